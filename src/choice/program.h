@@ -1,0 +1,40 @@
+#pragma once
+// What differs between ORVEX and ORVAN: one constant record per program,
+// defined beside each program's main() and handed to the shared code at start.
+
+#include <cstdint>
+#include <string>
+
+#include "board/board.h"
+#include "platform/clock.h"
+#include "platform/search_log.h"
+
+namespace orv {
+
+// What an engine turn of the move chooser may read and write.
+struct EngineContext {
+  SearchLog& searchLog;
+  Seconds& moveBudget;     // set by ComputeBudgets before the engine runs
+  Seconds& endgameBudget;  // ditto; ORVEX's turn may add moveBudget to it
+  std::string& bestLine;   // principal variation of ORVEX's last midgame result
+};
+
+// The program's engine for one turn with at least two legal moves: sets `move`
+// and `value` (value is 0 on entry). `emptyCount` is the number of empty cells.
+using EngineTurn = void (*)(const Board& board, Side side, const MoveMap& moveMap,
+                            int emptyCount, Square& move, double& value,
+                            EngineContext& context);
+
+struct Program {
+  const char* name;           // "ORVEX" / "ORVAN"
+  const char* versionDate;    // "19.1.2001" / "15.9.2000"
+  PlayerKind kind;            // the program's side: 16 / 13
+  EngineTurn engineTurn;      // the only engine the program links
+  bool refusesExistingRound;  // ask again when the round's files exist
+  bool eightBitRound;         // round number held in 8 bits (300 -> 44)
+  bool runningClock;          // the human's clock runs while a move is entered
+  bool beepByClock;           // Beep timed by reading the clock (else a delay)
+  int programPassBeepHz;      // tone when the program has to pass: 440 / 660
+};
+
+}  // namespace orv

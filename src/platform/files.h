@@ -1,0 +1,30 @@
+#pragma once
+// Text files in the current directory. Lines end in CR LF. Every operation is
+// checked; a failure ends the program with a run-time error naming its code.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+struct TextFile {
+  std::FILE* handle = nullptr;
+  std::string name;
+};
+
+void CreateTextFile(TextFile& file, const std::string& name);  // overwrite
+void AppendTextFile(TextFile& file, const std::string& name);
+void OpenTextFileForReading(TextFile& file, const std::string& name);
+void WriteText(TextFile& file, std::string_view text);
+void WriteLine(TextFile& file, std::string_view text = {});  // text + CR LF
+// Reads one line without its line end; false at the end of the file.
+bool ReadLine(TextFile& file, std::string& line);
+// Reads one character; -1 at the end of the file.
+int ReadChar(TextFile& file);
+void CloseTextFile(TextFile& file);
+
+// True when a file of that name can be opened for reading (closed at once).
+bool FileCanBeOpened(const std::string& name);
+
+}  // namespace orv

@@ -1,0 +1,13 @@
+#pragma once
+// Number formats of the files and the screen: right-aligned in a field of at
+// least `width` characters (widening when longer), reals in fixed notation
+// rounded to nearest.
+
+#include <string>
+
+namespace orv {
+
+std::string FormatInt(long long value, int width = 0);
+std::string FormatReal(double value, int width, int decimals);
+
+}  // namespace orv

@@ -1,0 +1,51 @@
+#include "platform/random.h"
+
+#include <chrono>
+
+namespace orv {
+namespace {
+
+struct RandomState {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  uint64_t draws = 0;
+};
+RandomState randomState;
+
+// splitmix64: small, fast and well distributed.
+uint64_t Next64() {
+  uint64_t z = (randomState.state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+void SeedRandom(uint64_t seed) {
+  randomState.state = seed;
+  randomState.draws = 0;
+}
+
+void SeedRandomFromClock() {
+  auto t = std::chrono::system_clock::now().time_since_epoch().count();
+  SeedRandom(static_cast<uint64_t>(t));
+}
+
+uint32_t Random(uint32_t k) {
+  ++randomState.draws;
+  if (k <= 1) {
+    Next64();  // one draw per call, whatever k is
+    return 0;
+  }
+  // Rejection keeps every value of 0..k-1 exactly equally likely.
+  const uint64_t limit = UINT64_MAX - (UINT64_MAX % k + 1) % k;
+  uint64_t x;
+  do {
+    x = Next64();
+  } while (x > limit);
+  return static_cast<uint32_t>(x % k);
+}
+
+uint64_t RandomDrawCount() { return randomState.draws; }
+
+}  // namespace orv
