@@ -6,18 +6,9 @@
 #include <string>
 
 #include "board/board.h"
-#include "platform/clock.h"
-#include "platform/search_log.h"
+#include "eval/engine_context.h"
 
 namespace orv {
-
-// What an engine turn of the move chooser may read and write.
-struct EngineContext {
-  SearchLog& searchLog;
-  Seconds& moveBudget;     // set by ComputeBudgets before the engine runs
-  Seconds& endgameBudget;  // ditto; ORVEX's turn may add moveBudget to it
-  std::string& bestLine;   // principal variation of ORVEX's last midgame result
-};
 
 // The program's engine for one turn with at least two legal moves: sets `move`
 // and `value` (value is 0 on entry). `emptyCount` is the number of empty cells.
