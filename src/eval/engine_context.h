@@ -2,6 +2,7 @@
 // What an engine gets from the move chooser for one turn: the budgets, the
 // search log, the principal variation, and two figures for the analysis tool.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -18,5 +19,12 @@ struct EngineContext {
   int depthCap = 15;       // the analysis tool may cap the iterations lower
   uint64_t nodes = 0;      // node count of the engine's last search (tool, bench)
 };
+
+// An engine's final value: rounded to a multiple of 0.0001 (halves away from
+// zero), then carrying the depth reached in the fifth and sixth decimals.
+inline double TagWithDepth(double value, int depth) {
+  double v = std::round(value * 10000.0) / 10000.0;
+  return v >= 0 ? v + depth / 1000000.0 : v - depth / 1000000.0;
+}
 
 }  // namespace orv
