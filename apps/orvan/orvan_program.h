@@ -1,0 +1,10 @@
+#pragma once
+// ORVAN's record of constants, fixed when the program is built.
+
+#include "choice/program.h"
+
+namespace orv {
+
+extern const Program kOrvanProgram;
+
+}  // namespace orv
