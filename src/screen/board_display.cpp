@@ -28,7 +28,9 @@ std::string PlayerName(Side side) {
 
 std::string SquareText(Square square) {
   if (square.column > 0 && square.row > 0) {
-    return std::string(1, static_cast<char>(64 + square.column)) + FormatInt(square.row);
+    std::string text(1, static_cast<char>(64 + square.column));
+    text += FormatInt(square.row);
+    return text;
   }
   return "pass";
 }
