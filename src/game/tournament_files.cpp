@@ -1,5 +1,6 @@
 #include "game/tournament_files.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,10 +12,21 @@
 namespace orv {
 namespace {
 
+// Closes a file that a run-time error left open on its way out (the program
+// itself exits then; a test that catches the error goes on).
+struct CloseOnUnwind {
+  TextFile& file;
+  ~CloseOnUnwind() {
+    if (file.handle) std::fclose(file.handle);
+    file.handle = nullptr;
+  }
+};
+
 // One group of lines appended to the move record: open, write, close.
 template <typename Write>
 void AppendToMoveRecord(const GameSettings& settings, Write write) {
   TextFile file;
+  CloseOnUnwind guard{file};
   AppendTextFile(file, settings.moveRecordName);
   write(file);
   CloseTextFile(file);
@@ -87,6 +99,7 @@ void AppendResultBlock(const GameSettings& settings, int blackDiscs, int whiteDi
 
 void WriteGameRecord(const GameSettings& settings, const Program& program) {
   TextFile moves, game;
+  CloseOnUnwind movesGuard{moves}, gameGuard{game};
   OpenTextFileForReading(moves, settings.moveRecordName);
   CreateTextFile(game, settings.gameRecordName);
 
