@@ -2,16 +2,43 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 #include "platform/runtime_error.h"
 
 namespace orv {
 namespace {
 
+// A name whose directory does not exist is "path not found", not "file not found".
+bool DirectoryOfExists(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  struct stat st {};
+  const std::string dir = slash == 0 ? "/" : name.substr(0, slash);
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void Open(TextFile& file, const std::string& name, const char* mode, bool writing) {
   errno = 0;
   file.name = name;
   file.handle = std::fopen(name.c_str(), mode);
-  if (!file.handle) RunTimeError(RunTimeCodeFromErrno(errno, writing));
+  if (!file.handle) {
+    const int err = errno;
+    if (err == ENOENT && !DirectoryOfExists(name)) RunTimeError(kPathNotFound);
+    RunTimeError(RunTimeCodeFromErrno(err, writing));
+  }
+  // A directory opens for reading here but is no text file.
+  struct stat st {};
+  if (fstat(fileno(file.handle), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(file.handle);
+    file.handle = nullptr;
+    RunTimeError(kAccessDenied);
+  }
+}
+
+// Using a file that is not open is a run-time error, not a crash.
+void RequireOpen(const TextFile& file) {
+  if (!file.handle) RunTimeError(kFileNotOpen);
 }
 
 }  // namespace
@@ -23,6 +50,7 @@ void OpenTextFileForReading(TextFile& file, const std::string& name) {
 }
 
 void WriteText(TextFile& file, std::string_view text) {
+  RequireOpen(file);
   if (text.empty()) return;
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), file.handle) != text.size())
@@ -35,6 +63,7 @@ void WriteLine(TextFile& file, std::string_view text) {
 }
 
 bool ReadLine(TextFile& file, std::string& line) {
+  RequireOpen(file);
   line.clear();
   int c;
   bool any = false;
@@ -50,6 +79,7 @@ bool ReadLine(TextFile& file, std::string& line) {
 }
 
 int ReadChar(TextFile& file) {
+  RequireOpen(file);
   int c = std::fgetc(file.handle);
   if (c == EOF && std::ferror(file.handle)) RunTimeError(kDiskReadError);
   return c == EOF ? -1 : c;

@@ -18,6 +18,7 @@ std::string RunTimeErrorText(int code) {
     case kAccessDenied: what = "file access denied"; break;
     case kDiskReadError: what = "disk read error"; break;
     case kDiskWriteError: what = "disk write error"; break;
+    case kFileNotOpen: what = "file not open"; break;
     case kInvalidNumericFormat: what = "invalid numeric format"; break;
     default: break;
   }

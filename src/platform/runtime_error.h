@@ -13,6 +13,7 @@ enum RunTimeCode : int {
   kAccessDenied = 5,
   kDiskReadError = 100,
   kDiskWriteError = 101,
+  kFileNotOpen = 103,
   kInvalidNumericFormat = 106,
 };
 
