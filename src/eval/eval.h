@@ -27,6 +27,9 @@ int16_t FinalScore(int16_t own, int16_t other);
 StabilityFeatures ComputeStability(const Board& board);
 // The same analysis on black's and white's discs as bit sets (the engines' form).
 StabilityFeatures ComputeStability(Bits black, Bits white);
+// The squares at each level 1..5 (levels[0] is 0): the per-square result the
+// features are counted from.
+void StabilityLevelMasks(Bits black, Bits white, Bits levels[6]);
 
 // ORVEX's level weights for Level1..Level5 ([1..5]).
 extern const double LevelWeight[6];

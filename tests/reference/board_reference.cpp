@@ -1,6 +1,9 @@
 #include "reference/board_reference.h"
 
+#include <utility>
 #include <vector>
+
+#include "board/bitboard.h"
 
 namespace orv::ref {
 
@@ -157,6 +160,98 @@ void RefCountDiscs(const Board& board, StabilityFeatures& features) {
     }
   features.black.Discs = black;
   features.white.Discs = white;
+}
+
+Board RandomPlayoutBoard(std::mt19937_64& rng, int plies) {
+  Board board;
+  board.at(4, 4) = 2;
+  board.at(5, 5) = 2;
+  board.at(4, 5) = 1;
+  board.at(5, 4) = 1;
+  Side side = 1;
+  // Moves are found with the bitboard core for speed; they are played with
+  // the reference, which checks them.
+  for (int ply = 0; ply < plies; ++ply) {
+    BitPosition p = ToBits(board, side);
+    Bits moves = LegalMoves(p.own, p.opp);
+    if (!moves) {
+      if (!LegalMoves(p.opp, p.own)) break;  // game over
+      side = static_cast<Side>(3 - side);
+      continue;
+    }
+    for (int pick = static_cast<int>(rng() % PopCount(moves)); pick > 0; --pick) moves &= moves - 1;
+    int i = LowestSquare(moves);
+    uint8_t legal;
+    RefPlayMove(board, i / 8 + 1, i % 8 + 1, side, board, legal);
+    side = static_cast<Side>(3 - side);
+  }
+  return board;
+}
+
+Board RandomFilledBoard(std::mt19937_64& rng, int empties) {
+  Board board;
+  for (auto& cell : board.cells) cell = static_cast<Cell>(1 + rng() % 2);
+  for (int placed = 0; placed < empties;) {
+    int i = static_cast<int>(rng() % 64);
+    if (board.cells[i] != 0) {
+      board.cells[i] = 0;
+      ++placed;
+    }
+  }
+  return board;
+}
+
+Board RandomPinwheelBoard(std::mt19937_64& rng) {
+  Board b = RandomFilledBoard(rng, static_cast<int>(rng() % 8));
+  const Cell colour = static_cast<Cell>(1 + rng() % 2);
+  const int c = 2 + static_cast<int>(rng() % 5), r = 2 + static_cast<int>(rng() % 5);  // 2..6
+  auto pick = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+  for (int y = r; y <= 8; ++y) b.at(c, y) = colour;          // column c from row 8 up to r
+  for (int x = c; x <= 8; ++x) b.at(x, r + 1) = colour;      // row r + 1 from column H to c
+  for (int y = 1; y <= r + 1; ++y) b.at(c + 1, y) = colour;  // column c + 1 from row 1 to r + 1
+  for (int x = 1; x <= c + 1; ++x) b.at(x, r) = colour;      // row r from column A to c + 1
+  // One gap on each of the four lines, outside its run, so none is full.
+  b.at(c, pick(1, r - 1)) = 0;
+  b.at(pick(1, c - 1), r + 1) = 0;
+  b.at(c + 1, pick(r + 2, 8)) = 0;
+  b.at(pick(c + 2, 8), r) = 0;
+  const int symmetry = static_cast<int>(rng() % 8);
+  Board t;
+  for (int x = 1; x <= 8; ++x) {
+    for (int y = 1; y <= 8; ++y) {
+      int u = symmetry & 1 ? 9 - x : x, v = symmetry & 2 ? 9 - y : y;
+      if (symmetry & 4) std::swap(u, v);
+      t.at(u, v) = b.at(x, y);
+    }
+  }
+  return t;
+}
+
+Board RandomOneColourBoard(std::mt19937_64& rng, Side side, int discs) {
+  Board board;
+  for (int placed = 0; placed < discs;) {
+    int i = static_cast<int>(rng() % 64);
+    if (board.cells[i] == 0) {
+      board.cells[i] = side;
+      ++placed;
+    }
+  }
+  return board;
+}
+
+Board RandomTestBoard(std::mt19937_64& rng) {
+  switch (rng() % 9) {
+    case 0: case 1: case 2:
+      return RandomPlayoutBoard(rng, static_cast<int>(rng() % 64));
+    case 3: return RandomFilledBoard(rng, 0);
+    case 4: return RandomFilledBoard(rng, 1);
+    case 5: return RandomFilledBoard(rng, 2 + static_cast<int>(rng() % 12));
+    case 6: return RandomFilledBoard(rng, static_cast<int>(rng() % 64));
+    case 7: return RandomPinwheelBoard(rng);
+    default:
+      return RandomOneColourBoard(rng, static_cast<Side>(1 + rng() % 2),
+                                  static_cast<int>(rng() % 65));
+  }
 }
 
 }  // namespace orv::ref

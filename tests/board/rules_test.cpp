@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "reference/board_reference.h"
+#include "test_boards.h"
+
+namespace orv {
+namespace {
+
+using test::BoardFromRows;
+
+TEST(Rules, MatchReferenceOnRandomPositions) {
+  std::mt19937_64 rng(20260101);
+  const int n = test::RandomPositions();
+  for (int i = 0; i < n; ++i) {
+    const Board board = ref::RandomTestBoard(rng);
+    const Side side = static_cast<Side>(1 + rng() % 2);
+    SCOPED_TRACE(testing::Message() << "position " << i << " side " << int(side));
+
+    for (int c = 1; c <= 8; ++c) {
+      for (int r = 1; r <= 8; ++r) {
+        Board expected, got;
+        uint8_t expectedLegal = 9, gotLegal = 9;
+        ref::RefPlayMove(board, c, r, side, expected, expectedLegal);
+        PlayMove(board, c, r, side, got, gotLegal);
+        ASSERT_EQ(gotLegal, expectedLegal) << c << "," << r;
+        ASSERT_EQ(got, expected) << c << "," << r;
+        Board inPlace = board;
+        PlayMove(inPlace, c, r, side, inPlace, gotLegal);
+        ASSERT_EQ(gotLegal, expectedLegal) << c << "," << r;
+        ASSERT_EQ(inPlace, expected) << c << "," << r;
+      }
+    }
+
+    MoveMap refOwn, refOpp, own, opp, gen;
+    uint8_t refOwnCount, refOppCount, ownCount = 99, oppCount = 99, genCount = 99;
+    ref::RefScanMoveMaps(board, side, refOwn, refOwnCount, refOpp, refOppCount);
+    opp.cells.fill(7);  // whatever a caller's scratch map held before
+    ScanMoveMaps(board, side, own, ownCount, opp, oppCount);
+    ASSERT_EQ(own, refOwn);
+    ASSERT_EQ(ownCount, refOwnCount);
+    ASSERT_EQ(opp, refOpp);
+    ASSERT_EQ(oppCount, refOppCount);
+
+    for (Side s : {side, Opponent(side)}) {
+      MoveMap refMap;
+      uint8_t refCount;
+      ref::RefGenerateMoveMap(board, s, refMap, refCount);
+      gen.cells.fill(7);
+      GenerateMoveMap(board, s, gen, genCount);
+      ASSERT_EQ(gen, refMap);
+      ASSERT_EQ(genCount, refCount);
+      // The literal scan and the literal 64 tests agree, too.
+      ASSERT_EQ(refMap, s == side ? refOwn : refOpp);
+    }
+
+    StabilityFeatures refDiscs, discs;
+    discs.black.Level3 = 5;  // level fields are no part of the result
+    ref::RefCountDiscs(board, refDiscs);
+    CountDiscs(board, discs);
+    ASSERT_EQ(discs.black.Discs, refDiscs.black.Discs);
+    ASSERT_EQ(discs.white.Discs, refDiscs.white.Discs);
+  }
+}
+
+TEST(Rules, StandardStart) {
+  Board board;
+  board.cells.fill(2);
+  Side side = 2;
+  StandardPosition(board, side);
+  EXPECT_EQ(side, kBlack);
+  EXPECT_EQ(board, BoardFromRows("........"
+                                 "........"
+                                 "........"
+                                 "...OX..."
+                                 "...XO..."
+                                 "........"
+                                 "........"
+                                 "........"));
+  MoveMap map;
+  uint8_t count;
+  GenerateMoveMap(board, kBlack, map, count);
+  EXPECT_EQ(count, 4);
+  MoveMap expected;
+  for (Square s : {Square{3, 4}, Square{4, 3}, Square{5, 6}, Square{6, 5}})
+    expected.at(s.column, s.row) = 1;
+  EXPECT_EQ(map, expected);
+
+  StabilityFeatures f;
+  CountDiscs(board, f);
+  EXPECT_EQ(f.black.Discs, 2);
+  EXPECT_EQ(f.white.Discs, 2);
+}
+
+struct PlayCase {
+  const char* name;
+  const char* rows;
+  Square move;
+  Side side;
+  uint8_t legal;
+  const char* after;  // nullptr: unchanged
+};
+
+TEST(Rules, PlayMoveCases) {
+  const PlayCase cases[] = {
+      {"occupied square, flanking neighbours",
+       "XOOX...."
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........",
+       {2, 1}, kBlack, 0, nullptr},
+      {"six flips along row 1",
+       "XOOOOOO."
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........",
+       {8, 1}, kBlack, 1,
+       "XXXXXXXX"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"},
+      {"runs in several directions; runs to the edge or an empty square stay",
+       "X.X.X..."
+       ".OOO...."
+       "XO.OX..."
+       ".OOO...."
+       "X.O.O..."
+       "..O....."
+       "..X....."
+       "........",
+       {3, 3}, kBlack, 1,
+       "X.X.X..."
+       ".XXX...."
+       "XXXXX..."
+       ".XXO...."
+       "X.X.O..."
+       "..X....."
+       "..X....."
+       "........"},
+      {"run reaching the edge flips nothing",
+       "OOOOOO.."
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........",
+       {7, 1}, kBlack, 0, nullptr},
+      {"run ending at an empty square flips nothing",
+       "..OO.X.."
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........",
+       {2, 1}, kBlack, 0, nullptr},
+      {"white flips black",
+       "........"
+       "...X...."
+       "...X...."
+       "...O...."
+       "........"
+       "........"
+       "........"
+       "........",
+       {4, 1}, kWhite, 1,
+       "...O...."
+       "...O...."
+       "...O...."
+       "...O...."
+       "........"
+       "........"
+       "........"
+       "........"},
+  };
+  for (const PlayCase& pc : cases) {
+    SCOPED_TRACE(pc.name);
+    const Board board = BoardFromRows(pc.rows);
+    const Board after = pc.after ? BoardFromRows(pc.after) : board;
+    Board copy;
+    copy.cells.fill(1);
+    uint8_t legal = 7;
+    PlayMove(board, pc.move.column, pc.move.row, pc.side, copy, legal);
+    EXPECT_EQ(legal, pc.legal);
+    EXPECT_EQ(copy, after);
+    Board inPlace = board;
+    PlayMove(inPlace, pc.move.column, pc.move.row, pc.side, inPlace, legal);
+    EXPECT_EQ(legal, pc.legal);
+    EXPECT_EQ(inPlace, after);
+  }
+}
+
+TEST(Rules, BoardsWithoutMovesGiveZeroMaps) {
+  std::mt19937_64 rng(7);
+  const Board boards[] = {ref::RandomFilledBoard(rng, 0), ref::RandomOneColourBoard(rng, kWhite, 20),
+                          Board{}};
+  for (const Board& board : boards) {
+    for (Side side : {kBlack, kWhite}) {
+      MoveMap own, opp;
+      own.cells.fill(1);
+      opp.cells.fill(1);
+      uint8_t ownCount = 9, oppCount = 9;
+      ScanMoveMaps(board, side, own, ownCount, opp, oppCount);
+      EXPECT_EQ(own, MoveMap{});
+      EXPECT_EQ(opp, MoveMap{});
+      EXPECT_EQ(ownCount, 0);
+      EXPECT_EQ(oppCount, 0);
+    }
+  }
+  StabilityFeatures f;
+  CountDiscs(boards[0], f);
+  EXPECT_EQ(f.black.Discs + f.white.Discs, 64);
+}
+
+TEST(Rules, BitConversionsRoundTrip) {
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 1000; ++i) {
+    const Board board = ref::RandomTestBoard(rng);
+    Bits black, white;
+    ToColourBits(board, black, white);
+    EXPECT_EQ(FromColourBits(black, white), board);
+    const BitPosition p = ToBits(board, kWhite);
+    EXPECT_EQ(p.own, white);
+    EXPECT_EQ(p.opp, black);
+    const Bits moves = LegalMoves(black, white);
+    MoveMap map;
+    MapFromBits(moves, map);
+    for (int k = 0; k < 64; ++k) ASSERT_EQ(map.cells[k], (moves >> k) & 1);
+  }
+}
+
+}  // namespace
+}  // namespace orv
