@@ -22,7 +22,9 @@ std::string RunTimeErrorText(int code) {
     case kInvalidNumericFormat: what = "invalid numeric format"; break;
     default: break;
   }
-  return "Runtime error " + std::to_string(code) + ": " + what;
+  char text[96];
+  std::snprintf(text, sizeof text, "Runtime error %d: %s", code, what);
+  return text;
 }
 
 void SetShutdownHook(void (*hook)()) { shutdownHook = hook; }
