@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -27,6 +28,42 @@ std::string Trimmed(const std::string& line) {
   if (first == std::string::npos) return {};
   size_t last = line.find_last_not_of(blanks);
   return line.substr(first, last - first + 1);
+}
+
+// A typed number is the whole line, blanks around it aside: an optional sign
+// and digits for a whole number; plain decimal notation for a real (no
+// hexadecimal, infinity or NaN). False when the line holds anything else.
+bool ParseWholeNumber(const std::string& line, long long& value) {
+  std::string text = Trimmed(line);
+  size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+  if (i == text.size()) return false;
+  for (size_t j = i; j < text.size(); ++j)
+    if (text[j] < '0' || text[j] > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  long long parsed = std::strtoll(text.c_str(), &end, 10);
+  if (errno == ERANGE || *end != '\0') return false;
+  value = parsed;
+  return true;
+}
+
+bool ParseRealNumber(const std::string& line, double& value) {
+  std::string text = Trimmed(line);
+  bool digit = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') {
+      return false;
+    }
+  }
+  if (!digit) return false;
+  errno = 0;
+  char* end = nullptr;
+  double parsed = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
 }
 
 // Reads a number typed after a prompt. A blank line is passed over (the
@@ -76,8 +113,8 @@ std::string CutText(std::string text) {
   return text;
 }
 
-// The round number as the program holds it: ORVEX a signed 16-bit number,
-// ORVAN the low 8 bits of what was typed.
+// The round number as the program holds it: a signed 16-bit number, or the
+// low 8 bits of what was typed (any 32-bit number) for an eight-bit round.
 int ReadRound(const Program& program) {
   if (program.eightBitRound) {
     long long typed = ReadWholeNumber(INT32_MIN, INT32_MAX);
@@ -107,40 +144,6 @@ void EndProgram() {
   if (endProgramHook) endProgramHook();
   RunShutdownHook();
   std::exit(0);
-}
-
-bool ParseWholeNumber(const std::string& line, long long& value) {
-  std::string text = Trimmed(line);
-  size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-  if (i == text.size()) return false;
-  for (size_t j = i; j < text.size(); ++j)
-    if (text[j] < '0' || text[j] > '9') return false;
-  errno = 0;
-  char* end = nullptr;
-  long long parsed = std::strtoll(text.c_str(), &end, 10);
-  if (errno == ERANGE || *end != '\0') return false;
-  value = parsed;
-  return true;
-}
-
-bool ParseRealNumber(const std::string& line, double& value) {
-  std::string text = Trimmed(line);
-  // Plain decimal notation only: no hexadecimal, no "inf" or "nan".
-  bool digit = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') {
-      return false;
-    }
-  }
-  if (!digit) return false;
-  errno = 0;
-  char* end = nullptr;
-  double parsed = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || !std::isfinite(parsed)) return false;
-  value = parsed;
-  return true;
 }
 
 void SetupDialog(const Program& program, GameSettings& settings, Board& board, Side& side) {

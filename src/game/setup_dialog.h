@@ -13,9 +13,4 @@ namespace orv {
 // A round or time limit that is not a number is run-time error 106.
 void SetupDialog(const Program& program, GameSettings& settings, Board& board, Side& side);
 
-// A line read as a number: blanks around it are allowed, anything else on the
-// line is not. False when the line holds no valid number.
-bool ParseWholeNumber(const std::string& line, long long& value);
-bool ParseRealNumber(const std::string& line, double& value);
-
 }  // namespace orv
