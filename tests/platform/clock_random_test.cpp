@@ -1,0 +1,96 @@
+// The clock (manual for tests, hundredths, the window's poll hook) and the
+// pseudo-random generator.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/random.h"
+
+namespace orv {
+namespace {
+
+TEST(ClockTest, ManualClockStepsAndDelaysAdvanceIt) {
+  UseManualClock(100.0, 0.01);
+  EXPECT_TRUE(ManualClockActive());
+  EXPECT_DOUBLE_EQ(ReadClock(), 100.0);
+  EXPECT_DOUBLE_EQ(ReadClock(), 100.01);
+  AdvanceManualClock(2.0);
+  DelayMilliseconds(200);
+  EXPECT_DOUBLE_EQ(ReadClock(), 102.22);
+  UseSystemClock();
+  EXPECT_FALSE(ManualClockActive());
+}
+
+TEST(ClockTest, SystemReadingsAreWholeHundredthsAndNeverGoBack) {
+  Seconds last = ReadClock();
+  for (int i = 0; i < 1000; ++i) {
+    const Seconds now = ReadClock();
+    EXPECT_GE(now, last);
+    EXPECT_NEAR(now * 100, std::round(now * 100), 1e-6);
+    last = now;
+  }
+  const Seconds before = ReadClock();
+  DelayMilliseconds(120);
+  EXPECT_GE(ReadClock() - before, 0.11);
+}
+
+int polls = 0;
+
+TEST(ClockTest, PollHookRunsAtMostEvery50Milliseconds) {
+  polls = 0;
+  SetClockPollHook([] { ++polls; });
+  for (int i = 0; i < 20000; ++i) ReadClock();
+  const int early = polls;
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  ReadClock();
+  SetClockPollHook(nullptr);
+  EXPECT_GE(early, 1);
+  EXPECT_LE(early, 3);  // a burst of reads polls once (or twice, if it spans a period)
+  EXPECT_EQ(polls, early + 1);
+}
+
+TEST(ClockTest, TestDateReplacesTheSystemDate) {
+  const CalendarDate d{29, 2, 2024};
+  SetTestDate(&d);
+  EXPECT_EQ(TodayDate().day, 29);
+  EXPECT_EQ(TodayDate().month, 2);
+  EXPECT_EQ(TodayDate().year, 2024);
+  SetTestDate(nullptr);
+  EXPECT_GE(TodayDate().year, 2024);
+}
+
+TEST(RandomTest, SeededSequencesRepeatAndDrawsAreCounted) {
+  SeedRandom(42);
+  std::array<uint32_t, 50> first{};
+  for (auto& v : first) v = Random(1000);
+  EXPECT_EQ(RandomDrawCount(), 50u);
+  SeedRandom(42);
+  for (uint32_t v : first) EXPECT_EQ(Random(1000), v);
+  EXPECT_EQ(Random(1), 0u);  // a draw like any other
+  EXPECT_EQ(RandomDrawCount(), 51u);
+}
+
+TEST(RandomTest, EveryValueOfTheRangeIsEquallyLikely) {
+  SeedRandom(3);
+  for (uint32_t k : {2u, 3u, 7u}) {
+    std::array<int, 7> counts{};
+    const int n = 70000;
+    for (int i = 0; i < n; ++i) {
+      const uint32_t v = Random(k);
+      ASSERT_LT(v, k);
+      ++counts[v];
+    }
+    // Chi-square with k - 1 degrees of freedom, far beyond any plausible value.
+    double chi = 0;
+    const double expected = static_cast<double>(n) / k;
+    for (uint32_t v = 0; v < k; ++v) chi += (counts[v] - expected) * (counts[v] - expected) / expected;
+    EXPECT_LT(chi, 40.0) << "k = " << k;
+  }
+}
+
+}  // namespace
+}  // namespace orv
