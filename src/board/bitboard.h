@@ -4,13 +4,24 @@
 // order "column by column, rows 1..8". A row step is +-1 (masked at rows 1 and
 // 8), a column step is +-8 (falls off the ends by itself).
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
 
 #include "board/board.h"
 
 namespace orv {
 
 using Bits = uint64_t;
+
+// The byte-board conversions below move eight cells at a time as one word.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr Bits kNotRow1 = 0xFEFEFEFEFEFEFEFEull;  // clears bit (row 1) of every column
 constexpr Bits kNotRow8 = 0x7F7F7F7F7F7F7F7Full;  // clears bit (row 8) of every column
@@ -34,45 +45,80 @@ constexpr Bits Step(Bits b) {
   else return b >> (-shift);
 }
 
-// The squares where the side owning `own` can move.
-inline Bits LegalMoves(Bits own, Bits opp) {
-  const Bits empty = ~(own | opp);
-  Bits moves = 0;
-  // Each direction: walk runs of opponent discs from own discs, up to six long.
-#define ORV_DIR(dc, dr)                          \
-  {                                              \
-    Bits x = Step<dc, dr>(own) & opp;            \
-    x |= Step<dc, dr>(x) & opp;                  \
-    x |= Step<dc, dr>(x) & opp;                  \
-    x |= Step<dc, dr>(x) & opp;                  \
-    x |= Step<dc, dr>(x) & opp;                  \
-    x |= Step<dc, dr>(x) & opp;                  \
-    moves |= Step<dc, dr>(x) & empty;            \
-  }
-  ORV_DIR(1, 0) ORV_DIR(-1, 0) ORV_DIR(0, 1) ORV_DIR(0, -1)
-  ORV_DIR(1, 1) ORV_DIR(-1, -1) ORV_DIR(1, -1) ORV_DIR(-1, 1)
-#undef ORV_DIR
-  return moves;
+// A raw shift by `shift` bits, up (positive) or down the bit order.
+template <int shift>
+constexpr Bits Shift(Bits b) {
+  if constexpr (shift > 0) return b << shift;
+  else return b >> (-shift);
 }
 
-// The opponent discs flipped when the own side plays `offset` (0 if none;
-// the caller makes sure the square is empty).
-inline Bits Flips(Bits own, Bits opp, int offset) {
-  const Bits start = SquareBit(offset);
-  Bits flips = 0;
-#define ORV_DIR(dc, dr)                              \
-  {                                                  \
-    Bits run = 0;                                    \
-    Bits x = Step<dc, dr>(start);                    \
-    while (x & opp) {                                \
-      run |= x;                                      \
-      x = Step<dc, dr>(x);                           \
-    }                                                \
-    if (x & own) flips |= run;                       \
+// Empty squares reached along direction `shift` by a run of `opp` discs that
+// starts next to an `own` disc (runs of up to six, two steps at a time).
+// `opp` must exclude the squares a shift could wrap into.
+template <int shift>
+inline Bits MovesAlong(Bits own, Bits opp, Bits empty) {
+  Bits run = opp & Shift<shift>(own);
+  run |= opp & Shift<shift>(run);
+  const Bits pairs = opp & Shift<shift>(opp);
+  run |= pairs & Shift<2 * shift>(run);
+  run |= pairs & Shift<2 * shift>(run);
+  return Shift<shift>(run) & empty;
+}
+
+// The squares where the side owning `own` can move. Along a direction with a
+// row component a run cannot pass through rows 1 and 8, so the opponent's
+// discs there are left out, which also stops the wraps between columns.
+inline Bits LegalMoves(Bits own, Bits opp) {
+  const Bits empty = ~(own | opp);
+  const Bits inner = opp & kNotRow1 & kNotRow8;
+  return MovesAlong<8>(own, opp, empty) | MovesAlong<-8>(own, opp, empty) |
+         MovesAlong<1>(own, inner, empty) | MovesAlong<-1>(own, inner, empty) |
+         MovesAlong<9>(own, inner, empty) | MovesAlong<-9>(own, inner, empty) |
+         MovesAlong<7>(own, inner, empty) | MovesAlong<-7>(own, inner, empty);
+}
+
+// The squares from each square to the edge in each of the eight directions:
+// [offset][0..3] up the bit order (+1, +7, +8, +9), [4..7] down it.
+struct RayTable {
+  Bits ray[64][8];
+};
+constexpr RayTable MakeRays() {
+  RayTable t{};
+  constexpr int dc[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+  constexpr int dr[8] = {1, -1, 0, 1, -1, 1, 0, -1};
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int d = 0; d < 8; ++d) {
+      int c = sq / 8 + dc[d], r = sq % 8 + dr[d];
+      Bits ray = 0;
+      while (c >= 0 && c < 8 && r >= 0 && r < 8) {
+        ray |= SquareBit(c * 8 + r);
+        c += dc[d];
+        r += dr[d];
+      }
+      t.ray[sq][d] = ray;
+    }
   }
-  ORV_DIR(1, 0) ORV_DIR(-1, 0) ORV_DIR(0, 1) ORV_DIR(0, -1)
-  ORV_DIR(1, 1) ORV_DIR(-1, -1) ORV_DIR(1, -1) ORV_DIR(-1, 1)
-#undef ORV_DIR
+  return t;
+}
+inline constexpr RayTable kRays = MakeRays();
+
+// The opponent discs flipped when the own side plays `offset` (0 if none;
+// the caller makes sure the square is empty). Along each ray the first square
+// that is not the opponent's must be own for the run before it to flip.
+inline Bits Flips(Bits own, Bits opp, int offset) {
+  const Bits* rays = kRays.ray[offset];
+  const Bits notOpp = ~opp;
+  Bits flips = 0;
+  for (int d = 0; d < 4; ++d) {  // up the bit order: the nearest stop is the lowest bit
+    const Bits stops = rays[d] & notOpp;
+    const Bits first = stops & (0 - stops);
+    flips |= (first & own) ? rays[d] & (first - 1) : 0;
+  }
+  for (int d = 4; d < 8; ++d) {  // down the bit order: the nearest stop is the highest bit
+    const Bits stops = rays[d] & notOpp;
+    const Bits first = stops ? SquareBit(63 - __builtin_clzll(stops)) : 0;
+    flips |= (first & own) ? rays[d] & ~((first << 1) - 1) : 0;
+  }
   return flips;
 }
 
@@ -82,34 +128,97 @@ struct BitPosition {
   Bits opp = 0;
 };
 
-inline BitPosition ToBits(const Board& board, Side side) {
-  BitPosition p;
-  for (int i = 0; i < 64; ++i) {
-    if (board.cells[i] == side) p.own |= SquareBit(i);
-    else if (board.cells[i] != kEmpty) p.opp |= SquareBit(i);
-  }
-  return p;
-}
-
-// Black's and white's discs of a byte board.
+// Black's and white's discs of a byte board, 16 cells at a time.
 inline void ToColourBits(const Board& board, Bits& black, Bits& white) {
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
+  Bits b = 0, w = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(board.cells.data() + 16 * k));
+    b |= Bits{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, one)))} << (16 * k);
+    w |= Bits{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, two)))} << (16 * k);
+  }
+  black = b;
+  white = w;
+#else
   black = white = 0;
   for (int i = 0; i < 64; ++i) {
-    if (board.cells[i] == kBlack) black |= SquareBit(i);
-    else if (board.cells[i] == kWhite) white |= SquareBit(i);
+    black |= Bits{board.cells[i] == kBlack} << i;
+    white |= Bits{board.cells[i] == kWhite} << i;
   }
+#endif
 }
+
+inline BitPosition ToBits(const Board& board, Side side) {
+  Bits black, white;
+  ToColourBits(board, black, white);
+  return side == kBlack ? BitPosition{black, white} : BitPosition{white, black};
+}
+
+#if defined(__SSSE3__)
+// Sixteen bits of `b` (from bit 16 * k) as sixteen bytes of 0xFF or 0.
+inline __m128i SpreadMask16(Bits b, int k) {
+  const __m128i bits = _mm_cvtsi32_si128(static_cast<int>((b >> (16 * k)) & 0xFFFF));
+  const __m128i bytes = _mm_shuffle_epi8(bits, _mm_set_epi8(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0));
+  const __m128i select = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+  return _mm_cmpeq_epi8(_mm_and_si128(bytes, select), select);
+}
+#else
+// Eight bits of `b` (from bit 8 * k) spread to eight bytes of 0 or 1.
+inline uint64_t SpreadByte(Bits b, int k) {
+  const uint64_t x = ((b >> (8 * k)) & 0xFF) * 0x0101010101010101ull & 0x8040201008040201ull;
+  return ((x + 0x7F7F7F7F7F7F7F7Full) >> 7) & 0x0101010101010101ull;
+}
+#endif
 
 inline Board FromColourBits(Bits black, Bits white) {
   Board b;
-  for (int i = 0; i < 64; ++i) {
-    b.cells[i] = (black >> i & 1) ? kBlack : (white >> i & 1) ? kWhite : kEmpty;
+#if defined(__SSSE3__)
+  for (int k = 0; k < 4; ++k) {
+    const __m128i cells = _mm_or_si128(_mm_and_si128(SpreadMask16(black, k), _mm_set1_epi8(1)),
+                                       _mm_and_si128(SpreadMask16(white, k), _mm_set1_epi8(2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b.cells.data() + 16 * k), cells);
   }
+#else
+  for (int k = 0; k < 8; ++k) {
+    const uint64_t cells = SpreadByte(black, k) | SpreadByte(white, k) << 1;
+    std::memcpy(b.cells.data() + 8 * k, &cells, 8);
+  }
+#endif
   return b;
 }
 
 inline void MapFromBits(Bits moves, MoveMap& map) {
-  for (int i = 0; i < 64; ++i) map.cells[i] = static_cast<uint8_t>(moves >> i & 1);
+#if defined(__SSSE3__)
+  for (int k = 0; k < 4; ++k)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(map.cells.data() + 16 * k),
+                     _mm_and_si128(SpreadMask16(moves, k), _mm_set1_epi8(1)));
+#else
+  for (int k = 0; k < 8; ++k) {
+    const uint64_t cells = SpreadByte(moves, k);
+    std::memcpy(map.cells.data() + 8 * k, &cells, 8);
+  }
+#endif
+}
+
+// `board` with the discs on `flips` turned over (1 <-> 2), into `out` (may
+// be `board`).
+inline void TurnDiscs(const Board& board, Bits flips, Board& out) {
+#if defined(__SSSE3__)
+  for (int k = 0; k < 4; ++k) {
+    auto* from = reinterpret_cast<const __m128i*>(board.cells.data() + 16 * k);
+    auto* to = reinterpret_cast<__m128i*>(out.cells.data() + 16 * k);
+    const __m128i turn = _mm_and_si128(SpreadMask16(flips, k), _mm_set1_epi8(3));
+    _mm_storeu_si128(to, _mm_xor_si128(_mm_loadu_si128(from), turn));
+  }
+#else
+  for (int k = 0; k < 8; ++k) {
+    uint64_t cells;
+    std::memcpy(&cells, board.cells.data() + 8 * k, 8);
+    cells ^= SpreadByte(flips, k) * 3;
+    std::memcpy(out.cells.data() + 8 * k, &cells, 8);
+  }
+#endif
 }
 
 }  // namespace orv

@@ -16,17 +16,18 @@ void StandardPosition(Board& board, Side& side) {
 void PlayMove(const Board& board, int column, int row, Side side, Board& newBoard, uint8_t& legal) {
   const int sq = Offset(column, row);
   legal = 0;
-  if (board.cells[sq] != kEmpty) {
+  Bits flips = 0;
+  if (board.cells[sq] == kEmpty) {
+    const BitPosition p = ToBits(board, side);
+    flips = Flips(p.own, p.opp, sq);
+  }
+  if (!flips) {
     if (&newBoard != &board) newBoard = board;
     return;
   }
-  const BitPosition p = ToBits(board, side);
-  const Bits flips = Flips(p.own, p.opp, sq);
-  if (&newBoard != &board) newBoard = board;
-  if (!flips) return;
   legal = 1;
+  TurnDiscs(board, flips, newBoard);
   newBoard.cells[sq] = side;
-  for (Bits f = flips; f; f &= f - 1) newBoard.cells[LowestSquare(f)] = side;
 }
 
 void GenerateMoveMap(const Board& board, Side side, MoveMap& moveMap, uint8_t& moveCount) {
