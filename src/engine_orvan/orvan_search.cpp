@@ -8,28 +8,43 @@
 
 namespace orv {
 
-const double orvanWeights[6] = {0.0, -0.003, -0.003, -0.003, -0.0025, 1.0};
+namespace {
 
-double OrvanLeafValue(const StabilityFeatures& features, Side side) {
-  const SideFeatures& own = features.of(side);
-  const SideFeatures& other = features.of(Opponent(side));
+constexpr double kWeights[6] = {0.0, -0.003, -0.003, -0.003, -0.0025, 1.0};
+
+// Summed level by level in this order on purpose: the last bits of the value
+// decide which values count as equal.
+inline double WeighLevels(const SideFeatures& own, const SideFeatures& other) {
   double s = 0;
-  // Summed in this order on purpose: the last bits of the value decide ties.
-  for (int k = 1; k <= 5; ++k) {
-    s = (LevelOf(own, k) * orvanWeights[k] + s) - LevelOf(other, k) * orvanWeights[k];
-  }
+  s = (own.Level1 * kWeights[1] + s) - other.Level1 * kWeights[1];
+  s = (own.Level2 * kWeights[2] + s) - other.Level2 * kWeights[2];
+  s = (own.Level3 * kWeights[3] + s) - other.Level3 * kWeights[3];
+  s = (own.Level4 * kWeights[4] + s) - other.Level4 * kWeights[4];
+  s = (own.Level5 * kWeights[5] + s) - other.Level5 * kWeights[5];
   if (own.Discs == 0) s = -other.Discs;
   if (other.Discs == 0) s = own.Discs;
   return s;
+}
+
+}  // namespace
+
+const double orvanWeights[6] = {kWeights[0], kWeights[1], kWeights[2],
+                                kWeights[3], kWeights[4], kWeights[5]};
+
+double OrvanLeafValue(const StabilityFeatures& features, Side side) {
+  return WeighLevels(features.of(side), features.of(Opponent(side)));
 }
 
 namespace {
 
 // The leaf score after `side` has moved: `own` are its discs now.
 inline double LeafAfterMove(Bits own, Bits opp, Side side) {
-  const StabilityFeatures f =
-      side == kBlack ? ComputeStability(own, opp) : ComputeStability(opp, own);
-  return OrvanLeafValue(f, side);
+  if (side == kBlack) {
+    const StabilityFeatures f = ComputeStability(own, opp);
+    return WeighLevels(f.black, f.white);
+  }
+  const StabilityFeatures f = ComputeStability(opp, own);
+  return WeighLevels(f.white, f.black);
 }
 
 }  // namespace
