@@ -12,18 +12,46 @@ namespace {
 
 constexpr double kWeights[6] = {0.0, -0.003, -0.003, -0.003, -0.0025, 1.0};
 
-// Summed level by level in this order on purpose: the last bits of the value
-// decide which values count as equal.
-inline double WeighLevels(const SideFeatures& own, const SideFeatures& other) {
+// count x weight for every count of discs 0..64, so a leaf needs no
+// conversions and no multiplications: [k][count] for level k.
+struct WeightProducts {
+  double of[6][65];
+};
+constexpr WeightProducts MakeProducts() {
+  WeightProducts t{};
+  for (int k = 1; k <= 5; ++k) {
+    for (int n = 0; n <= 64; ++n) t.of[k][n] = n * kWeights[k];
+  }
+  return t;
+}
+constexpr WeightProducts kProducts = MakeProducts();
+
+// The weighted level difference from the level counts of the side and its
+// opponent ([1..5]), summed level by level in exactly this order: the last
+// bits of the value decide which values count as equal.
+inline double WeighLevels(const int own[6], const int other[6], int ownDiscs, int otherDiscs) {
   double s = 0;
-  s = (own.Level1 * kWeights[1] + s) - other.Level1 * kWeights[1];
-  s = (own.Level2 * kWeights[2] + s) - other.Level2 * kWeights[2];
-  s = (own.Level3 * kWeights[3] + s) - other.Level3 * kWeights[3];
-  s = (own.Level4 * kWeights[4] + s) - other.Level4 * kWeights[4];
-  s = (own.Level5 * kWeights[5] + s) - other.Level5 * kWeights[5];
-  if (own.Discs == 0) s = -other.Discs;
-  if (other.Discs == 0) s = own.Discs;
+  s = (kProducts.of[1][own[1]] + s) - kProducts.of[1][other[1]];
+  s = (kProducts.of[2][own[2]] + s) - kProducts.of[2][other[2]];
+  s = (kProducts.of[3][own[3]] + s) - kProducts.of[3][other[3]];
+  s = (kProducts.of[4][own[4]] + s) - kProducts.of[4][other[4]];
+  s = (kProducts.of[5][own[5]] + s) - kProducts.of[5][other[5]];
+  if (ownDiscs == 0) s = -otherDiscs;
+  if (otherDiscs == 0) s = ownDiscs;
   return s;
+}
+
+// The leaf score after `side` has moved: `own` are its discs now.
+inline double LeafAfterMove(Bits own, Bits opp, Side side) {
+  Bits levels[6];
+  if (side == kBlack) StabilityLevelMasks(own, opp, levels);
+  else StabilityLevelMasks(opp, own, levels);
+  int ownCount[6], oppCount[6];
+  for (int k = 1; k <= 5; ++k) {
+    ownCount[k] = PopCount(levels[k] & own);
+    oppCount[k] = PopCount(levels[k] & opp);
+  }
+  return WeighLevels(ownCount, oppCount, PopCount(own), PopCount(opp));
 }
 
 }  // namespace
@@ -32,22 +60,13 @@ const double orvanWeights[6] = {kWeights[0], kWeights[1], kWeights[2],
                                 kWeights[3], kWeights[4], kWeights[5]};
 
 double OrvanLeafValue(const StabilityFeatures& features, Side side) {
-  return WeighLevels(features.of(side), features.of(Opponent(side)));
+  const SideFeatures& own = features.of(side);
+  const SideFeatures& other = features.of(Opponent(side));
+  const int ownCount[6] = {0, own.Level1, own.Level2, own.Level3, own.Level4, own.Level5};
+  const int otherCount[6] = {0, other.Level1, other.Level2, other.Level3, other.Level4,
+                             other.Level5};
+  return WeighLevels(ownCount, otherCount, own.Discs, other.Discs);
 }
-
-namespace {
-
-// The leaf score after `side` has moved: `own` are its discs now.
-inline double LeafAfterMove(Bits own, Bits opp, Side side) {
-  if (side == kBlack) {
-    const StabilityFeatures f = ComputeStability(own, opp);
-    return WeighLevels(f.black, f.white);
-  }
-  const StabilityFeatures f = ComputeStability(opp, own);
-  return WeighLevels(f.white, f.black);
-}
-
-}  // namespace
 
 void OrvanNegamax(OrvanDriver& driver, Bits own, Bits opp, Side side, int depth, double bound,
                   Square& best, double& bestValue, uint8_t& complete) {
