@@ -115,9 +115,11 @@ inline Bits Flips(Bits own, Bits opp, int offset) {
     flips |= (first & own) ? rays[d] & (first - 1) : 0;
   }
   for (int d = 4; d < 8; ++d) {  // down the bit order: the nearest stop is the highest bit
+    // With no stop on the ray, bit 0 stands in; it is then off the ray or the
+    // opponent's, so the test against own & ray fails as it should.
     const Bits stops = rays[d] & notOpp;
-    const Bits first = stops ? SquareBit(63 - __builtin_clzll(stops)) : 0;
-    flips |= (first & own) ? rays[d] & ~((first << 1) - 1) : 0;
+    const Bits first = SquareBit(63 - __builtin_clzll(stops | 1));
+    flips |= (first & own & rays[d]) ? rays[d] & ~((first << 1) - 1) : 0;
   }
   return flips;
 }

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# othello-tool from the outside: perft counts, moves, stability, eval, and
+# bad arguments (one line on standard error, exit status 2).
+set -u
+tool="$1"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Last line of the output, and the exit status.
+expect() {  # expect WANT ARGS...
+  local want="$1"; shift
+  local out status
+  out="$("$tool" "$@" 2>&1)"; status=$?
+  [ "$status" -eq 0 ] || fail "$* exited $status"
+  [ "$(printf '%s\n' "$out" | tail -n 1)" = "$want" ] || fail "$*: got '$out', want '$want'"
+}
+expect_bad() {  # expect_bad ARGS...
+  local out status lines
+  out="$("$tool" "$@" 2>&1 >/dev/null)"; status=$?
+  lines=$(printf '%s' "$out" | grep -c '')
+  [ "$status" -eq 2 ] || fail "$* exited $status, want 2"
+  [ "$lines" -eq 1 ] || fail "$*: want one line on stderr, got '$out'"
+}
+
+start='---------------------------OX------XO--------------------------- X'
+counts=(1 4 12 56 244 1396 8200 55092 390216)
+for depth in 0 1 2 3 4 5 6 7 8; do expect "${counts[$depth]}" perft "$depth"; done
+expect 390216 perft 8 "$start"
+expect 390216 perft 8 "${start% X}" X
+
+# Full board: the game is over, one leaf at any depth.
+full="$(printf 'X%.0s' $(seq 32))$(printf 'O%.0s' $(seq 32)) X"
+expect 1 perft 5 "$full"
+# Black cannot move, white can: the pass is a ply. White A1, black B1: white
+# moves C1 only.
+pass='OX-------------------------------------------------------------- X'
+expect 1 perft 1 "$pass"
+expect 1 perft 2 "$pass"
+
+expect 'C4 D3 E6 F5' moves "$start"
+expect 'C5 D6 E3 F4' moves "${start% X}" O
+expect '' moves "$full"
+expect 'white 2 2 0 0 0 0' stability "$start"
+expect 'white 32 0 0 0 0 32' stability "$full"
+expect '0.000000' eval "$start"
+# White A2 alone against black H4, white just moved: -1.5 for nobody's moves,
+# -0.03 for the lone C-square.
+expect '-1.530000' eval '--------O----------------------X-------------------------------- X'
+
+expect_bad nosuchcommand
+expect_bad perft
+expect_bad perft x
+expect_bad perft -1
+expect_bad perft 3 "${start% X}"
+expect_bad perft 3 'XO X'
+expect_bad moves
+expect_bad moves "${start% X} Z"
+expect_bad moves "${start/O/Q}"
+expect_bad stability "$start" extra
+expect_bad eval
+
+"$tool" help | grep -q '^  perft DEPTH' || fail "help lists no perft"
+"$tool" | grep -q '^  moves POSITION' || fail "no arguments: no usage"
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit $((failures > 0))

@@ -1,0 +1,136 @@
+#include "tool_common.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace orv::tool {
+
+std::vector<ToolCommand>& ToolCommands() {
+  static std::vector<ToolCommand> commands;
+  return commands;
+}
+
+ToolRegistrar::ToolRegistrar(const ToolCommand& command) {
+  auto& commands = ToolCommands();
+  commands.push_back(command);
+  std::sort(commands.begin(), commands.end(),
+            [](const ToolCommand& a, const ToolCommand& b) { return std::strcmp(a.name, b.name) < 0; });
+}
+
+void BadArguments(const std::string& message) {
+  std::fprintf(stderr, "othello-tool: %s\n", message.c_str());
+  std::exit(2);
+}
+
+bool ParsePosition(const std::string& text, Board& board, Side& side) {
+  if (text.size() < 66) return false;
+  Board b;
+  for (int i = 0; i < 64; ++i) {
+    const int column = i % 8 + 1, row = i / 8 + 1;
+    switch (text[i]) {
+      case 'X': case 'x': b.at(column, row) = kBlack; break;
+      case 'O': case 'o': b.at(column, row) = kWhite; break;
+      case '-': case '.': b.at(column, row) = kEmpty; break;
+      default: return false;
+    }
+  }
+  size_t i = 64;
+  if (text[i] != ' ' && text[i] != '\t') return false;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i + 1 != text.size()) return false;
+  const char s = text[i];
+  if (s == 'X' || s == 'x') side = kBlack;
+  else if (s == 'O' || s == 'o') side = kWhite;
+  else return false;
+  board = b;
+  return true;
+}
+
+void TakePosition(int argc, char** argv, int& index, Board& board, Side& side) {
+  if (index >= argc) BadArguments(std::string(argv[0]) + ": missing POSITION");
+  std::string text = argv[index];
+  int used = 1;
+  if (text.size() == 64 && index + 1 < argc) {
+    text += ' ';
+    text += argv[index + 1];
+    used = 2;
+  }
+  if (!ParsePosition(text, board, side))
+    BadArguments(std::string(argv[0]) +
+                 ": bad POSITION (64 of X, O, - row by row from A1 to H8, a blank, X or O)");
+  index += used;
+}
+
+std::string FormatPosition(const Board& board, Side side) {
+  std::string text;
+  for (int row = 1; row <= 8; ++row)
+    for (int column = 1; column <= 8; ++column) {
+      const Cell c = board.at(column, row);
+      text += c == kBlack ? 'X' : c == kWhite ? 'O' : '-';
+    }
+  text += side == kBlack ? " X" : " O";
+  return text;
+}
+
+std::string SquareName(Square square) {
+  if (square.column < 1 || square.column > 8 || square.row < 1 || square.row > 8) return "--";
+  return std::string{static_cast<char>('A' + square.column - 1), static_cast<char>('0' + square.row)};
+}
+
+bool ParseSquare(const std::string& text, Square& square) {
+  if (text.size() != 2) return false;
+  const char c = static_cast<char>(text[0] & ~0x20);  // upper case
+  if (c < 'A' || c > 'H' || text[1] < '1' || text[1] > '8') return false;
+  square = Square{static_cast<uint8_t>(c - 'A' + 1), static_cast<uint8_t>(text[1] - '0')};
+  return true;
+}
+
+long long ParseInteger(const std::string& text, long long lo, long long hi, const char* what) {
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+    BadArguments(std::string("bad ") + what + " '" + text + "' (a whole number " +
+                 std::to_string(lo) + ".." + std::to_string(hi) + ")");
+  return v;
+}
+
+namespace {
+void RemoveArguments(int& argc, char** argv, int at, int count) {
+  for (int i = at; i + count <= argc; ++i) argv[i] = argv[i + count];
+  argc -= count;
+}
+}  // namespace
+
+long long TakeIntOption(int& argc, char** argv, const char* name, long long fallback, long long lo,
+                        long long hi) {
+  const std::string flag = std::string("--") + name;
+  for (int i = 1; i < argc; ++i) {
+    if (flag != argv[i]) continue;
+    if (i + 1 >= argc) BadArguments(flag + " needs a value");
+    const long long v = ParseInteger(argv[i + 1], lo, hi, flag.c_str());
+    RemoveArguments(argc, argv, i, 2);
+    return v;
+  }
+  return fallback;
+}
+
+bool TakeFlag(int& argc, char** argv, const char* name) {
+  const std::string flag = std::string("--") + name;
+  for (int i = 1; i < argc; ++i) {
+    if (flag == argv[i]) {
+      RemoveArguments(argc, argv, i, 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ExpectNoMoreArguments(int argc, char** argv, int index) {
+  if (index < argc) BadArguments(std::string(argv[0]) + ": unexpected argument '" + argv[index] + "'");
+}
+
+}  // namespace orv::tool

@@ -1,0 +1,60 @@
+#pragma once
+// What the commands of othello-tool share: the command registry, the text form
+// of positions and squares, and argument parsing.
+//
+// A command lives in its own tools/*.cpp and registers itself:
+//   int RunFoo(int argc, char** argv);  // argv[0] is "foo"
+//   const ToolRegistrar fooCommand({"foo", "foo POSITION [--seed N]", "what it prints", RunFoo});
+
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+
+namespace orv::tool {
+
+struct ToolCommand {
+  const char* name;
+  const char* usage;    // the command's arguments, starting with its name
+  const char* summary;  // one line on what it prints
+  int (*run)(int argc, char** argv);  // argv[0] is the command's name
+};
+
+// All registered commands, sorted by name.
+std::vector<ToolCommand>& ToolCommands();
+
+struct ToolRegistrar {
+  explicit ToolRegistrar(const ToolCommand& command);
+};
+
+// Prints "othello-tool: " + message as one line on standard error and exits
+// with status 2.
+[[noreturn]] void BadArguments(const std::string& message);
+
+// A position: 64 characters row by row (A1, B1, ..., H1, A2, ..., H8), X black,
+// O white, - empty (lower case and '.' are taken too), then blanks and the
+// side to move, X or O. False when the text is no position.
+bool ParsePosition(const std::string& text, Board& board, Side& side);
+// The position at argv[index], in one argument or as two (board, side);
+// advances `index` past it. Exits through BadArguments when it is missing or bad.
+void TakePosition(int argc, char** argv, int& index, Board& board, Side& side);
+// The text form that ParsePosition reads.
+std::string FormatPosition(const Board& board, Side side);
+
+// "C4" for (3, 4); "--" for the pass (0, 0).
+std::string SquareName(Square square);
+// "C4" -> (3, 4) (either case); false for anything else.
+bool ParseSquare(const std::string& text, Square& square);
+
+// A decimal integer in [lo, hi], or BadArguments naming `what`.
+long long ParseInteger(const std::string& text, long long lo, long long hi, const char* what);
+// Finds "--name VALUE" among argv[1..argc-1], removes both from argv and
+// returns VALUE parsed in [lo, hi]; `fallback` when the option is absent.
+long long TakeIntOption(int& argc, char** argv, const char* name, long long fallback, long long lo,
+                        long long hi);
+// Finds and removes the flag "--name"; true when it was there.
+bool TakeFlag(int& argc, char** argv, const char* name);
+// BadArguments when argv holds anything from `index` on.
+void ExpectNoMoreArguments(int argc, char** argv, int index);
+
+}  // namespace orv::tool
