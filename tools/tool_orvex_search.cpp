@@ -1,0 +1,118 @@
+// ORVEX's midgame search and the engine benchmark from the command line:
+// search, bench.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../bench/orvex_bench_suite.h"
+#include "board/board.h"
+#include "engine_orvex/midgame.h"
+#include "eval/engine_context.h"
+#include "platform/clock.h"
+#include "platform/format.h"
+#include "platform/random.h"
+#include "platform/search_log.h"
+#include "tool_common.h"
+
+namespace orv::tool {
+namespace {
+
+// Finds "--name SECONDS" among argv[1..argc-1], removes both and returns the
+// number; `fallback` when the option is absent.
+double TakeSecondsOption(int& argc, char** argv, const char* name, double fallback) {
+  const std::string flag = std::string("--") + name;
+  for (int i = 1; i < argc; ++i) {
+    if (flag != argv[i]) continue;
+    if (i + 1 >= argc) BadArguments(flag + " needs a number of seconds");
+    char* end = nullptr;
+    const double v = std::strtod(argv[i + 1], &end);
+    if (end == argv[i + 1] || *end != '\0' || !(v > -1e9 && v < 1e9)) {
+      BadArguments(flag + ": '" + argv[i + 1] + "' is no number of seconds");
+    }
+    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+    argc -= 2;
+    return v;
+  }
+  return fallback;
+}
+
+int RunSearch(int argc, char** argv) {
+  const long long depth = TakeIntOption(argc, argv, "depth", 0, 1, 15);
+  if (depth == 0) BadArguments("search needs --depth D (1..15)");
+  const long long seed = TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62);
+  Seconds moveBudget = TakeSecondsOption(argc, argv, "budget", 1e9);
+  int index = 1;
+  Board board;
+  Side side;
+  TakePosition(argc, argv, index, board, side);
+  ExpectNoMoreArguments(argc, argv, index);
+
+  SeedRandom(static_cast<uint64_t>(seed));
+  SearchLog log;
+  log.echoToStdout = true;
+  Seconds endgameBudget = 0;
+  std::string bestLine;
+  EngineContext context{log, moveBudget, endgameBudget, bestLine, static_cast<int>(depth), 0};
+  MoveMap map;
+  uint8_t count;
+  GenerateMoveMap(board, side, map, count);
+  Square move;
+  double value;
+  const Seconds start = ReadClock();
+  MidgameSearch(board, side, map, move, value, context);
+  const Seconds elapsed = ReadClock() - start;
+  std::printf("move %s value %s nodes %llu seconds %s\n", SquareName(move).c_str(),
+              FormatReal(value, 0, 6).c_str(), static_cast<unsigned long long>(context.nodes),
+              FormatReal(elapsed, 0, 2).c_str());
+  return 0;
+}
+
+void PrintFigures(const char* what, const char* form, const bench::BenchFigures& f) {
+  std::printf("%-30s %-9s %12llu nodes %8.3f s %8.3f M nodes/s\n", what, form,
+              static_cast<unsigned long long>(f.nodes), f.seconds, f.NodesPerSecond() / 1e6);
+}
+
+// One suite by the engine and (unless skipped) by the reference; false when
+// their node counts differ, i.e. the engine searched another tree.
+bool RunSuite(const char* what, bench::BenchFigures (*run)(bool), bool withReference,
+              uint64_t& signature) {
+  const bench::BenchFigures fast = run(false);
+  PrintFigures(what, "engine", fast);
+  signature += fast.nodes;
+  if (!withReference) return true;
+  const bench::BenchFigures ref = run(true);
+  PrintFigures(what, "reference", ref);
+  std::printf("%-30s %-9s %8.1fx\n", what, "ratio", fast.seconds > 0 ? ref.seconds / fast.seconds : 0);
+  if (ref.nodes != fast.nodes) {
+    std::printf("%s: the engine's node count differs from the reference's\n", what);
+    return false;
+  }
+  return true;
+}
+
+int RunBench(int argc, char** argv) {
+  const bool withReference = !TakeFlag(argc, argv, "no-reference");
+  ExpectNoMoreArguments(argc, argv, 1);
+  const std::string midgame = "midgame, depth " + std::to_string(bench::kMidgameDepth);
+  uint64_t signature = 0;
+  bool same = RunSuite(midgame.c_str(), bench::RunMidgameSuite, withReference, signature);
+  same = RunSuite("endgame, 12-16 empties", bench::RunEndgameSuite, withReference, signature) &&
+         same;
+  std::printf("bench signature %llu\n", static_cast<unsigned long long>(signature));
+  return same ? 0 : 1;
+}
+
+const ToolRegistrar searchCommand({"search",
+                                   "search POSITION --depth D [--seed N] [--budget SECONDS]",
+                                   "ORVEX's midgame search to depth D: its search-log lines, then "
+                                   "'move C4 value V nodes N seconds S'",
+                                   RunSearch});
+const ToolRegistrar benchCommand({"bench", "bench [--no-reference]",
+                                  "ORVEX's fixed benchmark suite, engine and reference: nodes, "
+                                  "seconds, nodes per second, ratio; last line the bench signature",
+                                  RunBench});
+
+}  // namespace
+}  // namespace orv::tool
