@@ -9,6 +9,9 @@
 #include <cstring>
 #include <deque>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/clock.h"
 #include "platform/framebuffer.h"
 #include "platform/runtime_error.h"
@@ -115,6 +118,40 @@ void PresentIfDue() {
 
 bool UsingScript() { return windowState.scripted || !windowState.window; }
 
+// Runs `init` with standard error silenced: probing video and audio drivers
+// makes system libraries print lines about devices that are not there.
+template <typename Init>
+int Quietly(Init init) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  const int result = init();
+  if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
+  if (null >= 0) close(null);
+  if (saved >= 0) close(saved);
+  return result;
+}
+
+// Starts SDL's video on a driver that shows a window to a person; the
+// off-screen and dummy drivers do not count as a display.
+bool InitVideo(std::string* why) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (Quietly([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) != 0) {
+    if (why) *why = SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool visible = driver && std::strcmp(driver, "offscreen") != 0 &&
+                       std::strcmp(driver, "dummy") != 0 && SDL_GetNumVideoDisplays() > 0;
+  if (!visible) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (why) *why = "no display found";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 KeyEventCodes TranslateEvent(const SDL_Event& event) {
@@ -170,22 +207,15 @@ int WindowScale(int usableWidth, int usableHeight) {
 
 bool CheckDisplay(std::string* why) {
   if (windowState.window) return true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (why) *why = SDL_GetError();
-    return false;
-  }
-  const bool ok = SDL_GetNumVideoDisplays() > 0;
-  if (!ok && why) *why = "no display found";
+  if (!InitVideo(why)) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return ok;
+  return true;
 }
 
 bool OpenGraphics(const char* title) {
   if (windowState.window) return true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!InitVideo(nullptr)) return false;
   int scale = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = WindowScale(usable.w, usable.h);
@@ -211,14 +241,15 @@ bool OpenGraphics(const char* title) {
   SDL_StartTextInput();
 
   // Sound is optional: without an audio device tones are silent.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  if (Quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) == 0) {
     SDL_AudioSpec want{}, have{};
     want.freq = kAudioRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
     want.callback = AudioCallback;
-    windowState.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    windowState.audio = static_cast<SDL_AudioDeviceID>(
+        Quietly([&] { return static_cast<int>(SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0)); }));
     if (windowState.audio) SDL_PauseAudioDevice(windowState.audio, 0);
   }
 
