@@ -180,5 +180,61 @@ TEST_F(GameTest, OrvexGameWithTakeBackAfterTheReply) {
   EXPECT_EQ(RecordedTones(), (std::vector<int>{440, 440, 440}));
 }
 
+// ORVAN plays white; every reply of the program is forced. The human passes
+// between two program moves and then takes back: four plies are undone and
+// two back lines written. Next the human takes back from the pass wait (one
+// back line), and finally plays the game to its end.
+TEST_F(GameTest, OrvanGameWithTakeBacksOverAPassAndFromThePassWait) {
+  const std::string dialog =
+      Dialog("300", "n",
+             {"bbbbcccc", "bbbbcccc", "xxxxcccc", "cccccccc", "cccccccc", "cccccccc", "cccccccc",
+              "cccccccc"},
+             'a');
+  Keys keys;
+  keys.Arrow(L).Arrow(U).Key({13});            // C3 from D4; D3 is forced
+  keys.Key({'x', 13});                         // the human passes; B3 is forced
+  keys.Key({8, 'a'});                          // take back to before C3
+  keys.Arrow(R, 2).Arrow(D, 2).Key({13});      // C3 from A1; D3 is forced
+  keys.Key({8, 'a'});                          // take back from the pass wait
+  keys.Arrow(R, 2).Arrow(D, 2).Key({13});      // C3 again; D3 is forced
+  keys.Key({13});                              // pass; B3 is forced
+  keys.Arrow(L).Key({13});                     // A3; the program passes
+  keys.Key({13});                              // the human passes too
+  keys.Key({13});                              // the end of the game
+  ASSERT_EQ(Play(kOrvanProgram, dialog, keys), 0);
+  test::ExpectScreenMatches("orvan_game_over");
+  ExpectFiles("44", "orvan_game");  // round 300 is held in 8 bits
+  // Pass waits 100 ms, questions 200 ms, at 440 Hz; the program's pass at 660 Hz.
+  EXPECT_EQ(RecordedTones(), (std::vector<int>{440, 440, 440, 440, 440, 660, 440}));
+}
+
+// Nobody can move in the typed position: the program (black, to move) passes
+// with its beep, the human's pass wait ignores Backspace (nothing to take
+// back), and after two pass lines the game is over.
+TEST_F(GameTest, NobodyCanMove) {
+  const std::string dialog =
+      Dialog("-2", "a", {"cxxxxxxx", "", "", "", "", "", "", "xxxxxxxc"}, 'a');
+  Keys keys;
+  keys.Key({8, 13});  // Backspace ignored, Enter at the human's pass
+  keys.Key({13});     // the end of the game
+  ASSERT_EQ(Play(kOrvexProgram, dialog, keys), 0);
+  ExpectFiles("-2", "nobody_moves", {".txt", ".par"});
+  EXPECT_EQ(RecordedTones(), (std::vector<int>{440, 440}));
+}
+
+// A confirmed Escape ends the program during play: the move record has no
+// result block and there is no game record.
+TEST_F(GameTest, EscapeEndsThePlayWithoutResult) {
+  const std::string dialog = "9\nNovak\n10\nn\na\n\n";
+  Keys keys;
+  keys.Key({27, 'n', 27, 'a'});
+  EXPECT_THROW(Play(kOrvexProgram, dialog, keys), EndRequested);
+  const std::string record = ReadWholeFile(dir / "p9.txt");
+  EXPECT_EQ(record.find("Vysledek"), std::string::npos);
+  EXPECT_NE(record.find("Rychlost pocitace : "), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "p9.par"));
+  EXPECT_EQ(ReadWholeFile(dir / "p9.log"), "Verze 19.1.2001\r\n");
+}
+
 }  // namespace
 }  // namespace orv
