@@ -75,6 +75,19 @@ void PlayMoveReference(benchmark::State& state) {
   });
 }
 
+// The form the searches play their moves in.
+void PlayMoveBits(benchmark::State& state) {
+  Run(state, [](const Sample& s) {
+    const Bits own = s.side == kBlack ? s.black : s.white;
+    const Bits opp = s.side == kBlack ? s.white : s.black;
+    const int sq = Offset(s.move.column, s.move.row);
+    const Bits flips = Flips(own, opp, sq);
+    Bits nextOwn = own | flips | SquareBit(sq), nextOpp = opp ^ flips;
+    benchmark::DoNotOptimize(nextOwn);
+    benchmark::DoNotOptimize(nextOpp);
+  });
+}
+
 void GenerateMoveMapFast(benchmark::State& state) {
   Run(state, [](const Sample& s) {
     MoveMap map;
@@ -145,6 +158,7 @@ void EvaluateBits(benchmark::State& state) {
 
 BENCHMARK(PlayMoveFast)->Name("PlayMove/fast");
 BENCHMARK(PlayMoveReference)->Name("PlayMove/reference");
+BENCHMARK(PlayMoveBits)->Name("PlayMove(bits)");
 BENCHMARK(GenerateMoveMapFast)->Name("GenerateMoveMap/fast");
 BENCHMARK(GenerateMoveMapReference)->Name("GenerateMoveMap/reference");
 BENCHMARK(ScanMoveMapsFast)->Name("ScanMoveMaps/fast");

@@ -115,11 +115,9 @@ inline Bits Flips(Bits own, Bits opp, int offset) {
     flips |= (first & own) ? rays[d] & (first - 1) : 0;
   }
   for (int d = 4; d < 8; ++d) {  // down the bit order: the nearest stop is the highest bit
-    // With no stop on the ray, bit 0 stands in; it is then off the ray or the
-    // opponent's, so the test against own & ray fails as it should.
     const Bits stops = rays[d] & notOpp;
-    const Bits first = SquareBit(63 - __builtin_clzll(stops | 1));
-    flips |= (first & own & rays[d]) ? rays[d] & ~((first << 1) - 1) : 0;
+    const Bits first = stops ? SquareBit(63 - __builtin_clzll(stops)) : 0;
+    flips |= (first & own) ? rays[d] & ~((first << 1) - 1) : 0;
   }
   return flips;
 }
@@ -165,13 +163,13 @@ inline __m128i SpreadMask16(Bits b, int k) {
   const __m128i select = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
   return _mm_cmpeq_epi8(_mm_and_si128(bytes, select), select);
 }
-#else
-// Eight bits of `b` (from bit 8 * k) spread to eight bytes of 0 or 1.
+#endif
+// Eight bits of `b` (from bit 8 * k) spread to eight bytes of 0 or 1 (the
+// portable form).
 inline uint64_t SpreadByte(Bits b, int k) {
   const uint64_t x = ((b >> (8 * k)) & 0xFF) * 0x0101010101010101ull & 0x8040201008040201ull;
   return ((x + 0x7F7F7F7F7F7F7F7Full) >> 7) & 0x0101010101010101ull;
 }
-#endif
 
 inline Board FromColourBits(Bits black, Bits white) {
   Board b;

@@ -244,6 +244,8 @@ TEST(Rules, BitConversionsRoundTrip) {
     MoveMap map;
     MapFromBits(moves, map);
     for (int k = 0; k < 64; ++k) ASSERT_EQ(map.cells[k], (moves >> k) & 1);
+    for (int k = 0; k < 8; ++k)  // the portable form of the spreading
+      for (int j = 0; j < 8; ++j) ASSERT_EQ(SpreadByte(moves, k) >> (8 * j) & 0xFF, map.cells[8 * k + j]);
   }
 }
 

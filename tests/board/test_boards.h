@@ -2,7 +2,6 @@
 // Helpers for the board tests: boards from text and the number of random
 // positions per differential test.
 
-#include <cstdlib>
 #include <string>
 
 #include "board/board.h"
@@ -23,7 +22,8 @@ inline Board BoardFromRows(const std::string& rows) {
   return b;
 }
 
-// Random positions per differential test; the sanitizer build runs fewer.
-inline int RandomPositions() { return std::getenv("ORV_SANITIZED") ? 25000 : 100000; }
+// Random positions per differential test (the sanitizer build runs them all
+// too, in a few seconds).
+inline int RandomPositions() { return 100000; }
 
 }  // namespace orv::test
