@@ -216,6 +216,28 @@ TEST_F(MidgameTest, SameSearchAsReferenceOnRandomPositions) {
   EXPECT_GT(failHigh, 0);
 }
 
+// The same with 9 to 11 empty squares searched to the end of the game, where
+// leaves on full boards, finished games and passes are common.
+TEST_F(MidgameTest, SameSearchAsReferenceToTheEndOfTheGame) {
+  std::mt19937 rng(1901);
+  const int positions = Sanitized() ? 5 : 16;
+  int linesWithPass = 0;
+  for (int i = 0; i < positions; ++i) {
+    Board board;
+    Side side;
+    if (!RandomPosition(rng, 9 + static_cast<int>(rng() % 3), board, side)) continue;
+    RunSetup setup;
+    setup.seed = 500 + i;
+    const Outcome fast = RunFast(board, side, setup);
+    const Outcome ref = RunReference(board, side, setup);
+    const std::string where = "position " + std::to_string(i);
+    ExpectSame(fast, ref, where);
+    ExpectLogShape(fast.log, where);
+    if (fast.log.find("--") != std::string::npos) ++linesWithPass;
+  }
+  EXPECT_GT(linesWithPass, 0);
+}
+
 // With a clock that advances at every reading, iterations are cut short at
 // every kind of node; the abandoned iterations keep exactly what the
 // reference keeps. Among the runs there must be ones where the root finds the
