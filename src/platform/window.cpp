@@ -44,6 +44,7 @@ struct WindowState {
   std::vector<int> script;
   size_t scriptPos = 0;
   std::vector<int> tones;
+  void (*closeHook)() = nullptr;
 };
 WindowState windowState;
 
@@ -83,6 +84,7 @@ void Present() {
 
 [[noreturn]] void EndFromWindowClose() {
   // As a confirmed Escape: every file is closed between turns, so nothing is lost.
+  if (windowState.closeHook) windowState.closeHook();
   RunShutdownHook();
   std::fflush(nullptr);
   std::exit(0);
@@ -276,6 +278,8 @@ void CloseGraphics() {
 }
 
 bool GraphicsOpen() { return windowState.window != nullptr; }
+
+void SetWindowCloseHook(void (*hook)()) { windowState.closeHook = hook; }
 
 void PresentScreen() {
   if (!windowState.window) return;

@@ -19,6 +19,9 @@ bool CheckDisplay(std::string* why);
 bool OpenGraphics(const char* title);
 void CloseGraphics();
 bool GraphicsOpen();
+// Runs first when the window is closed (e.g. the game's own end of the
+// program); if it returns, RunShutdownHook and exit status 0 follow.
+void SetWindowCloseHook(void (*hook)());
 void PresentScreen();  // shows the framebuffer now; nothing while graphics are closed
 // The whole scale factor of the window for a desktop's usable area: the
 // largest that fits, 1 or 2.
