@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev libpng-dev
+  libsdl2-dev libpng-dev libx11-dev
   xvfb xdotool tmux x11-apps
 )
 

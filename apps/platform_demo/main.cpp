@@ -133,6 +133,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "platform_demo: the graphics window cannot be opened\n");
     return 1;
   }
+  // Closing the window ends the program with status 0; say so first.
+  SetWindowCloseHook([] {
+    std::printf("window closed\n");
+    std::fflush(stdout);
+  });
   DrawTestCard();
   std::vector<std::string> echo;
   DrawEcho(echo);

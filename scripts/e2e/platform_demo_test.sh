@@ -2,11 +2,12 @@
 # End-to-end test of the platform layer: the demo program in a real window
 # under Xvfb, keys typed with xdotool, screenshots from the X server compared
 # with the framebuffer PNG the program writes.
-#   platform_demo_test.sh PLATFORM_DEMO XWD_COMPARE
+#   platform_demo_test.sh PLATFORM_DEMO XWD_COMPARE CLOSE_WINDOW
 # Exit 0 passed, 1 failed, 77 skipped (Xvfb, xdotool or xwd missing).
 set -uo pipefail
 demo=$1
 compare=$2
+close_window=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
@@ -85,14 +86,29 @@ sleep 0.8
 check_screen "redrawn while the clock is polled" 2
 e2e_wait_line "$out" "frame 10" 10 || fail "end of the clock polling"
 
+wait_exit() {  # what; sets rc
+  for i in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "still running after $1"
+  wait "$pid"
+  rc=$?
+}
 e2e_keys "$wid" Escape || fail "xdotool key Escape"
-for i in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running after Escape"
-wait "$pid"
-rc=$?
+wait_exit Escape
 [ "$rc" -eq 0 ] || fail "exit status $rc after Escape"
 echo "ok: Escape ends with status 0"
+
+# Closing the window ends the program with status 0, after its own hook.
+: >"$out"
+"$demo" >"$out" 2>"$err" </dev/null &
+pid=$!
+wid=$(e2e_wait_window "ORV platform demo" 15) || fail "second window"
+e2e_wait_line "$out" "frame 0" || fail "first frame of the second run"
+"$close_window" "$wid" || fail "close_window"
+wait_exit "closing the window"
+[ "$rc" -eq 0 ] || fail "exit status $rc after closing the window"
+grep -qx "window closed" "$out" || fail "the close hook did not run"
+echo "ok: closing the window ends with status 0"
 echo "PASS"
