@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -74,8 +74,8 @@ SearchResult RunReference(const Board& board, Side side, int depthCap, Seconds b
   return r;
 }
 
-// The untagged value and the level carried in the fifth and sixth decimals.
-int LevelOf(double tagged) {
+// The level carried in the fifth and sixth decimals of a tagged value.
+int TaggedLevel(double tagged) {
   const double scaled = std::fabs(tagged) * 10000.0;
   return static_cast<int>(std::lround((scaled - std::floor(scaled + 1e-6)) * 100.0));
 }
@@ -252,7 +252,7 @@ TEST_F(OrvanSearchTest, FourEmptiesStopAtLevelFive) {
   EXPECT_NEAR(RunFast(board, kBlack, 4, 1e9, 3).value, 4.000004, 1e-9);
   const SearchResult r = RunFast(board, kBlack, 15, 1e9, 3);
   EXPECT_NEAR(r.value, 400.000005, 1e-7);
-  EXPECT_EQ(LevelOf(r.value), 5);
+  EXPECT_EQ(TaggedLevel(r.value), 5);
 }
 
 // After D8 white has no move; black then moves again at the same depth, so
@@ -309,7 +309,7 @@ TEST_F(OrvanSearchTest, OverrunBudgetPlaysTheDepthTwoMove) {
     const SearchResult two = RunFast(board, side, 2, 1e9, 21);
     const SearchResult r = RunFast(board, side, 15, -3.2, 21);
     EXPECT_EQ(r.move, two.move);
-    EXPECT_EQ(LevelOf(r.value), 3);
+    EXPECT_EQ(TaggedLevel(r.value), 3);
     EXPECT_NEAR(r.value, two.value + (two.value >= 0 ? 1e-6 : -1e-6), 1e-9);
     EXPECT_EQ(r.nodes, two.nodes + 1);
     const SearchResult four = RunFast(board, side, 4, 1e9, 21);
@@ -326,7 +326,7 @@ TEST_F(OrvanSearchTest, DeepeningStopsAtLevelFifteen) {
       "XXXOXOOO", "XXXXOXOO", "XXXOXOOO", "-OXXXOOO"});
   const SearchResult r = RunFast(board, kBlack, 40, 1e9, 2);
   EXPECT_NEAR(r.value, 0.000015, 1e-9);
-  EXPECT_EQ(LevelOf(r.value), 15);
+  EXPECT_EQ(TaggedLevel(r.value), 15);
   ExpectSame(r, RunReference(board, kBlack, 40, 1e9, 2));
 }
 
