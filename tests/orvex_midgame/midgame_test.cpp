@@ -321,34 +321,34 @@ TEST_F(MidgameTest, RootFindingBudgetSpentKeepsPreviousResult) {
   EXPECT_NEAR(std::fabs(out.value) - std::fabs(upTo3.value), 0.000001, 1e-9);
 }
 
-// The iterations stop at the number of empty squares (and at 15).
+// The iterations stop at the number of empty squares, and at 15: a real
+// position with 9 empty squares, and a finished game with 40 (24 white
+// discs, no move for either side), whose every iteration is one node.
 TEST_F(MidgameTest, IterationsStopAtEmptiesAndFifteen) {
-  struct Case {
-    int empties;
-    int expectedDepth;
-  } cases[] = {{9, 9}, {40, 15}};
   std::mt19937 rng(5);
-  for (const Case& c : cases) {
-    if (Sanitized() && c.empties == 40) continue;  // depth 15 is slow under sanitizers
+  Board nine;
+  Side nineSide;
+  while (!RandomPosition(rng, 9, nine, nineSide)) {
+  }
+  Board finished;
+  for (int i = 0; i < 24; ++i) finished.cells[i] = kWhite;
+  struct Case {
     Board board;
     Side side;
-    while (!RandomPosition(rng, c.empties, board, side)) {
-    }
-    RunSetup setup;
-    if (c.empties == 40) {
-      setup.budget = 0.3;  // deep iterations give up; the last one begun still counts
-      setup.clockStep = 0.0001;
-    }
-    const Outcome out = RunFast(board, side, setup);
+    int expectedDepth;
+  } cases[] = {{nine, nineSide, 9}, {finished, kBlack, 15}};
+  for (const Case& c : cases) {
+    const Outcome out = RunFast(c.board, c.side, RunSetup{});
     const std::vector<std::string> lines = Lines(out.log);
     Status last;
     ASSERT_TRUE(ParseStatus(lines[lines.size() - 3], last));
-    EXPECT_LE(last.depth, c.expectedDepth);
-    if (c.empties == 9) {
-      EXPECT_EQ(last.depth, 9);
-      EXPECT_EQ(static_cast<long long>(std::llround(std::fabs(out.value) * 1e6)) % 100, 9);
-    }
+    EXPECT_EQ(last.depth, c.expectedDepth);
+    EXPECT_EQ(std::llround(std::fabs(out.value) * 1e6) % 100, c.expectedDepth);
   }
+  const Outcome out = RunFast(finished, kBlack, RunSetup{});
+  EXPECT_EQ(out.nodes, 15u);
+  EXPECT_EQ(Lines(out.log)[14], StatusLinePart(15, kNoMove, -6400, 15, 0, 1) + "   ");
+  EXPECT_EQ(Lines(out.log)[15], "Vysledny tah : 0 0 -6400.000015 ");
 }
 
 // A leaf on a full board is 100 x the final score: 40 to 24 is 1600 (the
