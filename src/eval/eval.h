@@ -10,7 +10,8 @@
 namespace orv {
 
 // The 46 lines (columns, rows, both diagonal directions) as square numbers
-// k = (column - 1) * 8 + row, 1..64, in the order the stability analysis walks them.
+// k = (column - 1) * 8 + row, 1..64, in the order the stability analysis is
+// defined on. ComputeStability itself works on bit sets and does not read them.
 struct LineTables {
   uint8_t LineSquares[47][9] = {};  // [1..46][1..8], 0 past the line's end
   uint8_t LineLength[47] = {};      // [1..46]
