@@ -7,6 +7,8 @@
 set -uo pipefail
 
 bin=${1:?usage: orvex_game.sh path/to/orvex}
+bin=$(realpath "$bin")
+[ -x "$bin" ] || { echo "FAILED: $bin is not a program"; exit 1; }
 for tool in Xvfb xdotool tmux; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "skipped: $tool is not installed"
@@ -27,7 +29,8 @@ trap cleanup EXIT
 fail() {
   echo "FAILED: $*"
   echo "--- terminal:"
-  tmux capture-pane -p -t "$session" 2>/dev/null | tail -20
+  tmux capture-pane -p -t "$session" 2>/dev/null | grep -v '^$' | tail -20
+  [ -f "$work/status" ] && echo "program ended: $(cat "$work/status")"
   for f in "$work"/p7.*; do [ -f "$f" ] && { echo "--- $f:"; cat -A "$f"; }; done
   exit 1
 }
@@ -45,10 +48,13 @@ for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; d
 export DISPLAY=":$display"
 export SDL_AUDIODRIVER=dummy
 
-# Waits until the terminal shows `text` (at most 20 s).
+# Waits until the terminal shows `text` (at most 20 s). The pane's capture
+# drops trailing blanks, so the text is looked for without them.
 wait_terminal() {
+  local text="$1"
+  while [ "${text% }" != "$text" ]; do text="${text% }"; done
   for _ in $(seq 200); do
-    tmux capture-pane -p -t "$session" 2>/dev/null | grep -qF -- "$1" && return 0
+    tmux capture-pane -p -t "$session" 2>/dev/null | grep -qF -- "$text" && return 0
     sleep 0.1
   done
   fail "terminal never showed: $1"
