@@ -11,9 +11,14 @@ namespace orv {
 
 inline std::string StatusLinePart(int depth, Square s, double value, unsigned long long nodes,
                                   double elapsed, int complete) {
-  std::string t = FormatInt(depth) + ".uroven " + FormatInt(s.column) + " " + FormatInt(s.row);
-  t += " " + FormatReal(value, 10, 3) + " " + FormatInt(static_cast<long long>(nodes), 6);
-  t += " " + FormatReal(elapsed, 10, 2) + " " + FormatInt(complete);
+  // Appended piece by piece: prefixing a literal to a temporary string trips
+  // a spurious -Wrestrict warning in GCC 12.
+  std::string t = FormatInt(depth);
+  t.append(".uroven ").append(FormatInt(s.column)).append(" ").append(FormatInt(s.row));
+  t.append(" ").append(FormatReal(value, 10, 3));
+  t.append(" ").append(FormatInt(static_cast<long long>(nodes), 6));
+  t.append(" ").append(FormatReal(elapsed, 10, 2));
+  t.append(" ").append(FormatInt(complete));
   return t;
 }
 
