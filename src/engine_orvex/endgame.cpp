@@ -43,7 +43,7 @@ constexpr RayTable kRays = MakeRayTable();
 // Discs of `opp` flipped when `own` plays the empty square `sq`: in each
 // direction, the run of opponent discs up to the nearest square that is not
 // the opponent's, if that square is the mover's.
-inline Bits FlipsAt(Bits own, Bits opp, int sq) {
+[[gnu::always_inline]] inline Bits FlipsAt(Bits own, Bits opp, int sq) {
   const Bits* ray = kRays.ray[sq];
   const Bits notOpp = ~opp;
   Bits flips = 0;
@@ -67,7 +67,7 @@ inline Bits FlipsAt(Bits own, Bits opp, int sq) {
 // Opponent discs on rows 1 and 8 cannot be inside a run along a row step or a
 // diagonal, which also keeps the fills from wrapping into the next column.
 template <int s>
-inline Bits MovesOneWay(Bits own, Bits oppMasked, Bits empty) {
+[[gnu::always_inline]] inline Bits MovesOneWay(Bits own, Bits oppMasked, Bits empty) {
   auto shift = [](Bits b, int n) { return n > 0 ? b << n : b >> -n; };
   Bits t = oppMasked & shift(own, s);
   t |= oppMasked & shift(t, s);
@@ -77,7 +77,7 @@ inline Bits MovesOneWay(Bits own, Bits oppMasked, Bits empty) {
   return empty & shift(t, s);
 }
 
-inline Bits MovesOf(Bits own, Bits opp) {
+[[gnu::always_inline]] inline Bits MovesOf(Bits own, Bits opp) {
   constexpr Bits kInnerRows = kNotRow1 & kNotRow8;
   const Bits empty = ~(own | opp);
   const Bits inner = opp & kInnerRows;
@@ -85,6 +85,62 @@ inline Bits MovesOf(Bits own, Bits opp) {
          MovesOneWay<8>(own, opp, empty) | MovesOneWay<-8>(own, opp, empty) |
          MovesOneWay<7>(own, inner, empty) | MovesOneWay<-7>(own, inner, empty) |
          MovesOneWay<9>(own, inner, empty) | MovesOneWay<-9>(own, inner, empty);
+}
+
+// The last empty square of a full board: the number of discs a side flips
+// there, read per line from a table. On such a board every square of a line
+// that is not the side's own is the opponent's, so the flips along a line
+// depend only on where the side's own discs lie on it. Each line through the
+// square is gathered into one byte (bit i = line position i): the column as
+// it stands, the row by a multiply that collects one bit per column, and the
+// two diagonals, whose squares lie in distinct rows of distinct columns, by
+// adding up the columns. Squares off a short diagonal read as the opponent's,
+// which closes no run.
+struct LastFlipTables {
+  uint8_t count[8][256];    // [position of the move][own discs on the line]
+  Bits diagonal[64];        // the rising diagonal through each square
+  Bits antiDiagonal[64];    // the falling one
+};
+
+constexpr LastFlipTables MakeLastFlipTables() {
+  LastFlipTables t{};
+  for (int pos = 0; pos < 8; ++pos) {
+    for (int own = 0; own < 256; ++own) {
+      int n = 0;
+      for (int step : {-1, 1}) {
+        int run = 0, i = pos + step;
+        while (i >= 0 && i < 8 && !(own >> i & 1)) {
+          ++run;
+          i += step;
+        }
+        if (i >= 0 && i < 8) n += run;
+      }
+      t.count[pos][own] = static_cast<uint8_t>(n);
+    }
+  }
+  for (int sq = 0; sq < 64; ++sq) {
+    const int c = sq / 8, r = sq % 8;
+    for (int k = 0; k < 64; ++k) {
+      if (k / 8 - k % 8 == c - r) t.diagonal[sq] |= Bits{1} << k;
+      if (k / 8 + k % 8 == c + r) t.antiDiagonal[sq] |= Bits{1} << k;
+    }
+  }
+  return t;
+}
+constexpr LastFlipTables kLastFlip = MakeLastFlipTables();
+
+// Discs flipped by the side owning `own` at `sq`, the one empty square.
+[[gnu::always_inline]] inline int LastFlipCount(Bits own, int sq) {
+  const int c = sq >> 3, r = sq & 7;
+  const unsigned column = static_cast<unsigned>(own >> (c * 8)) & 0xFF;
+  const unsigned row =
+      static_cast<unsigned>((((own >> r) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
+  const unsigned diagonal =
+      static_cast<unsigned>(((own & kLastFlip.diagonal[sq]) * 0x0101010101010101ull) >> 56);
+  const unsigned antiDiagonal =
+      static_cast<unsigned>(((own & kLastFlip.antiDiagonal[sq]) * 0x0101010101010101ull) >> 56);
+  return kLastFlip.count[r][column] + kLastFlip.count[c][row] + kLastFlip.count[r][diagonal] +
+         kLastFlip.count[r][antiDiagonal];
 }
 
 // FinalScore for disc counts that are known to be small: the disc difference
@@ -103,6 +159,15 @@ inline double LeafValue(Bits mover, Bits other) {
   return x - y;
 }
 
+// The recursive nodes are built twice, for the baseline instruction set and
+// for processors with BMI and LZCNT (single-instruction bit scans), and the
+// better one is picked once at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORV_SEARCH_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define ORV_SEARCH_CLONES
+#endif
+
 struct Solver {
   uint64_t nodes;
   Seconds startTime;
@@ -117,21 +182,27 @@ struct Solver {
 
 // One empty square, one move to go: the move that fills the board, a pass
 // and the opponent's move (two nodes), or the end of the game.
-inline double LastMoveNode(Solver& s, Bits own, Bits opp) {
-  ++s.nodes;
+[[gnu::always_inline]] inline double LastMoveNode(Solver& s, Bits own, Bits opp) {
   const int sq = LowestSquare(~(own | opp));
-  if (const Bits f = FlipsAt(own, opp, sq)) {
-    return 100.0 * (2 * (PopCount(own) + PopCount(f) + 1) - 64);
-  }
-  if (const Bits f = FlipsAt(opp, own, sq)) {
-    ++s.nodes;
-    return -100.0 * (2 * (PopCount(opp) + PopCount(f) + 1) - 64);
-  }
-  return 100.0 * FinalScoreOf(PopCount(own), PopCount(opp));
+  const int ownFlips = LastFlipCount(own, sq);
+  const int oppFlips = LastFlipCount(opp, sq);
+  const int ownDiscs = PopCount(own), oppDiscs = 63 - ownDiscs;
+  // Computed side by side and picked without branches: the side's move, the
+  // opponent's after a pass (one more node), or the end with the square empty.
+  // The pass's value is the negated value of the opponent's move, so that a
+  // zero keeps the sign the search gives it everywhere else.
+  const int afterOwn = 2 * (ownDiscs + ownFlips + 1) - 64;
+  const int afterOpp = 2 * (oppDiscs + oppFlips + 1) - 64;
+  const int ended = ownDiscs > oppDiscs ? 64 - 2 * oppDiscs : 2 * ownDiscs - 64;
+  const bool passes = ownFlips == 0 && oppFlips != 0;
+  s.nodes += 1 + passes;
+  const double v = 100.0 * (ownFlips ? afterOwn : passes ? afterOpp : ended);
+  return passes ? -v : v;
 }
 
 // Two empty squares, two moves to go.
-double TwoMovesNode(Solver& s, Bits own, Bits opp, double alpha, double beta) {
+ORV_SEARCH_CLONES double TwoMovesNode(Solver& s, Bits own, Bits opp, double alpha,
+                                       double beta) {
   ++s.nodes;
   const Bits empty = ~(own | opp);
   const int sq1 = LowestSquare(empty);
@@ -158,10 +229,14 @@ double TwoMovesNode(Solver& s, Bits own, Bits opp, double alpha, double beta) {
   return 100.0 * FinalScoreOf(PopCount(own), PopCount(opp));
 }
 
+// With this many empty squares or fewer a node tries each of them for flips
+// rather than generating the legal moves first.
+constexpr int kFewEmpties = 4;
+
 // One node; returns the completion flag. `hint` is a square offset to try
 // first, or -1. See EndgameSearch for the contract.
-bool Node(Solver& s, Bits own, Bits opp, int depth, double alpha, double beta, int hint,
-          int& best, double& bestValue) {
+ORV_SEARCH_CLONES bool Node(Solver& s, Bits own, Bits opp, int depth, double alpha, double beta,
+                            int hint, int& best, double& bestValue) {
   ++s.nodes;
   if (depth >= 8 && ReadClock() - s.startTime > s.limit) return false;
 
@@ -169,15 +244,17 @@ bool Node(Solver& s, Bits own, Bits opp, int depth, double alpha, double beta, i
   double bv = -10000.0;
   int tried = 0;
   uint32_t equalCount = 1;
-  Bits moves = MovesOf(own, opp);
+  const Bits empty = ~(own | opp);
+  const int emptyCount = PopCount(empty);
+  const bool few = emptyCount <= kFewEmpties;
+  Bits candidates = few ? empty : MovesOf(own, opp);
 
   // Value of the move that turns the position into (mover, other), from the
-  // mover's side; false when the subtree gave up.
-  // The children of the last two moves take the short forms when the number
-  // of empty squares agrees with the moves to go (always so in SolveEndgame).
-  auto valueOf = [&](Bits mover, Bits other, double& v) {
+  // mover's side; false when the subtree gave up. The children of the last
+  // two moves take the short forms when the number of empty squares agrees
+  // with the moves to go (always so in SolveEndgame).
+  auto valueOf = [&](Bits mover, Bits other, int childEmpties, double& v) {
     if (depth > 1) {
-      const int childEmpties = PopCount(~(mover | other));
       if (depth == 2 && childEmpties == 1) {
         v = -LastMoveNode(s, other, mover);
       } else if (depth == 3 && childEmpties == 2) {
@@ -199,15 +276,12 @@ bool Node(Solver& s, Bits own, Bits opp, int depth, double alpha, double beta, i
     // the position unchanged, as playing it on a copy of the board would.
     tried = 1;
     const Bits bit = SquareBit(hint);
-    Bits mover = own, other = opp;
-    if (moves & bit) {
-      const Bits f = FlipsAt(own, opp, hint);
-      mover = own | f | bit;
-      other = opp & ~f;
-    }
-    moves &= ~bit;
+    const Bits f = (empty & bit) ? FlipsAt(own, opp, hint) : 0;
     double v;
-    if (!valueOf(mover, other, v)) {
+    const bool done = f ? valueOf(own | f | bit, opp & ~f, emptyCount - 1, v)
+                        : valueOf(own, opp, emptyCount, v);
+    candidates &= ~bit;
+    if (!done) {
       bestValue = bv;
       return false;
     }
@@ -219,12 +293,13 @@ bool Node(Solver& s, Bits own, Bits opp, int depth, double alpha, double beta, i
     }
   }
 
-  for (; moves; moves &= moves - 1) {
-    const int sq = LowestSquare(moves);
+  for (; candidates; candidates &= candidates - 1) {
+    const int sq = LowestSquare(candidates);
     const Bits f = FlipsAt(own, opp, sq);
+    if (few && !f) continue;  // not a legal move
     ++tried;
     double v;
-    if (!valueOf(own | f | SquareBit(sq), opp & ~f, v)) {
+    if (!valueOf(own | f | SquareBit(sq), opp & ~f, emptyCount - 1, v)) {
       bestValue = bv;
       return false;
     }
