@@ -21,7 +21,6 @@ namespace orv {
 namespace {
 
 constexpr int kAudioRate = 44100;
-constexpr int16_t kToneAmplitude = 3000;
 constexpr Uint32 kWaitRedrawMs = 40;  // redraw period while a key is awaited (25 a second)
 
 struct WindowState {
@@ -32,11 +31,11 @@ struct WindowState {
   std::array<uint8_t, kScreenWidth * kScreenHeight> shown{};  // the frame last presented
   bool exposed = false;  // the window system asks for a redraw
   Uint32 lastPresent = 0;
+  bool textureValid = false;  // the texture holds `shown`
 
   SDL_AudioDeviceID audio = 0;
   std::atomic<int> toneHz{0};
-  int toneLevel = 0;   // audio thread only
-  int tonePhase = 0;   // audio thread only
+  SquareWave tone;  // audio thread only
 
   std::deque<int> keys;  // typed ahead, in order
 
@@ -49,32 +48,22 @@ struct WindowState {
 WindowState windowState;
 
 void AudioCallback(void*, Uint8* stream, int len) {
-  auto* out = reinterpret_cast<int16_t*>(stream);
-  const int n = len / static_cast<int>(sizeof(int16_t));
-  const int hz = windowState.toneHz.load(std::memory_order_relaxed);
-  for (int i = 0; i < n; ++i) {
-    if (hz <= 0) {
-      out[i] = 0;
-      continue;
-    }
-    // The level flips every half period: phase counts in units of 1 / (2 hz rate).
-    windowState.tonePhase += 2 * hz;
-    if (windowState.tonePhase >= kAudioRate) {
-      windowState.tonePhase -= kAudioRate;
-      windowState.toneLevel = !windowState.toneLevel;
-    }
-    out[i] = windowState.toneLevel ? kToneAmplitude : -kToneAmplitude;
-  }
+  FillSquareWave(reinterpret_cast<int16_t*>(stream), len / static_cast<int>(sizeof(int16_t)),
+                 windowState.toneHz.load(std::memory_order_relaxed), kAudioRate, windowState.tone);
 }
 
 void Present() {
   if (!windowState.renderer) return;
-  for (size_t i = 0; i < screen.pixels.size(); ++i)
-    windowState.argb[i] = 0xFF000000u | PaletteRgb(screen.pixels[i]);
-  windowState.shown = screen.pixels;
+  // The texture is only refreshed when the framebuffer changed.
+  if (!windowState.textureValid || windowState.shown != screen.pixels) {
+    for (size_t i = 0; i < screen.pixels.size(); ++i)
+      windowState.argb[i] = 0xFF000000u | PaletteRgb(screen.pixels[i]);
+    windowState.shown = screen.pixels;
+    SDL_UpdateTexture(windowState.texture, nullptr, windowState.argb.data(),
+                      kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+    windowState.textureValid = true;
+  }
   windowState.exposed = false;
-  SDL_UpdateTexture(windowState.texture, nullptr, windowState.argb.data(),
-                    kScreenWidth * static_cast<int>(sizeof(uint32_t)));
   SDL_SetRenderDrawColor(windowState.renderer, 0, 0, 0, 255);
   SDL_RenderClear(windowState.renderer);
   SDL_RenderCopy(windowState.renderer, windowState.texture, nullptr, nullptr);
@@ -155,6 +144,24 @@ bool InitVideo(std::string* why) {
 }
 
 }  // namespace
+
+void FillSquareWave(int16_t* out, int samples, int hz, int rate, SquareWave& wave) {
+  constexpr int16_t kAmplitude = 3000;
+  for (int i = 0; i < samples; ++i) {
+    if (hz <= 0) {
+      out[i] = 0;
+      continue;
+    }
+    // The level flips every half period: the phase counts 2 hz per sample
+    // and a flip is due at each multiple of the sample rate.
+    wave.phase += 2 * hz;
+    while (wave.phase >= rate) {
+      wave.phase -= rate;
+      wave.high = !wave.high;
+    }
+    out[i] = wave.high ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+  }
+}
 
 KeyEventCodes TranslateEvent(const SDL_Event& event) {
   KeyEventCodes out;
@@ -266,6 +273,7 @@ void CloseGraphics() {
   SetClockPollHook(nullptr);
   windowState.toneHz = 0;
   if (windowState.audio) SDL_CloseAudioDevice(windowState.audio);
+  windowState.textureValid = false;
   windowState.audio = 0;
   if (windowState.texture) SDL_DestroyTexture(windowState.texture);
   if (windowState.renderer) SDL_DestroyRenderer(windowState.renderer);

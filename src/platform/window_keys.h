@@ -1,8 +1,10 @@
 #pragma once
-// Turning SDL events into the system's key codes: a pure function, so that the
-// mapping is tested without a window.
+// The window's pure parts, tested without a window: SDL events into the
+// system's key codes, and the samples of the square-wave tone.
 
 #include <SDL.h>
+
+#include <cstdint>
 
 namespace orv {
 
@@ -16,5 +18,13 @@ struct KeyEventCodes {
 // with Num Lock off) 0 then 72 up, 75 left, 77 right, 80 down; printable ASCII
 // from text input events; a repeated key press gives its codes again.
 KeyEventCodes TranslateEvent(const SDL_Event& event);
+
+struct SquareWave {
+  int phase = 0;
+  bool high = false;
+};
+// Fills `samples` 16-bit samples of a square wave of `hz` at `rate` samples a
+// second, going on from `wave`; silence when hz is 0.
+void FillSquareWave(int16_t* out, int samples, int hz, int rate, SquareWave& wave);
 
 }  // namespace orv

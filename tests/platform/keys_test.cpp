@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -111,6 +113,34 @@ TEST(ScriptedKeysTest, HeadlessScreenAndTonesNeedNoWindow) {
   EXPECT_EQ(RecordedTones(), (std::vector<int>{440, 660}));
   CloseGraphics();  // harmless when nothing is open
   EXPECT_FALSE(GraphicsOpen());
+}
+
+// One second of the tone has 2 * hz level changes, evenly spaced, and goes on
+// seamlessly from one buffer to the next.
+TEST(ToneTest, SquareWaveHasTheFrequency) {
+  for (int hz : {440, 660, 1000}) {
+    SquareWave wave;
+    std::vector<int16_t> second(44100);
+    for (int at = 0; at < 44100; at += 441) FillSquareWave(second.data() + at, 441, hz, 44100, wave);
+    int flips = 0, shortest = 44100, longest = 0, run = 0;
+    for (size_t i = 1; i < second.size(); ++i) {
+      ASSERT_NE(second[i], 0);
+      ++run;
+      if (second[i] != second[i - 1]) {
+        if (flips > 0) shortest = std::min(shortest, run), longest = std::max(longest, run);
+        ++flips;
+        run = 0;
+      }
+    }
+    EXPECT_NEAR(flips, 2 * hz, 1) << hz << " Hz";
+    const int half = 44100 / (2 * hz);
+    EXPECT_GE(shortest, half) << hz << " Hz";
+    EXPECT_LE(longest, half + 1) << hz << " Hz";
+  }
+  SquareWave wave;
+  std::vector<int16_t> silence(100, 7);
+  FillSquareWave(silence.data(), 100, 0, 44100, wave);
+  EXPECT_EQ(silence, std::vector<int16_t>(100, 0));
 }
 
 TEST(WindowScaleTest, LargestWholeFactorThatFitsUpToTwo) {
