@@ -47,12 +47,14 @@ constexpr RayTable kRays = MakeRayTable();
   const Bits* ray = kRays.ray[sq];
   const Bits notOpp = ~opp;
   Bits flips = 0;
+#pragma GCC unroll 4
   for (int d = 0; d < 4; ++d) {  // nearest = lowest set bit
     const Bits x = ray[d] & notOpp;
     const Bits nearest = x & (0 - x);
     const Bits run = ray[d] & (nearest - 1);
     flips |= (nearest & own) ? run : 0;
   }
+#pragma GCC unroll 4
   for (int d = 4; d < 8; ++d) {  // nearest = highest set bit
     const Bits x = ray[d] & notOpp;
     const Bits nearest = Bits{1} << (63 - __builtin_clzll(x | 1));
@@ -185,7 +187,7 @@ struct Solver {
 [[gnu::always_inline]] inline double LastMoveNode(Solver& s, Bits own, Bits opp) {
   const int sq = LowestSquare(~(own | opp));
   const int ownFlips = LastFlipCount(own, sq);
-  const int oppFlips = LastFlipCount(opp, sq);
+  const int oppFlips = ownFlips ? 0 : LastFlipCount(opp, sq);
   const int ownDiscs = PopCount(own), oppDiscs = 63 - ownDiscs;
   // Computed side by side and picked without branches: the side's move, the
   // opponent's after a pass (one more node), or the end with the square empty.
@@ -229,6 +231,60 @@ ORV_SEARCH_CLONES double TwoMovesNode(Solver& s, Bits own, Bits opp, double alph
   return 100.0 * FinalScoreOf(PopCount(own), PopCount(opp));
 }
 
+// A node with fewer than 8 moves to go and as many empty squares: it sees no
+// clock and never gives up, and its caller needs no best square from it, so
+// it only returns its value. Otherwise the same steps as Node below.
+template <int depth>
+ORV_SEARCH_CLONES double ShortNode(Solver& s, Bits own, Bits opp, double alpha, double beta) {
+  static_assert(depth >= 3 && depth < 8);
+  ++s.nodes;
+  double a = alpha - kEndgameWindowSlack;
+  double bv = -10000.0;
+  bool tried = false;
+  uint32_t equalCount = 1;
+  const Bits empty = ~(own | opp);
+  constexpr bool few = depth <= 4;
+  for (Bits candidates = few ? empty : MovesOf(own, opp); candidates;
+       candidates &= candidates - 1) {
+    const int sq = LowestSquare(candidates);
+    const Bits f = FlipsAt(own, opp, sq);
+    if (few && !f) continue;  // not a legal move
+    const Bits mover = own | f | SquareBit(sq), other = opp & ~f;
+    double v;
+    if constexpr (depth == 3) {
+      v = -TwoMovesNode(s, other, mover, -beta, -a);
+    } else {
+      v = -ShortNode<depth - 1>(s, other, mover, -beta, -a);
+    }
+    if (!tried) {
+      tried = true;
+      bv = v;
+    } else if (v > bv + kEndgameTolerance) {
+      bv = v;
+      equalCount = 1;
+    } else if (v > bv - kEndgameTolerance) {
+      ++equalCount;
+      if (Random(equalCount) == 0) bv = v;
+    }
+    if (v > a) a = v;
+    if (bv > beta) return bv;
+  }
+  if (tried) return bv;
+  if (MovesOf(opp, own)) return -ShortNode<depth>(s, opp, own, -beta, -a);
+  return 100.0 * FinalScoreOf(PopCount(own), PopCount(opp));
+}
+
+// ShortNode for 3..7 moves to go.
+inline double ShortChild(Solver& s, Bits own, Bits opp, int depth, double alpha, double beta) {
+  switch (depth) {
+    case 3: return ShortNode<3>(s, own, opp, alpha, beta);
+    case 4: return ShortNode<4>(s, own, opp, alpha, beta);
+    case 5: return ShortNode<5>(s, own, opp, alpha, beta);
+    case 6: return ShortNode<6>(s, own, opp, alpha, beta);
+    default: return ShortNode<7>(s, own, opp, alpha, beta);
+  }
+}
+
 // With this many empty squares or fewer a node tries each of them for flips
 // rather than generating the legal moves first.
 constexpr int kFewEmpties = 4;
@@ -253,12 +309,15 @@ ORV_SEARCH_CLONES bool Node(Solver& s, Bits own, Bits opp, int depth, double alp
   // mover's side; false when the subtree gave up. The children of the last
   // two moves take the short forms when the number of empty squares agrees
   // with the moves to go (always so in SolveEndgame).
-  auto valueOf = [&](Bits mover, Bits other, int childEmpties, double& v) {
+  auto valueOf = [&](Bits mover, Bits other, int childEmpties, double& v)
+                     __attribute__((always_inline)) {
     if (depth > 1) {
       if (depth == 2 && childEmpties == 1) {
         v = -LastMoveNode(s, other, mover);
       } else if (depth == 3 && childEmpties == 2) {
         v = -TwoMovesNode(s, other, mover, -beta, -a);
+      } else if (depth <= 8 && childEmpties == depth - 1) {
+        v = -ShortChild(s, other, mover, depth - 1, -beta, -a);
       } else {
         int childBest = -1;
         double childValue = 0;
