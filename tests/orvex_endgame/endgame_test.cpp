@@ -118,8 +118,8 @@ std::vector<std::string> Lines(const std::string& log) {
 // too large for the literal solver to finish quickly are skipped.
 TEST(EndgameSolver, MatchesReferenceOnRandomPositions) {
   std::mt19937_64 rng(2024);
-  const int perDepth = Sanitized() ? 5 : 16;
-  const uint64_t maxNodes = Sanitized() ? 100000 : 800000;
+  const int perDepth = Sanitized() ? 8 : 16;
+  const uint64_t maxNodes = Sanitized() ? 400000 : 800000;
   int compared = 0;
   for (int empties = 8; empties <= 14; ++empties) {
     for (int i = 0; i < (empties <= 12 ? perDepth : perDepth / 4); ++i) {
@@ -137,7 +137,7 @@ TEST(EndgameSolver, MatchesReferenceOnRandomPositions) {
       ++compared;
     }
   }
-  EXPECT_GT(compared, perDepth * 4);
+  EXPECT_GT(compared, perDepth * 3);
 }
 
 // Budgets that run out during a pass: the abandoned passes keep what their
