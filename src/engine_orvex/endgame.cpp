@@ -189,9 +189,9 @@ struct Solver {
   const int ownFlips = LastFlipCount(own, sq);
   const int oppFlips = ownFlips ? 0 : LastFlipCount(opp, sq);
   const int ownDiscs = PopCount(own), oppDiscs = 63 - ownDiscs;
-  // Computed side by side and picked without branches: the side's move, the
-  // opponent's after a pass (one more node), or the end with the square empty.
-  // The pass's value is the negated value of the opponent's move, so that a
+  // The side's move, the opponent's after a pass (one more node), or the end
+  // with the square empty, picked without branching on the outcome. The pass's
+  // value is the negated value of the opponent's move, so that a
   // zero keeps the sign the search gives it everywhere else.
   const int afterOwn = 2 * (ownDiscs + ownFlips + 1) - 64;
   const int afterOpp = 2 * (oppDiscs + oppFlips + 1) - 64;
