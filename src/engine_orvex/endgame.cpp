@@ -13,36 +13,10 @@ namespace {
 // to move may play (in ascending bit order, which is the scan order), and
 // which discs one of those moves flips. Both are done bit-parallel here.
 
-// For every square, the squares beyond it in each of the eight directions.
-// Directions 0..3 go towards higher bit numbers (+1 row, +7, +8, +9), 4..7
-// towards lower ones (-1 row, -7, -8, -9).
-struct RayTable {
-  Bits ray[64][8];
-};
-
-constexpr RayTable MakeRayTable() {
-  RayTable t{};
-  constexpr int dc[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-  constexpr int dr[8] = {1, -1, 0, 1, -1, 1, 0, -1};
-  for (int sq = 0; sq < 64; ++sq) {
-    for (int d = 0; d < 8; ++d) {
-      Bits r = 0;
-      int c = sq / 8 + dc[d], w = sq % 8 + dr[d];
-      while (c >= 0 && c < 8 && w >= 0 && w < 8) {
-        r |= Bits{1} << (c * 8 + w);
-        c += dc[d];
-        w += dr[d];
-      }
-      t.ray[sq][d] = r;
-    }
-  }
-  return t;
-}
-constexpr RayTable kRays = MakeRayTable();
-
 // Discs of `opp` flipped when `own` plays the empty square `sq`: in each
 // direction, the run of opponent discs up to the nearest square that is not
-// the opponent's, if that square is the mover's.
+// the opponent's, if that square is the mover's. The rays are those of the
+// board core (up the bit order in 0..3, down it in 4..7).
 [[gnu::always_inline]] inline Bits FlipsAt(Bits own, Bits opp, int sq) {
   const Bits* ray = kRays.ray[sq];
   const Bits notOpp = ~opp;
