@@ -333,45 +333,53 @@ TEST_F(OrvexChooserTest, IllegalBookMoveIsNotPlayed) {
   EXPECT_TRUE(log.ends_with(std::string(60, '-') + "\r\n"));
 }
 
+// The value on a "Vysledny tah : c r value ..." line of the log from `from` on.
+double ResultValue(const std::string& log, size_t from) {
+  const size_t at = log.find("Vysledny tah : ", from);
+  size_t pos = at + 15;
+  for (int field = 0; field < 2; ++field) pos = log.find(' ', pos) + 1;
+  while (log[pos] == ' ') ++pos;
+  return std::stod(log.substr(pos));
+}
+
 // With 9 to 16 empty squares the solver runs after the midgame search and,
 // having completed, its move and value replace the midgame's even when lower.
+// The midgame search is cut short by its budget (the clock advancing at each
+// reading) so that it ends on an evaluation above the solver's exact loss.
 TEST_F(OrvexChooserTest, CompleteSolverReplacesTheMidgameMove) {
-  // Black to move, 10 empty squares; black loses whatever it plays.
   std::mt19937_64 rng(31);
-  Board board;
-  Side side;
-  for (;;) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    Board board;
+    Side side;
     test::RandomPosition(rng, 10, board, side);
     const BitPosition p = ToBits(board, side);
     if (PopCount(LegalMoves(p.own, p.opp)) < 2) continue;
-    // Solve it alone first: a loss is what the test needs.
-    SearchLog log;
-    Seconds mb = 0, eb = 1e9;
-    std::string bl;
-    EngineContext context{log, mb, eb, bl};
-    Square s;
-    double v;
-    uint8_t c;
-    SolveEndgame(board, side, MapOf(board, side), s, v, c, context);
-    if (v < -100) break;
+    ChoiceState fresh;
+    fresh.program = &kOrvexProgram;
+    fresh.timeLimit = 60;  // budgets of 4.4 s and 10.8 s: 440 and 1083 readings
+    UseManualClock(5000, 0.01);
+    SeedRandom(11);
+    Square move;
+    double value = 0;
+    ChooseMove(fresh, 16, board, side, MapOf(board, side), Square{}, 0, move, value);
+    const std::string& log = fresh.searchLog.captured;
+    const size_t solver = log.find("Zavolana procedura koncovka s hloubkou 10 a casem ");
+    ASSERT_NE(solver, std::string::npos);
+    ASSERT_LT(log.find("Vysledny tah : "), solver);  // the midgame search ran first
+    const double midgameValue = ResultValue(log, 0);
+    const double solverValue = ResultValue(log, solver);
+    if (!(midgameValue > solverValue)) continue;
+
+    const std::string solverLine = "Vysledny tah : " + std::to_string(move.column) + " " +
+                                   std::to_string(move.row) + " ";
+    EXPECT_EQ(log.compare(log.find("Vysledny tah : ", solver), solverLine.size(), solverLine),
+              0);
+    EXPECT_EQ(value, solverValue);
+    EXPECT_NEAR(value - std::round(value), value < 0 ? -0.000010 : 0.000010, 1e-9);
+    EXPECT_TRUE(log.ends_with(std::string(60, '-') + "\r\n"));
+    return;
   }
-  SeedRandom(11);
-  Square move;
-  double value = 0;
-  ChooseMove(state, 16, board, side, MapOf(board, side), Square{}, 0, move, value);
-  const std::string& log = state.searchLog.captured;
-  const size_t solver = log.find("Zavolana procedura koncovka s hloubkou 10 a casem ");
-  ASSERT_NE(solver, std::string::npos);
-  const size_t midgameResult = log.find("Vysledny tah : ");
-  ASSERT_LT(midgameResult, solver);  // the midgame search ran first
-  const size_t solverResult = log.find("Vysledny tah : ", solver);
-  ASSERT_NE(solverResult, std::string::npos);
-  const std::string expected = "Vysledny tah : " + std::to_string(move.column) + " " +
-                               std::to_string(move.row) + " ";
-  EXPECT_EQ(log.compare(solverResult, expected.size(), expected), 0);
-  EXPECT_LT(value, -100);
-  EXPECT_NEAR(value - std::round(value), -0.000010, 1e-9);  // the solver's depth tag
-  EXPECT_TRUE(log.ends_with(std::string(60, '-') + "\r\n"));
+  FAIL() << "no position where the midgame's value is above the solver's";
 }
 
 // Eight empty squares and no time left: no midgame search, the solver gets
