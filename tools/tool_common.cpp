@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/format.h"
+
 namespace orv::tool {
 
 std::vector<ToolCommand>& ToolCommands() {
@@ -116,6 +118,28 @@ long long TakeIntOption(int& argc, char** argv, const char* name, long long fall
     return v;
   }
   return fallback;
+}
+
+double TakeRealOption(int& argc, char** argv, const char* name, double fallback, double lo,
+                      double hi) {
+  const std::string flag = std::string("--") + name;
+  for (int i = 1; i < argc; ++i) {
+    if (flag != argv[i]) continue;
+    if (i + 1 >= argc) BadArguments(flag + " needs a value");
+    char* end = nullptr;
+    const double v = std::strtod(argv[i + 1], &end);
+    if (end == argv[i + 1] || *end != '\0' || !(v >= lo && v <= hi)) {
+      BadArguments(flag + ": '" + argv[i + 1] + "' is no number in range");
+    }
+    RemoveArguments(argc, argv, i, 2);
+    return v;
+  }
+  return fallback;
+}
+
+void PrintEngineResult(Square move, double value, unsigned long long nodes, double seconds) {
+  std::printf("move %s value %s nodes %llu seconds %s\n", SquareName(move).c_str(),
+              FormatReal(value, 0, 6).c_str(), nodes, FormatReal(seconds, 0, 2).c_str());
 }
 
 bool TakeFlag(int& argc, char** argv, const char* name) {

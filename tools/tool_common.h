@@ -52,6 +52,13 @@ long long ParseInteger(const std::string& text, long long lo, long long hi, cons
 // returns VALUE parsed in [lo, hi]; `fallback` when the option is absent.
 long long TakeIntOption(int& argc, char** argv, const char* name, long long fallback, long long lo,
                         long long hi);
+// Finds "--name VALUE" among argv[1..argc-1], removes both from argv and
+// returns VALUE as a real in [lo, hi]; `fallback` when the option is absent.
+double TakeRealOption(int& argc, char** argv, const char* name, double fallback, double lo,
+                      double hi);
+// An engine's result as the search commands print it on their last line:
+// "move C4 value 400.000014 nodes 12345 seconds 0.12".
+void PrintEngineResult(Square move, double value, unsigned long long nodes, double seconds);
 // Finds and removes the flag "--name"; true when it was there.
 bool TakeFlag(int& argc, char** argv, const char* name);
 // BadArguments when argv holds anything from `index` on.

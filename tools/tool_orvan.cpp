@@ -23,26 +23,6 @@
 namespace orv::tool {
 namespace {
 
-// Finds "--name VALUE" among argv[1..argc-1], removes both from argv and
-// returns VALUE as a real in [lo, hi]; `fallback` when the option is absent.
-double TakeRealOption(int& argc, char** argv, const char* name, double fallback, double lo,
-                      double hi) {
-  const std::string flag = std::string("--") + name;
-  for (int i = 1; i < argc; ++i) {
-    if (flag != argv[i]) continue;
-    if (i + 1 >= argc) BadArguments(flag + ": missing value");
-    char* end = nullptr;
-    const double v = std::strtod(argv[i + 1], &end);
-    if (end == argv[i + 1] || *end != '\0' || !(v >= lo && v <= hi)) {
-      BadArguments(flag + ": bad value " + argv[i + 1]);
-    }
-    for (int j = i; j + 2 < argc; ++j) argv[j] = argv[j + 2];
-    argc -= 2;
-    return v;
-  }
-  return fallback;
-}
-
 int RunOrvan(int argc, char** argv) {
   const long long depth = TakeIntOption(argc, argv, "depth", 15, 1, 60);
   const long long seed = TakeIntOption(argc, argv, "seed", 1, 0, INT64_MAX);
@@ -67,9 +47,7 @@ int RunOrvan(int argc, char** argv) {
   const Seconds start = ReadClock();
   OrvanSearch(board, side, map, move, value, context);
   const Seconds seconds = ReadClock() - start;
-  std::printf("move %s value %s nodes %llu seconds %s\n", SquareName(move).c_str(),
-              FormatReal(value, 0, 6).c_str(), static_cast<unsigned long long>(context.nodes),
-              FormatReal(seconds, 0, 2).c_str());
+  PrintEngineResult(move, value, context.nodes, seconds);
   return 0;
 }
 

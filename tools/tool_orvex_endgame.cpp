@@ -20,34 +20,9 @@
 namespace orv::tool {
 namespace {
 
-// Finds "--name SECONDS" among argv[1..argc-1], removes both and returns the
-// number; `fallback` when the option is absent.
-double TakeSeconds(int& argc, char** argv, const char* name, double fallback) {
-  const std::string flag = std::string("--") + name;
-  for (int i = 1; i < argc; ++i) {
-    if (flag != argv[i]) continue;
-    if (i + 1 >= argc) BadArguments(flag + " needs a number of seconds");
-    char* end = nullptr;
-    const double v = std::strtod(argv[i + 1], &end);
-    if (end == argv[i + 1] || *end != '\0' || !(v > -1e9 && v < 1e10)) {
-      BadArguments(flag + ": '" + argv[i + 1] + "' is no number of seconds");
-    }
-    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
-    argc -= 2;
-    return v;
-  }
-  return fallback;
-}
-
-void PrintResult(Square move, double value, uint64_t nodes, Seconds elapsed) {
-  std::printf("move %s value %s nodes %llu seconds %s\n", SquareName(move).c_str(),
-              FormatReal(value, 0, 6).c_str(), static_cast<unsigned long long>(nodes),
-              FormatReal(elapsed, 0, 2).c_str());
-}
-
 int RunSolve(int argc, char** argv) {
   const long long seed = TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62);
-  Seconds endgameBudget = TakeSeconds(argc, argv, "budget", 1e9);
+  Seconds endgameBudget = TakeRealOption(argc, argv, "budget", 1e9, -1e9, 1e10);
   int index = 1;
   Board board;
   Side side;
@@ -68,14 +43,14 @@ int RunSolve(int argc, char** argv) {
   uint8_t complete = 0;
   const Seconds start = ReadClock();
   SolveEndgame(board, side, map, square, value, complete, context);
-  PrintResult(square, value, context.nodes, ReadClock() - start);
+  PrintEngineResult(square, value, context.nodes, ReadClock() - start);
   return 0;
 }
 
 int RunChoose(int argc, char** argv) {
   const long long seed = TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62);
-  const Seconds used = TakeSeconds(argc, argv, "used", 0);
-  const Seconds limit = TakeSeconds(argc, argv, "limit", 600);
+  const Seconds used = TakeRealOption(argc, argv, "used", 0, -1e9, 1e10);
+  const Seconds limit = TakeRealOption(argc, argv, "limit", 600, -1e9, 1e10);
   int index = 1;
   Board board;
   Side side;
@@ -96,7 +71,7 @@ int RunChoose(int argc, char** argv) {
   double value = 0;
   const Seconds start = ReadClock();
   ChooseMove(state, kOrvexProgram.kind, board, side, map, kNoMove, used, move, value);
-  PrintResult(move, value, state.lastNodes, ReadClock() - start);
+  PrintEngineResult(move, value, state.lastNodes, ReadClock() - start);
   return 0;
 }
 

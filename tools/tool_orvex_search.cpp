@@ -19,30 +19,11 @@
 namespace orv::tool {
 namespace {
 
-// Finds "--name SECONDS" among argv[1..argc-1], removes both and returns the
-// number; `fallback` when the option is absent.
-double TakeSecondsOption(int& argc, char** argv, const char* name, double fallback) {
-  const std::string flag = std::string("--") + name;
-  for (int i = 1; i < argc; ++i) {
-    if (flag != argv[i]) continue;
-    if (i + 1 >= argc) BadArguments(flag + " needs a number of seconds");
-    char* end = nullptr;
-    const double v = std::strtod(argv[i + 1], &end);
-    if (end == argv[i + 1] || *end != '\0' || !(v > -1e9 && v < 1e9)) {
-      BadArguments(flag + ": '" + argv[i + 1] + "' is no number of seconds");
-    }
-    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
-    argc -= 2;
-    return v;
-  }
-  return fallback;
-}
-
 int RunSearch(int argc, char** argv) {
   const long long depth = TakeIntOption(argc, argv, "depth", 0, 1, 15);
   if (depth == 0) BadArguments("search needs --depth D (1..15)");
   const long long seed = TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62);
-  Seconds moveBudget = TakeSecondsOption(argc, argv, "budget", 1e9);
+  Seconds moveBudget = TakeRealOption(argc, argv, "budget", 1e9, -1e9, 1e9);
   int index = 1;
   Board board;
   Side side;
@@ -63,9 +44,7 @@ int RunSearch(int argc, char** argv) {
   const Seconds start = ReadClock();
   MidgameSearch(board, side, map, move, value, context);
   const Seconds elapsed = ReadClock() - start;
-  std::printf("move %s value %s nodes %llu seconds %s\n", SquareName(move).c_str(),
-              FormatReal(value, 0, 6).c_str(), static_cast<unsigned long long>(context.nodes),
-              FormatReal(elapsed, 0, 2).c_str());
+  PrintEngineResult(move, value, context.nodes, elapsed);
   return 0;
 }
 
