@@ -23,17 +23,6 @@ namespace {
 constexpr int u = CellSize;
 constexpr int kEnter = 13, kBackspace = 8;
 
-void Text(int x, int y, int colour, int size, const std::string& text) {
-  SetColour(colour);
-  SetTextSize(size);
-  DrawText(x, y, text);
-}
-
-int WaitKey() {
-  PresentScreen();
-  return ReadKey();
-}
-
 // Restores history slot `slot` into the board. Every two plies undone since
 // that board was saved get a back line, so the game record drops them all.
 void TakeBack(GameState& game, int slot) {
@@ -86,12 +75,7 @@ bool HandlePass(const Program& program, GameState& game) {
       if (key == kEnter) break;
       if (key != kBackspace || game.history.top < 1) continue;
       Text(1, 10 * u, 14, 2, "Chcete opravdu vratit tah ? a/n");
-      int answer;
-      do {
-        Beep(200);
-        answer = WaitKey();
-      } while (answer != 'a' && answer != 'n');
-      if (answer == 'a') {
+      if (AskYesNo() == 'a') {
         TakeBack(game, game.history.top);
         return false;
       }

@@ -20,26 +20,6 @@ constexpr int u = CellSize;
 constexpr int kEscape = 27, kBackspace = 8, kEnter = 13;
 constexpr int kRight = 77, kDown = 80, kUp = 72, kLeft = 75;
 
-void Text(int x, int y, int colour, int size, const std::string& text) {
-  SetColour(colour);
-  SetTextSize(size);
-  DrawText(x, y, text);
-}
-
-int WaitKey() {
-  PresentScreen();
-  return ReadKey();
-}
-
-// Beeps and reads keys until the answer is "a" or "n".
-int AskYesNo() {
-  for (;;) {
-    Beep(200);
-    const int key = WaitKey();
-    if (key == 'a' || key == 'n') return key;
-  }
-}
-
 // ORVEX's wait: polls the clock and the keyboard, redrawing the running clock
 // at most twice a second, until a key is waiting.
 int WaitKeyWithClock(Side side, Seconds& lastShown) {
@@ -72,6 +52,26 @@ void StepCursor(Square& cursor, uint8_t Square::*coordinate, int limit, int delt
 }
 
 }  // namespace
+
+void Text(int x, int y, int colour, int size, const std::string& text) {
+  SetColour(colour);
+  SetTextSize(size);
+  DrawText(x, y, text);
+}
+
+int WaitKey() {
+  PresentScreen();
+  return ReadKey();
+}
+
+// Beeps and reads keys until the answer is "a" or "n".
+int AskYesNo() {
+  for (;;) {
+    Beep(200);
+    const int key = WaitKey();
+    if (key == 'a' || key == 'n') return key;
+  }
+}
 
 void Beep(int milliseconds, int hz) {
   ToneOn(hz);

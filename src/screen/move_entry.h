@@ -3,6 +3,8 @@
 // the square under it; Backspace asks to take moves back, Escape to end the
 // program; "o" shows the last move's value, "h" the principal variation.
 
+#include <string>
+
 #include "board/board.h"
 #include "platform/clock.h"
 
@@ -17,6 +19,13 @@ void EnterMove(Board& board, Side side, Square startSquare, Square& move);
 // A tone of `hz` (440 unless told) for `milliseconds`: timed on the clock or
 // by a delay, as screenState.beepByClock says. Returns once the tone stopped.
 void Beep(int milliseconds, int hz = 440);
+
+// Draws `text` at (x, y) in `colour` at magnification `size`.
+void Text(int x, int y, int colour, int size, const std::string& text);
+// Shows the screen, then waits for one key.
+int WaitKey();
+// Beeps for 200 ms and reads keys again and again until the answer is "a" or "n".
+int AskYesNo();
 
 // Draws the running clock of `side` over its "Cas" line of the panel: the
 // used time plus the turn so far, in whole seconds.
