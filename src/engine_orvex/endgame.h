@@ -35,6 +35,11 @@ void EndgameSearch(EndgameDriver& driver, Bits own, Bits opp, int depth, double 
                    double beta, Square& best, double& bestValue, uint8_t& complete,
                    Seconds limit);
 
+// The search nodes come in a build for the baseline instruction set and one
+// for processors with AVX2 and BMI2, picked at start; tests select the
+// baseline one to check it on any machine (false: back to the pick).
+void UseBaselineEndgameNodes(bool baseline);
+
 // The solver for `side` to move on `board` within context.endgameBudget.
 // `square` in: the first move to try (the midgame's move, or (0, 0)); out: the
 // solver's move, or (0, 0) without a result. `value` is tagged with the number

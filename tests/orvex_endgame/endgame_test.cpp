@@ -116,10 +116,8 @@ std::vector<std::string> Lines(const std::string& log) {
 // The fast solver against the literal one on random positions, complete
 // solves: same move, value, nodes, random draws and log, byte for byte. Trees
 // too large for the literal solver to finish quickly are skipped.
-TEST(EndgameSolver, MatchesReferenceOnRandomPositions) {
+void ExpectReferenceRunsOnRandomPositions(int perDepth, uint64_t maxNodes) {
   std::mt19937_64 rng(2024);
-  const int perDepth = Sanitized() ? 8 : 16;
-  const uint64_t maxNodes = Sanitized() ? 400000 : 800000;
   int compared = 0;
   for (int empties = 8; empties <= 14; ++empties) {
     for (int i = 0; i < (empties <= 12 ? perDepth : perDepth / 4); ++i) {
@@ -138,6 +136,18 @@ TEST(EndgameSolver, MatchesReferenceOnRandomPositions) {
     }
   }
   EXPECT_GT(compared, perDepth * 3);
+}
+
+TEST(EndgameSolver, MatchesReferenceOnRandomPositions) {
+  ExpectReferenceRunsOnRandomPositions(Sanitized() ? 8 : 16, Sanitized() ? 400000 : 800000);
+}
+
+// The nodes built for the baseline instruction set, whichever the machine
+// would pick.
+TEST(EndgameSolver, BaselineNodesMatchReference) {
+  UseBaselineEndgameNodes(true);
+  ExpectReferenceRunsOnRandomPositions(8, Sanitized() ? 200000 : 400000);
+  UseBaselineEndgameNodes(false);
 }
 
 // Budgets that run out during a pass: the abandoned passes keep what their
