@@ -7,11 +7,19 @@
 // towards that end is stable (level 5). Stability through runs is the least
 // fixed point of "all supports stable": a disc whose supports lead round a
 // cycle back to itself never becomes stable, in whatever order the squares
-// are visited. So the bitboard form below computes the base holds with
-// shift-and-fill passes per direction and then grows the stable set from the
-// discs that need no support until nothing changes.
+// are visited.
+//
+// The bitboard form needs no runs: a disc next to a stable disc of its own
+// colour on a line that is not full is always held in that direction. Either
+// the stable neighbour is the line's end or sits on the run from that end, and
+// then so does the disc; or the neighbour is held from the other end through
+// the disc itself, which is then stable already. So the stable set grows from
+// the discs held without support in all four directions, one step along
+// same-coloured neighbours per round, until nothing changes.
 
 #include "eval/eval.h"
+
+#include <bit>
 
 namespace orv {
 
@@ -29,72 +37,77 @@ void AddLine(int& line, int length, int column, int row, int dc, int dr) {
   }
 }
 
-constexpr Bits kAll = ~Bits{0};
 constexpr Bits kRow1 = ~kNotRow1;
 constexpr Bits kRow8 = ~kNotRow8;
 constexpr Bits kColumnA = 0x00000000000000FFull;
 constexpr Bits kColumnH = 0xFF00000000000000ull;
+constexpr Bits kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr Bits kByteOne = 0x0101010101010101ull;
+constexpr Bits kByteTop = 0x8080808080808080ull;
 
-// A shift by `n` steps of `step` bits (positive: up the bit order); wraps
-// are the caller's business (the propagators below exclude them).
-template <int step>
-constexpr Bits Shift(Bits b, int n) {
-  if constexpr (step > 0) return b << (step * n);
-  else return b >> (-step * n);
+// The squares that have at least `k` squares beyond them in direction (dc, dr).
+constexpr Bits StepsAtLeast(int dc, int dr, int k) {
+  Bits m = 0;
+  for (int sq = 0; sq < 64; ++sq) {
+    const int c = sq / 8 + dc * k, r = sq % 8 + dr * k;
+    if (c >= 0 && c < 8 && r >= 0 && r < 8) m |= SquareBit(sq);
+  }
+  return m;
 }
 
-// Occluded fill: grows `g` along direction `step` through the squares of `p`,
-// where p holds only squares whose predecessor in that direction is a real
-// neighbour (so the raw shifts never carry a wrapped bit into the result).
-template <int step>
-constexpr Bits Fill(Bits g, Bits p) {
-  g |= p & Shift<step>(g, 1);
-  p &= Shift<step>(p, 1);
-  g |= p & Shift<step>(g, 2);
-  p &= Shift<step>(p, 2);
-  g |= p & Shift<step>(g, 4);
-  return g;
+// Full columns: the bytes of `occupied` that are 0xFF (added per byte, so no
+// carry crosses a column).
+constexpr Bits FullColumns(Bits occupied) {
+  const Bits top = ((occupied & kLow7) + kByteOne) & occupied & kByteTop;
+  return top | (top - (top >> 7));
 }
 
-// One line direction: `step` goes from an end (`lowEdge`) towards the other
-// end (`highEdge`); `upValid` are the squares that have a predecessor along
-// +step, `downValid` those that have one along -step.
+// Full rows: every byte becomes the AND of all eight columns.
+constexpr Bits FullRows(Bits occupied) {
+  Bits f = occupied & std::rotr(occupied, 8);
+  f &= std::rotr(f, 16);
+  return f & std::rotr(f, 32);
+}
+
+// Full diagonals along `step` (9: column and row rise; 7: the column rises as
+// the row falls): a square stays while the squares within 1, then 3, then 7
+// steps on both sides of it are occupied.
 template <int step>
+constexpr Bits FullDiagonals(Bits occupied) {
+  constexpr int dr = step == 9 ? 1 : -1;
+  Bits f = occupied;
+  f &= ((f >> step) | ~StepsAtLeast(1, dr, 1)) & ((f << step) | ~StepsAtLeast(-1, -dr, 1));
+  f &= ((f >> (2 * step)) | ~StepsAtLeast(1, dr, 2)) &
+       ((f << (2 * step)) | ~StepsAtLeast(-1, -dr, 2));
+  f &= ((f >> (4 * step)) | ~StepsAtLeast(1, dr, 4)) &
+       ((f << (4 * step)) | ~StepsAtLeast(-1, -dr, 4));
+  return f;
+}
+
+// One line direction along `step`: the holds that need no support (full line
+// or occupied end), and the discs whose neighbour on either side along the
+// line is a disc of the same colour.
 struct Direction {
-  // Outputs: holds that need no support, and the discs whose hold depends on
-  // the neighbour at -step (`fromLow`) or at +step (`fromHigh`).
-  Bits base, fromLow, fromHigh;
+  Bits base;
+  Bits belowSame;  // the neighbour at -step
+  Bits aboveSame;  // the neighbour at +step
 };
 
+// `hasBelow` are the squares with a neighbour at -step, `hasAbove` those with
+// one at +step.
 template <int step>
-inline Direction<step> Analyse(Bits black, Bits white, Bits lowEdge, Bits highEdge, Bits upValid,
-                               Bits downValid) {
-  const Bits occupied = black | white;
-  const Bits empty = ~occupied;
-  // Squares whose line holds an empty square.
-  const Bits broken = Fill<step>(empty, upValid) | Fill<-step>(empty, downValid);
-  const Bits full = occupied & ~broken;
-  Direction<step> d;
-  d.base = full | (occupied & (lowEdge | highEdge));
-  // Discs of the same colour as their predecessor along +step (or -step).
-  const Bits sameUp = ((black & Shift<step>(black, 1)) | (white & Shift<step>(white, 1))) & upValid;
-  const Bits sameDown =
-      ((black & Shift<-step>(black, 1)) | (white & Shift<-step>(white, 1))) & downValid;
-  d.fromLow = Fill<step>(occupied & lowEdge & broken, sameUp) & ~lowEdge;
-  d.fromHigh = Fill<-step>(occupied & highEdge & broken, sameDown) & ~highEdge;
+inline Direction Analyse(Bits black, Bits white, Bits base, Bits hasBelow, Bits hasAbove) {
+  Direction d;
+  d.base = base;
+  d.belowSame = ((black & (black << step)) | (white & (white << step))) & hasBelow;
+  d.aboveSame = ((black & (black >> step)) | (white & (white >> step))) & hasAbove;
   return d;
 }
 
-// Discs held along `d` given the stable set `s`.
+// Discs held along `d` when `s` are the stable discs.
 template <int step>
-inline Bits Held(const Direction<step>& d, Bits s) {
-  return d.base | (d.fromLow & Shift<step>(s, 1)) | (d.fromHigh & Shift<-step>(s, 1));
-}
-
-// Discs whose supports along `d` are all in `s`.
-template <int step>
-inline Bits Supported(const Direction<step>& d, Bits s) {
-  return (~d.fromLow | Shift<step>(s, 1)) & (~d.fromHigh | Shift<-step>(s, 1));
+inline Bits Held(const Direction& d, Bits s) {
+  return d.base | (d.belowSame & (s << step)) | (d.aboveSame & (s >> step));
 }
 
 inline void CountSide(Bits discs, Bits l1, Bits l2, Bits l3, Bits l4, Bits l5, SideFeatures& f) {
@@ -123,30 +136,36 @@ void StabilityLevelMasks(Bits black, Bits white, Bits levels[6]) {
   const Bits occupied = black | white;
   // Columns (row step 1), rows (column step 8), rising diagonals (9) and
   // falling diagonals (7: column up, row down).
-  const auto col = Analyse<1>(black, white, kRow1, kRow8, kNotRow1, kNotRow8);
-  const auto row = Analyse<8>(black, white, kColumnA, kColumnH, kAll, kAll);
-  const auto dia = Analyse<9>(black, white, kColumnA | kRow1, kColumnH | kRow8, kNotRow1 & ~kColumnA,
-                              kNotRow8 & ~kColumnH);
-  const auto ant = Analyse<7>(black, white, kColumnA | kRow8, kColumnH | kRow1, kNotRow8 & ~kColumnA,
-                              kNotRow1 & ~kColumnH);
+  const Bits colBase = FullColumns(occupied) | (occupied & (kRow1 | kRow8));
+  const Bits rowBase = FullRows(occupied) | (occupied & (kColumnA | kColumnH));
+  // A diagonal of either direction ends on the board's border.
+  const Bits border = occupied & (kColumnA | kColumnH | kRow1 | kRow8);
+  const Bits diaBase = FullDiagonals<9>(occupied) | border;
+  const Bits antBase = FullDiagonals<7>(occupied) | border;
 
-  const Bits candidates = occupied & (col.base | col.fromLow | col.fromHigh) &
-                          (row.base | row.fromLow | row.fromHigh) &
-                          (dia.base | dia.fromLow | dia.fromHigh) &
-                          (ant.base | ant.fromLow | ant.fromHigh);
-  Bits stable = occupied & col.base & row.base & dia.base & ant.base;
-  if (candidates != stable) {
+  // Without a disc held in all four directions nothing is stable, and every
+  // hold is a base hold.
+  Bits a = colBase, b = rowBase, c = diaBase, d = antBase;
+  Bits stable = occupied & a & b & c & d;
+  if (stable) {
+    const Direction col = Analyse<1>(black, white, colBase, kNotRow1, kNotRow8);
+    const Direction row = Analyse<8>(black, white, rowBase, ~kColumnA, ~kColumnH);
+    const Direction dia =
+        Analyse<9>(black, white, diaBase, kNotRow1 & ~kColumnA, kNotRow8 & ~kColumnH);
+    const Direction ant =
+        Analyse<7>(black, white, antBase, kNotRow8 & ~kColumnA, kNotRow1 & ~kColumnH);
     for (;;) {
-      const Bits next = candidates & Supported(col, stable) & Supported(row, stable) &
-                        Supported(dia, stable) & Supported(ant, stable);
+      a = Held<1>(col, stable);
+      b = Held<8>(row, stable);
+      c = Held<9>(dia, stable);
+      d = Held<7>(ant, stable);
+      const Bits next = occupied & a & b & c & d;
       if (next == stable) break;
       stable = next;
     }
   }
 
   // Count the held directions per disc with a bit-sliced adder.
-  const Bits a = Held(col, stable), b = Held(row, stable), c = Held(dia, stable),
-             d = Held(ant, stable);
   const Bits s1 = a ^ b, c1 = a & b, s2 = c ^ d, c2 = c & d;
   const Bits ones = s1 ^ s2, k = s1 & s2;
   const Bits twos = c1 ^ c2 ^ k;
