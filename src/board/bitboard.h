@@ -102,23 +102,33 @@ constexpr RayTable MakeRays() {
 }
 inline constexpr RayTable kRays = MakeRays();
 
+// The discs flipped along one ray that runs up the bit order: the nearest
+// square that is not the opponent's (the lowest bit of the stops) must be own.
+inline Bits FlipsUpRay(Bits ray, Bits own, Bits notOpp) {
+  const Bits stops = ray & notOpp;
+  const Bits first = stops & (0 - stops);
+  return (first & own) ? ray & (first - 1) : 0;
+}
+
 // The opponent discs flipped when the own side plays `offset` (0 if none;
-// the caller makes sure the square is empty). Along each ray the first square
-// that is not the opponent's must be own for the run before it to flip.
+// the caller makes sure the square is empty). The rays towards lower columns
+// are taken up the bit order on the board with its columns in reverse order
+// (a byte swap), so that only the ray down the column needs its nearest stop
+// as a highest bit.
 inline Bits Flips(Bits own, Bits opp, int offset) {
   const Bits* rays = kRays.ray[offset];
   const Bits notOpp = ~opp;
-  Bits flips = 0;
-  for (int d = 0; d < 4; ++d) {  // up the bit order: the nearest stop is the lowest bit
-    const Bits stops = rays[d] & notOpp;
-    const Bits first = stops & (0 - stops);
-    flips |= (first & own) ? rays[d] & (first - 1) : 0;
-  }
-  for (int d = 4; d < 8; ++d) {  // down the bit order: the nearest stop is the highest bit
-    const Bits stops = rays[d] & notOpp;
-    const Bits first = stops ? SquareBit(63 - __builtin_clzll(stops)) : 0;
-    flips |= (first & own) ? rays[d] & ~((first << 1) - 1) : 0;
-  }
+  Bits flips = FlipsUpRay(rays[0], own, notOpp) | FlipsUpRay(rays[1], own, notOpp) |
+               FlipsUpRay(rays[2], own, notOpp) | FlipsUpRay(rays[3], own, notOpp);
+  // Column c becomes column 9 - c: the rays -7, -8, -9 become +9, +8, +7.
+  const Bits* mirrored = kRays.ray[offset ^ 56];
+  const Bits ownM = __builtin_bswap64(own), notOppM = __builtin_bswap64(notOpp);
+  flips |= __builtin_bswap64(FlipsUpRay(mirrored[1], ownM, notOppM) |
+                             FlipsUpRay(mirrored[2], ownM, notOppM) |
+                             FlipsUpRay(mirrored[3], ownM, notOppM));
+  const Bits stops = rays[4] & notOpp;  // down the column: the nearest stop is the highest bit
+  const Bits first = stops ? SquareBit(63 - __builtin_clzll(stops)) : 0;
+  flips |= (first & own) ? rays[4] & ~((first << 1) - 1) : 0;
   return flips;
 }
 
