@@ -21,17 +21,15 @@ namespace {
 // there, read per line from a table. On such a board every square of a line
 // that is not the side's own is the opponent's, so the flips along a line
 // depend only on where the side's own discs lie on it. Each line through the
-// square is gathered into one byte (bit i = line position i): the column as
-// it stands, the row by a multiply that collects one bit per column, and the
-// two diagonals, whose squares lie in distinct rows of distinct columns, by
-// adding up the columns. Squares off a short diagonal read as the opponent's,
-// which closes no run.
+// square is gathered into one byte of the side's discs on it, one bit per
+// square (see LastFlipCounts). Positions off a short diagonal read as the
+// opponent's, which closes no run.
 struct LastFlipTables {
   uint8_t count[8][256];    // [position of the move][own discs on the line]
   Bits diagonal[64];        // the rising diagonal through each square
   Bits antiDiagonal[64];    // the falling one
-  uint8_t diagonalRows[64];     // the rows that the rising diagonal crosses
-  uint8_t antiDiagonalRows[64]; // the rows that the falling one crosses
+  uint8_t diagonalRows[64];      // the rows that the rising diagonal crosses
+  uint8_t antiDiagonalRows[64];  // the rows that the falling one crosses
 };
 
 constexpr LastFlipTables MakeLastFlipTables() {
