@@ -59,7 +59,9 @@ struct MatchPlayer {
 };
 
 std::string Signed(double v, int decimals) {
-  return (v > 0 ? "+" : "") + FormatReal(v, 0, decimals);
+  std::string text = FormatReal(v, 0, decimals);
+  if (v > 0) text.insert(text.begin(), '+');
+  return text;
 }
 
 // Plays one game from the standard start, every turn through the move chooser
