@@ -8,28 +8,10 @@
 #include "game/setup_dialog.h"
 #include "platform/console.h"
 #include "temp_dir.h"
+#include "test_programs.h"
 
 namespace orv {
 namespace {
-
-const Program kOrvex{.name = "ORVEX",
-                     .versionDate = "19.1.2001",
-                     .kind = 16,
-                     .engineTurn = nullptr,
-                     .refusesExistingRound = true,
-                     .eightBitRound = false,
-                     .runningClock = true,
-                     .beepByClock = true,
-                     .programPassBeepHz = 440};
-const Program kOrvan{.name = "ORVAN",
-                     .versionDate = "15.9.2000",
-                     .kind = 13,
-                     .engineTurn = nullptr,
-                     .refusesExistingRound = false,
-                     .eightBitRound = true,
-                     .runningClock = false,
-                     .beepByClock = false,
-                     .programPassBeepHz = 660};
 
 struct ProgramEnded {};
 

@@ -11,19 +11,11 @@
 
 #include "platform/clock.h"
 #include "temp_dir.h"
+#include "test_programs.h"
 
 namespace orv {
 namespace {
 
-const Program kProgram{.name = "ORVEX",
-                       .versionDate = "19.1.2001",
-                       .kind = 16,
-                       .engineTurn = nullptr,
-                       .refusesExistingRound = true,
-                       .eightBitRound = false,
-                       .runningClock = true,
-                       .beepByClock = true,
-                       .programPassBeepHz = 440};
 
 // One line of play: a ply (column, row, value) or a take-back ("back").
 struct Step {
@@ -161,7 +153,7 @@ TEST_F(TournamentFiles, GameRecordNumbersOnlyTheLineFinallyPlayed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteMoveRecord(c.steps);
-    WriteGameRecord(settings_, kProgram);
+    WriteGameRecord(settings_, kOrvex);
     EXPECT_EQ(Slurp("p7.par"), kStandardGameRecord);
   }
 }
@@ -192,7 +184,7 @@ TEST_F(TournamentFiles, TypedPositionWithTenDiscs) {
                                          "",
                                          "Vysledek     9 :    4",
                                      }));
-  WriteGameRecord(settings_, kProgram);
+  WriteGameRecord(settings_, kOrvex);
   EXPECT_EQ(Slurp("p7.par"), CrLf({
                                  "ORVEX - Jan Novak",
                                  "",
@@ -220,7 +212,7 @@ TEST_F(TournamentFiles, TypedPositionWithTenDiscs) {
 TEST_F(TournamentFiles, TypedPositionWithTwoDiscs) {
   Board typed = TypedBoard({"", "", "", "...c", "....b", "", "", ""});
   WriteMoveRecord({{3, 3, -0.5}, {0, 0}, {0, 0}}, &typed, kWhite, 0, 3);
-  WriteGameRecord(settings_, kProgram);
+  WriteGameRecord(settings_, kOrvex);
   EXPECT_EQ(Slurp("p7.par"), CrLf({
                                  "ORVEX - Jan Novak",
                                  "",
@@ -250,7 +242,7 @@ TEST_F(TournamentFiles, LongRecordKeepsCounting) {
   steps.push_back({0, 0});
   steps.push_back({0, 0});
   WriteMoveRecord(steps);
-  WriteGameRecord(settings_, kProgram);
+  WriteGameRecord(settings_, kOrvex);
   std::string par = Slurp("p7.par");
   EXPECT_NE(par.find("\r\n140   0   0   0   0   0   0   0 \r\n  0   0"), std::string::npos) << par;
 }
@@ -258,7 +250,7 @@ TEST_F(TournamentFiles, LongRecordKeepsCounting) {
 TEST_F(TournamentFiles, TruncatedMoveRecordIsAReadError) {
   WriteMoveRecord({{3, 4}, {0, 0}});  // the second pass is missing
   try {
-    WriteGameRecord(settings_, kProgram);
+    WriteGameRecord(settings_, kOrvex);
     FAIL() << "no error";
   } catch (const RunTimeFailure& failure) {
     EXPECT_EQ(failure.code, kDiskReadError);
@@ -286,7 +278,7 @@ const struct {
     {"ply", [](const GameSettings& s) { AppendPlyLine(s, Square{3, 4}, 0); }},
     {"back", [](const GameSettings& s) { AppendBackLine(s); }},
     {"result", [](const GameSettings& s) { AppendResultBlock(s, 1, 2); }},
-    {"game record", [](const GameSettings& s) { WriteGameRecord(s, kProgram); }},
+    {"game record", [](const GameSettings& s) { WriteGameRecord(s, kOrvex); }},
 };
 
 // The current directory has gone: every writer stops with "file not found".
