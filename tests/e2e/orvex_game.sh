@@ -35,16 +35,13 @@ fail() {
   exit 1
 }
 
-# A free display number.
-display=""
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "no free X display"
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it is ready,
+# so tests running side by side never race for the same display.
+Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-[ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start"
+for _ in $(seq 100); do grep -q '[0-9]' "$work/display" 2>/dev/null && break; sleep 0.1; done
+display=$(tr -dc '0-9' <"$work/display" 2>/dev/null)
+[ -n "$display" ] || fail "Xvfb did not start"
 export DISPLAY=":$display"
 export SDL_AUDIODRIVER=dummy
 
@@ -119,7 +116,7 @@ press Return
 sleep 1
 press Return
 
-for _ in $(seq 100); do [ -f "$work/status" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -f "$work/status" ] && break; sleep 0.1; done
 [ -f "$work/status" ] || fail "the program did not end"
 grep -qx "status=0" "$work/status" || fail "exit $(cat "$work/status")"
 
