@@ -120,6 +120,59 @@ constexpr LineFlipTables MakeLineFlipTables() {
 }
 constexpr LineFlipTables kLines = MakeLineFlipTables();
 
+// The same tables regrouped for the bit-gather build: for each position on a
+// line, its three tables side by side, and for each square its four lines
+// (column, row, rising and falling diagonal) as a mask and a pointer to the
+// tables of the square's position on that line, so that a line costs one
+// gather of each side's discs and no address arithmetic.
+struct LineAt {
+  uint8_t outflank[256];   // as LineFlipTables::outflank
+  uint8_t flipped[256];    // as LineFlipTables::flipped
+  uint8_t lastCount[256];  // as LastFlipTables::count
+};
+struct LinesAt {
+  LineAt at[8];
+};
+
+constexpr LinesAt MakeLinesAt() {
+  LinesAt t{};
+  for (int pos = 0; pos < 8; ++pos) {
+    for (int i = 0; i < 256; ++i) {
+      t.at[pos].outflank[i] = kLines.outflank[pos][i];
+      t.at[pos].flipped[i] = kLines.flipped[pos][i];
+      t.at[pos].lastCount[i] = kLastFlip.count[pos][i];
+    }
+  }
+  return t;
+}
+constexpr LinesAt kLinesAt = MakeLinesAt();
+
+struct alignas(64) SquareLines {
+  Bits mask[4];
+  const LineAt* at[4];
+};
+struct SquareLinesTable {
+  SquareLines square[64];
+};
+
+constexpr SquareLinesTable MakeSquareLines() {
+  SquareLinesTable t{};
+  for (int sq = 0; sq < 64; ++sq) {
+    const int c = sq / 8, r = sq % 8;
+    SquareLines& q = t.square[sq];
+    q.mask[0] = Bits{0xFF} << (8 * c);
+    q.at[0] = &kLinesAt.at[r];
+    q.mask[1] = Bits{0x0101010101010101ull} << r;
+    q.at[1] = &kLinesAt.at[c];
+    q.mask[2] = kLines.diagonal[sq];
+    q.at[2] = &kLinesAt.at[kLines.diagonalAt[sq]];
+    q.mask[3] = kLines.antiDiagonal[sq];
+    q.at[3] = &kLinesAt.at[kLines.antiDiagonalAt[sq]];
+  }
+  return t;
+}
+constexpr SquareLinesTable kSquareLines = MakeSquareLines();
+
 // FinalScore for disc counts that are known to be small: the disc difference
 // with the empty squares credited to the winner.
 inline int FinalScoreOf(int own, int other) {
