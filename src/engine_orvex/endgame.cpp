@@ -189,11 +189,24 @@ inline double LeafValue(Bits mover, Bits other) {
   return x - y;
 }
 
+// What one EndgameSearch call shares with all its nodes.
 struct Solver {
   uint64_t nodes;
   Seconds startTime;
   Seconds limit;
 };
+
+// One node; returns the completion flag (see Node in the nodes' file).
+using NodeFn = bool (*)(Bits, Bits, int, double, double, int, int&, double&);
+
+// The solver's module state: the search in progress, kept at a fixed place
+// so that the nodes reach it without carrying a pointer, and the build of the
+// nodes in use (picked at the first search).
+struct EndgameState {
+  Solver search{};
+  NodeFn node = nullptr;
+};
+EndgameState endgameState;
 
 // With this many empty squares or fewer a node tries each of them for flips
 // rather than generating the legal moves first.
@@ -219,8 +232,6 @@ namespace v3 {
 #pragma GCC pop_options
 #endif
 
-using NodeFn = bool (*)(Solver&, Bits, Bits, int, double, double, int, int&, double&);
-
 NodeFn PickNode() {
 #if ORV_ENDGAME_V3
   __builtin_cpu_init();
@@ -229,28 +240,23 @@ NodeFn PickNode() {
   return portable::Node;
 }
 
-// The solver's one piece of module state: the build of the nodes in use.
-struct EndgameNodes {
-  NodeFn node = PickNode();
-};
-EndgameNodes endgameNodes;
-
 }  // namespace
 
 void UseBaselineEndgameNodes(bool baseline) {
-  endgameNodes.node = baseline ? portable::Node : PickNode();
+  endgameState.node = baseline ? portable::Node : PickNode();
 }
 
 void EndgameSearch(EndgameDriver& driver, Bits own, Bits opp, int depth, double alpha,
                    double beta, Square& best, double& bestValue, uint8_t& complete,
                    Seconds limit) {
-  Solver s{driver.nodes, driver.startTime, limit};
+  if (!endgameState.node) endgameState.node = PickNode();
+  endgameState.search = Solver{driver.nodes, driver.startTime, limit};
   const bool hinted = best.column > 0 && best.row > 0 && best.column <= 8 && best.row <= 8;
   const int hint = hinted ? Offset(best.column, best.row) : -1;
   int bestOffset = hint;
-  complete = endgameNodes.node(s, own, opp, depth, alpha, beta, hint, bestOffset, bestValue) ? 1 : 0;
+  complete = endgameState.node(own, opp, depth, alpha, beta, hint, bestOffset, bestValue) ? 1 : 0;
   if (bestOffset != hint) best = SquareOf(bestOffset);
-  driver.nodes = s.nodes;
+  driver.nodes = endgameState.search.nodes;
 }
 
 void SolveEndgame(const Board& board, Side side, const MoveMap& /*moveMap*/, Square& square,
