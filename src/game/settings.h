@@ -9,6 +9,10 @@
 
 namespace orv {
 
+// The largest time limit: 99999.99 seconds (about 27 hours) still fits the
+// move record's time field of 8 characters with two decimals.
+constexpr Seconds kMaxTimeLimit = 99999.99;
+
 struct GameSettings {
   int round = 0;                        // as the program holds it (ORVAN: 0..255)
   std::string moveRecordName, gameRecordName, searchLogName;  // "p"+round+".txt"/".par"/".log"

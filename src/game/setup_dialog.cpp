@@ -1,7 +1,6 @@
 #include "game/setup_dialog.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -30,9 +29,8 @@ std::string Trimmed(const std::string& line) {
   return line.substr(first, last - first + 1);
 }
 
-// A typed number is the whole line, blanks around it aside: an optional sign
-// and digits for a whole number; plain decimal notation for a real (no
-// hexadecimal, infinity or NaN). False when the line holds anything else.
+// A typed number is the whole line, blanks around it aside. A whole number is
+// an optional sign and digits; false when the line holds anything else.
 bool ParseWholeNumber(const std::string& line, long long& value) {
   std::string text = Trimmed(line);
   size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
@@ -47,22 +45,26 @@ bool ParseWholeNumber(const std::string& line, long long& value) {
   return true;
 }
 
-bool ParseRealNumber(const std::string& line, double& value) {
+// A time limit is a plain decimal number of minutes: digits with at most one
+// decimal point, no sign, exponent, comma, infinity or NaN. It must fit the
+// move record's time field (width 8, two decimals) once turned into seconds,
+// which also keeps every time budget finite.
+bool ParseMinutes(const std::string& line, double& minutes) {
   std::string text = Trimmed(line);
-  bool digit = false;
+  bool digit = false, point = false;
   for (char c : text) {
     if (c >= '0' && c <= '9') {
       digit = true;
-    } else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') {
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
       return false;
     }
   }
   if (!digit) return false;
-  errno = 0;
-  char* end = nullptr;
-  double parsed = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || !std::isfinite(parsed)) return false;
-  value = parsed;
+  const double parsed = std::strtod(text.c_str(), nullptr);
+  if (!(parsed * 60 <= kMaxTimeLimit)) return false;
+  minutes = parsed;
   return true;
 }
 
@@ -82,9 +84,9 @@ long long ReadWholeNumber(long long low, long long high) {
   return value;
 }
 
-double ReadRealNumber() {
+double ReadMinutes() {
   double value = 0;
-  if (!ParseRealNumber(ReadNumberLine(), value)) RunTimeError(kInvalidNumericFormat);
+  if (!ParseMinutes(ReadNumberLine(), value)) RunTimeError(kInvalidNumericFormat);
   return value;
 }
 
@@ -97,6 +99,26 @@ char AskLetter(const std::string& question, const std::string& answers) {
   for (;;) {
     std::string answer = ConsoleReadLine();
     if (!answer.empty() && answers.find(answer[0]) != std::string::npos) return answer[0];
+    ConsoleWrite(question);
+  }
+}
+
+// The opponent's name goes into record lines as typed, so a control
+// character (a CR would split the line, an escape would drive the terminal)
+// is refused: the question is asked again in white. Bytes from 0x80 up stay.
+bool HasControlCharacter(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+std::string ReadName(const std::string& question) {
+  ConsoleColour(kColourGreen);
+  ConsoleWrite(question);
+  ConsoleColour(kColourWhite);
+  for (;;) {
+    std::string name = ConsoleReadLine();
+    if (!HasControlCharacter(name)) return name;
     ConsoleWrite(question);
   }
 }
@@ -167,15 +189,12 @@ void SetupDialog(const Program& program, GameSettings& settings, Board& board, S
       ConsoleWriteLine("Soubory se zadanym kolem uz existuji!");
     }
 
-    ConsoleColour(kColourGreen);
-    ConsoleWrite("Zadejte jmeno hrace : ");
-    ConsoleColour(kColourWhite);
-    settings.opponentName = CutText(ConsoleReadLine());
+    settings.opponentName = CutText(ReadName("Zadejte jmeno hrace : "));
 
     ConsoleColour(kColourGreen);
     ConsoleWrite("Zadejte casovy limit na partii v minutach : ");
     ConsoleColour(kColourWhite);
-    settings.timeLimit = ReadRealNumber() * 60;
+    settings.timeLimit = ReadMinutes() * 60;
 
     char colour = AskLetter("Ma program " + name + " cerne kameny? a/n ", "an");
     if (colour == 'a') {
