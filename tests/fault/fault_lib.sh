@@ -1,0 +1,189 @@
+# Helpers of the fault suite: source it from a group's script, after setting
+# GROUP (its name in the tally). Every case names what must happen and checks
+# it; the tally at the end prints how many cases were tried and failed.
+#   fault_init                  Xvfb on a display of its own, a work directory
+#   fault_case NAME             starts a case (a fresh directory $dir)
+#   fault_ok / fault_bad WHY    the case's verdict
+#   fault_end                   prints the tally; exit 1 on any failure
+#   run_piped PROGRAM INPUT [SECS] [window keys...]
+#                               runs PROGRAM in $dir with INPUT as its standard
+#                               input; sets $rc, $err (standard error's text)
+#   expect_error CODE           $rc is CODE and standard error is exactly the
+#                               one line of that run-time error
+#   check_records [finished]    the move record replays (tests/fault/record_check)
+#                               and every file's lines end in CR LF
+#   tmux_start / tmux_line / tmux_key / tmux_wait TEXT / tmux_stop
+#                               a shell in a tmux terminal of its own
+# Needs: ORV_BIN (the directory of orvex, orvan, othello-tool, record_check).
+
+here_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here_lib/../../scripts/e2e/lib.sh"
+
+tried=0
+failed=0
+case_name=""
+case_done=1
+dir=""
+rc=0
+err=""
+tmux_session=""
+
+fault_cleanup() {
+  [ -n "$tmux_session" ] && tmux kill-session -t "$tmux_session" 2>/dev/null
+  [ -n "${fault_work:-}" ] && chmod -R u+rwx "$fault_work" 2>/dev/null && rm -rf "$fault_work"
+  e2e_stop
+}
+
+fault_init() {
+  for tool in Xvfb xdotool tmux; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+  e2e_start_xvfb 1280x1024x24 || exit 1
+  trap fault_cleanup EXIT
+  export SDL_AUDIODRIVER=dummy
+  fault_work=$(mktemp -d /tmp/orv_fault_XXXXXX)
+  chmod 755 "$fault_work"
+}
+
+fault_case() {
+  [ "$case_done" = 1 ] || fault_ok
+  case_name=$1
+  case_done=0
+  tried=$((tried + 1))
+  dir="$fault_work/case$tried"
+  mkdir -p "$dir"
+  chmod 777 "$dir"
+}
+
+fault_ok() {
+  [ "$case_done" = 1 ] && return 0
+  case_done=1
+  echo "ok:     $case_name"
+}
+
+fault_bad() {
+  [ "$case_done" = 1 ] && return 0
+  case_done=1
+  failed=$((failed + 1))
+  echo "FAILED: $case_name: $*"
+  [ -n "$err" ] && printf '  standard error: %s\n' "$(printf '%s' "$err" | head -c 400)"
+  for f in "$dir"/*; do
+    [ -f "$f" ] && { echo "  --- $(basename "$f"):"; head -c 1500 "$f" | cat -A | sed 's/^/  /'; }
+  done
+  return 0
+}
+
+fault_end() {
+  [ "$case_done" = 1 ] || fault_ok
+  echo "$GROUP: $tried cases tried, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit $?
+}
+
+# The program ends on its own, or the window gets keys until it does.
+# Window keys: xdotool key names sent once the window is there, e.g. Escape a.
+run_piped() {
+  local program=$1 input=$2 secs=${3:-20}
+  shift 3 2>/dev/null || shift $#
+  local pid wid
+  (cd "$dir" && printf '%b' "$input" | exec timeout -s KILL "$secs" "$ORV_BIN/$program" \
+    >"$fault_work/out" 2>"$fault_work/err") &
+  pid=$!
+  if [ $# -gt 0 ]; then
+    wid=$(e2e_wait_window "${program^^}" 10 2>/dev/null)
+    if [ -n "$wid" ]; then
+      sleep 0.3
+      e2e_keys "$wid" "$@" >/dev/null 2>&1
+    fi
+  fi
+  wait "$pid"
+  rc=$?
+  err=$(cat "$fault_work/err")
+}
+
+expect_error() {
+  local code=$1 text
+  case $code in
+    2) text="file not found" ;;
+    3) text="path not found" ;;
+    5) text="file access denied" ;;
+    100) text="disk read error" ;;
+    101) text="disk write error" ;;
+    103) text="file not open" ;;
+    106) text="invalid numeric format" ;;
+  esac
+  [ "$rc" = "$code" ] || { fault_bad "exit status $rc, not $code"; return 1; }
+  [ "$err" = "Runtime error $code: $text" ] || { fault_bad "standard error is not the one line of error $code"; return 1; }
+}
+
+no_files() {
+  [ -z "$(ls -A "$dir")" ] || { fault_bad "files were written: $(ls "$dir" | tr '\n' ' ')"; return 1; }
+}
+
+# Every line of each round file ends in CR LF (the search log may end in the
+# middle of a line only when `cut` is given); the move record replays.
+check_records() {
+  local want=${1:-} f state
+  for f in "$dir"/p*.txt "$dir"/p*.par "$dir"/p*.log; do
+    [ -f "$f" ] || continue
+    if [ -s "$f" ] && [ "$(tail -c 2 "$f" | od -An -c | tr -d ' ')" != '\r\n' ]; then
+      if [ "$want" != cut ] || [ "${f##*.}" != log ]; then
+        fault_bad "$(basename "$f") ends in the middle of a line"
+        return 1
+      fi
+    fi
+    [ "$(grep -c $'\r$' "$f")" = "$(wc -l <"$f")" ] ||
+      { fault_bad "$(basename "$f") has a line without CR LF"; return 1; }
+  done
+  for f in "$dir"/p*.txt; do
+    [ -f "$f" ] || continue
+    state=$("$ORV_BIN/record_check" "$f" 2>&1) || { fault_bad "$state"; return 1; }
+    if [ "$want" = finished ] && ! grep -qx 'finished 1' <<<"$state"; then
+      fault_bad "the game has no result"
+      return 1
+    fi
+  done
+  return 0
+}
+
+tmux_start() {
+  tmux_session="orv_fault_$$_$tried"
+  tmux new-session -d -s "$tmux_session" -x 150 -y 50 "env PS1='$ ' bash --norc --noprofile -i"
+  sleep 0.3
+  tmux send-keys -t "$tmux_session" -l "cd '$dir'; export DISPLAY='$DISPLAY' SDL_AUDIODRIVER=dummy"
+  tmux send-keys -t "$tmux_session" Enter
+}
+
+tmux_stop() {
+  [ -n "$tmux_session" ] && tmux kill-session -t "$tmux_session" 2>/dev/null
+  tmux_session=""
+}
+
+tmux_line() { tmux send-keys -t "$tmux_session" -l -- "$1"; tmux send-keys -t "$tmux_session" Enter; }
+tmux_key() { tmux send-keys -t "$tmux_session" "$@"; }
+
+# Waits until the terminal shows TEXT (trailing blanks dropped), at most SECS.
+tmux_wait() {
+  local text=$1 secs=${2:-15} i
+  while [ "${text% }" != "$text" ]; do text="${text% }"; done
+  for i in $(seq $((secs * 10))); do
+    tmux capture-pane -p -t "$tmux_session" 2>/dev/null | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  fault_bad "the terminal never showed '$1'"
+  tmux capture-pane -p -t "$tmux_session" 2>/dev/null | grep -v '^$' | tail -8 | sed 's/^/  | /'
+  return 1
+}
+
+# Waits until FILE exists (at most SECS).
+wait_file() {
+  local f=$1 secs=${2:-10} i
+  for i in $(seq $((secs * 20))); do
+    [ -e "$f" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
