@@ -19,6 +19,7 @@ struct ConsoleState {
   std::string input;        // scripted input
   size_t inputPos = 0;
   std::string* output = nullptr;  // scripted output
+  bool midLine = false;           // the real console's last text did not end a line
 };
 ConsoleState consoleState;
 
@@ -99,6 +100,7 @@ void Emit(std::string_view text) {
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  if (!text.empty()) consoleState.midLine = text.back() != '\n';
 }
 
 // Escape sequences only go to a terminal; a log of the dialog stays plain text.
@@ -159,6 +161,11 @@ int ConsoleReadKey() {
   if (tty) LeaveRawMode();
   if (c < 0) RunTimeError(kDiskReadError);
   return c;
+}
+
+void ConsoleFinishLine() {
+  if (consoleState.scripted || !consoleState.midLine || !StdoutIsTerminal()) return;
+  Emit("\n");
 }
 
 void UseScriptedConsole(std::string input, std::string* output) {

@@ -7,7 +7,11 @@
 #   fault_end                   prints the tally; exit 1 on any failure
 #   run_piped PROGRAM INPUT [SECS] [window keys...]
 #                               runs PROGRAM in $dir with INPUT as its standard
-#                               input; sets $rc, $err (standard error's text)
+#                               input (as the command $run_as, if set, e.g.
+#                               setpriv ...); sets $rc, $err (standard error)
+#   game_start / game_wait_end / play_to_end / window_keys
+#                               a game in the background, played from the
+#                               move record's legal moves
 #   expect_error CODE           $rc is CODE and standard error is exactly the
 #                               one line of that run-time error
 #   check_records [finished]    the move record replays (tests/fault/record_check)
@@ -29,6 +33,8 @@ err=""
 tmux_session=""
 
 fault_cleanup() {
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "${mounted:-}" ] && umount "$mounted" 2>/dev/null
   [ -n "$tmux_session" ] && tmux kill-session -t "$tmux_session" 2>/dev/null
   [ -n "${fault_work:-}" ] && chmod -R u+rwx "$fault_work" 2>/dev/null && rm -rf "$fault_work"
   e2e_stop
@@ -89,7 +95,7 @@ run_piped() {
   local program=$1 input=$2 secs=${3:-20}
   shift 3 2>/dev/null || shift $#
   local pid wid
-  (cd "$dir" && printf '%b' "$input" | exec timeout -s KILL "$secs" "$ORV_BIN/$program" \
+  (cd "$dir" && printf '%b' "$input" | exec timeout -s KILL "$secs" ${run_as:-} "$ORV_BIN/$program" \
     >"$fault_work/out" 2>"$fault_work/err") &
   pid=$!
   if [ $# -gt 0 ]; then
@@ -186,4 +192,100 @@ wait_file() {
     sleep 0.05
   done
   return 1
+}
+
+# A game in the background: PROGRAM with the dialog INPUT piped in; sets $pid
+# (the program itself) and, once its window is there, $wid.
+game_start() {
+  local program=$1 input=$2
+  wid=""
+  printf '%b' "$input" >"$fault_work/input"
+  (cd "$dir" && exec "$ORV_BIN/$program" <"$fault_work/input" >"$fault_work/out" 2>"$fault_work/err") &
+  pid=$!
+  wid=$(e2e_wait_window "${program^^}" 15 2>/dev/null) || wid=""
+  [ -n "$wid" ]
+}
+
+# Waits at most SECS for the game's program to end; sets $rc and $err
+# (rc 124 when it did not end and was killed).
+game_wait_end() {
+  local secs=${1:-20} i
+  for i in $(seq $((secs * 20))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    rc=124
+  else
+    wait "$pid"
+    rc=$?
+  fi
+  err=$(cat "$fault_work/err")
+}
+
+# Keys into the game's window, quickly.
+window_keys() {
+  timeout 20 xdotool key --window "$wid" --clearmodifiers --delay 15 "$@" >/dev/null 2>&1 ||
+    timeout 20 xdotool key --clearmodifiers --delay 15 "$@" >/dev/null 2>&1
+}
+
+# The move record's state (record_check's lines) as variables: plies, tomove,
+# moves, finished. False when the record does not replay.
+read_state() {
+  local s
+  s=$("$ORV_BIN/record_check" "$dir/p7.txt" 2>&1) || { state_error=$s; return 1; }
+  plies=$(sed -n 's/^plies //p' <<<"$s")
+  tomove=$(sed -n 's/^tomove //p' <<<"$s")
+  moves=$(sed -n 's/^moves//p' <<<"$s")
+  finished=$(sed -n 's/^finished //p' <<<"$s")
+}
+
+# Plays square (e.g. C4) from wherever the cursor is: a stray "n" answers any
+# open question, the cursor is pushed to A1 (it never wraps), then walks there.
+play_square() {
+  local sq=$1 col row keys=(n)
+  col=$(($(printf '%d' "'${sq:0:1}") - 64))
+  row=${sq:1:1}
+  for _ in 1 2 3 4 5 6 7; do keys+=(Left Up); done
+  for ((i = 1; i < col; i++)); do keys+=(Right); done
+  for ((i = 1; i < row; i++)); do keys+=(Down); done
+  window_keys "${keys[@]}" Return
+}
+
+# Plays the human's side (HUMAN 1 black, 2 white) to the end of the game with
+# legal moves read from the move record, calling the function STORM (if
+# given) before each move. Ends when the program does; false when the record
+# breaks or nothing moves for 30 s.
+play_to_end() {
+  local human=$1 storm=${2:-} seen=-1 still=0 list
+  while kill -0 "$pid" 2>/dev/null; do
+    if ! read_state; then
+      kill -0 "$pid" 2>/dev/null || break
+      fault_bad "the move record does not replay: $state_error"
+      return 1
+    fi
+    if [ "$plies" != "$seen" ]; then
+      seen=$plies
+      still=0
+    fi
+    still=$((still + 1))
+    [ $still -gt 150 ] && { fault_bad "nothing happened for 30 s at ply $plies"; return 1; }
+    if [ "$finished" = 1 ]; then
+      window_keys Return
+      sleep 0.3
+    elif [ "$tomove" = "$human" ] && [ $((still % 25)) = 1 ]; then
+      # The human's turn (asked again after 5 s without a ply).
+      [ -n "$storm" ] && { $storm; sleep 0.4; read_state || continue; [ "$plies" != "$seen" ] && continue; }
+      read -ra list <<<"$moves"
+      if [ ${#list[@]} -eq 0 ]; then
+        window_keys n Return
+      else
+        play_square "${list[$((RANDOM % ${#list[@]}))]}"
+      fi
+    fi
+    sleep 0.2
+  done
+  return 0
 }
