@@ -20,7 +20,11 @@ log_only() {  # the search log holds just its version line
   [ "$(cat "$dir/p7.log" 2>/dev/null)" = $'Verze '"$1"$'\r' ] || { fault_bad "p7.log is not its version line alone"; return 1; }
 }
 
-# Not writable: as nobody when run as root (root may write anywhere).
+# Not writable: as nobody when run as root (root may write anywhere). The
+# programs are copied where nobody may run them.
+mkdir -p "$fault_work/bin"
+cp "$ORV_BIN/orvex" "$ORV_BIN/orvan" "$fault_work/bin/"
+chmod 755 "$fault_work/bin" "$fault_work/bin"/*
 for program in orvex orvan; do
   fault_case "$program: current directory not writable: error 5 when the search log is created"
   if [ "$(id -u)" = 0 ]; then
@@ -31,7 +35,10 @@ for program in orvex orvan; do
     chmod 555 "$dir"
     run_as=""
   fi
+  bin_dir=$ORV_BIN
+  ORV_BIN=$fault_work/bin
   run_piped "$program" "$answers" 20
+  ORV_BIN=$bin_dir
   run_as=""
   expect_error 5 && no_files
   chmod 777 "$dir"
