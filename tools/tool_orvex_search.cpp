@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "../bench/orvex_bench_suite.h"
+#include "orvex_bench_suite.h"
 #include "board/board.h"
 #include "engine_orvex/midgame.h"
 #include "engine/engine_contract.h"
