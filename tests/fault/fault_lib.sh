@@ -240,17 +240,27 @@ read_state() {
   tomove=$(sed -n 's/^tomove //p' <<<"$s")
   moves=$(sed -n 's/^moves//p' <<<"$s")
   finished=$(sed -n 's/^finished //p' <<<"$s")
+  cursor=$(sed -n 's/^cursor //p' <<<"$s")
 }
 
-# Plays square (e.g. C4) from wherever the cursor is: a stray "n" answers any
-# open question, the cursor is pushed to A1 (it never wraps), then walks there.
+# Plays square (e.g. C4). With FROM ("C R", where the cursor starts) it walks
+# straight there; without, a stray "n" answers any open question and the
+# cursor is pushed to A1 first (it never wraps; each push at the edge beeps).
 play_square() {
-  local sq=$1 col row keys=(n)
+  local sq=$1 from=${2:-} col row fc fr keys=(n)
   col=$(($(printf '%d' "'${sq:0:1}") - 64))
   row=${sq:1:1}
-  for _ in 1 2 3 4 5 6 7; do keys+=(Left Up); done
-  for ((i = 1; i < col; i++)); do keys+=(Right); done
-  for ((i = 1; i < row; i++)); do keys+=(Down); done
+  if [ -n "$from" ]; then
+    read -r fc fr <<<"$from"
+    keys=()
+  else
+    fc=1 fr=1
+    for _ in 1 2 3 4 5 6 7; do keys+=(Left Up); done
+  fi
+  for ((i = fc; i < col; i++)); do keys+=(Right); done
+  for ((i = fc; i > col; i--)); do keys+=(Left); done
+  for ((i = fr; i < row; i++)); do keys+=(Down); done
+  for ((i = fr; i > row; i--)); do keys+=(Up); done
   window_keys "${keys[@]}" Return
 }
 
@@ -259,7 +269,7 @@ play_square() {
 # given) before each move. Ends when the program does; false when the record
 # breaks or nothing moves for 30 s.
 play_to_end() {
-  local human=$1 storm=${2:-} seen=-1 still=0 list
+  local human=$1 storm=${2:-} seen=-1 still=0 list from
   while kill -0 "$pid" 2>/dev/null; do
     if ! read_state; then
       kill -0 "$pid" 2>/dev/null || break
@@ -271,21 +281,30 @@ play_to_end() {
       still=0
     fi
     still=$((still + 1))
-    [ $still -gt 150 ] && { fault_bad "nothing happened for 30 s at ply $plies"; return 1; }
+    [ $still -gt 300 ] && { fault_bad "nothing happened for 30 s at ply $plies"; return 1; }
     if [ "$finished" = 1 ]; then
       window_keys Return
       sleep 0.3
-    elif [ "$tomove" = "$human" ] && [ $((still % 25)) = 1 ]; then
+    elif [ "$tomove" = "$human" ] && [ $((still % 50)) = 1 ]; then
       # The human's turn (asked again after 5 s without a ply).
-      [ -n "$storm" ] && { $storm; sleep 0.4; read_state || continue; [ "$plies" != "$seen" ] && continue; }
+      # The cursor is where the record says unless a storm or a retry moved it.
+      from=$cursor
+      [ $still -gt 1 ] && from=""
+      if [ -n "$storm" ] && [ "$storms_left" -gt 0 ]; then
+        $storm
+        from=""
+        sleep 0.4
+        read_state || continue
+        [ "$plies" != "$seen" ] && continue
+      fi
       read -ra list <<<"$moves"
       if [ ${#list[@]} -eq 0 ]; then
         window_keys n Return
       else
-        play_square "${list[$((RANDOM % ${#list[@]}))]}"
+        play_square "${list[$((RANDOM % ${#list[@]}))]}" "$from"
       fi
     fi
-    sleep 0.2
+    sleep 0.1
   done
   return 0
 }

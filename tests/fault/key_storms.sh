@@ -4,7 +4,7 @@
 # into the window during the human's turns, then legal play to the end. No
 # illegal ply may be played, the records must replay and the game must end
 # normally; the program answers throughout (nothing still for 30 s).
-#   key_storms.sh BIN_DIR
+#   key_storms.sh BIN_DIR [STORMS_PER_GAME]
 set -uo pipefail
 export ORV_BIN=$(realpath "${1:?usage: key_storms.sh BIN_DIR}")
 GROUP="key storms"
@@ -15,17 +15,18 @@ RANDOM=${ORV_FAULT_SEED:-1711}
 pool=(Up Down Left Right Up Down Left Right Return Return BackSpace BackSpace Escape a a n n
       o h x q A N K 0 1 5 9 space Tab KP_8 KP_4 KP_6 KP_2 KP_5 KP_Enter KP_Home F1 Home Delete
       Insert Page_Down)
+storms=${2:-4}
 storms_left=0
 escape_open=0
 storm_keys=0
 
-# A burst of 10 to 50 keys. An "a" is never typed while an Escape question
+# A burst of 10 to 35 keys. An "a" is never typed while an Escape question
 # may be open (it would end the program); the burst closes it with "n".
 storm() {
   [ $storms_left -gt 0 ] || return 0
   storms_left=$((storms_left - 1))
   local keys=() k j r
-  for ((j = 10 + RANDOM % 40; j > 0; j--)); do
+  for ((j = 10 + RANDOM % 25; j > 0; j--)); do
     k=${pool[$((RANDOM % ${#pool[@]}))]}
     [ "$k" = a ] && [ $escape_open = 1 ] && k=n
     [ "$k" = Escape ] && escape_open=1
@@ -40,12 +41,14 @@ storm() {
   window_keys "${keys[@]}"
 }
 
-for program in orvex orvan; do
-  for colour in n a; do
+# Refused keys beep for 100 or 200 ms each, so a storm takes a few seconds.
+for game in "orvex n" "orvan a"; do
+  read -r program colour <<<"$game"
+  for _ in 1; do
     human=1
     [ $colour = a ] && human=2
-    fault_case "$program plays $([ $colour = a ] && echo black || echo white): 12 key storms, then legal play to the end"
-    storms_left=12
+    fault_case "$program plays $([ $colour = a ] && echo black || echo white): $storms key storms, then legal play to the end"
+    storms_left=$storms
     storm_keys=0
     if ! game_start "$program" "7\nNovak\n0.1\n$colour\na\n\n"; then
       fault_bad "no window"

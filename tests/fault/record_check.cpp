@@ -8,6 +8,8 @@
 //   tomove S           1 black, 2 white
 //   moves C4 D3 ...    legal moves of the side to move (none: it must pass)
 //   last C R           the last ply line's square (4 4 before the first)
+//   cursor C R         where the human's cursor starts now: the last move,
+//                      D4 at the start, A1 after a pass or a take-back
 //   finished 0|1       1 once the result line is there
 // A broken record prints "record_check: FILE line N: what" and exits 1.
 //
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
   int passes = 0;
   bool finished = false;
   int lastColumn = 4, lastRow = 4;
+  int cursorColumn = 4, cursorRow = 4;
   const std::regex anyLine(".*");
   const std::regex limitLine("Casovy limit : [ 0-9]{5}\\.[0-9]{2}");
   const std::regex speedLine("Rychlost pocitace : [ 0-9]{7}[0-9]");
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
       if (stack.size() < 3) Broken(r, "a back line with fewer than two plies to undo");
       stack.resize(stack.size() - 2);
       passes = 0;
+      cursorColumn = cursorRow = 1;
     } else if (std::regex_match(*line, m, plyLine)) {
       if (passes == 2) Broken(r, "a ply after two passes");
       const int column = std::stoi(m[1]), row = std::stoi(m[2]);
@@ -151,6 +155,8 @@ int main(int argc, char** argv) {
       stack.push_back(p);
       lastColumn = column;
       lastRow = row;
+      cursorColumn = column == 0 ? 1 : column;
+      cursorRow = column == 0 ? 1 : row;
     } else if (line->empty()) {
       if (passes != 2) Broken(r, "an empty line before the game is over");
       if (!expect(resultLine, "the result line")) Broken(r, "result block cut short");
@@ -176,6 +182,7 @@ int main(int argc, char** argv) {
   for (int column = 1; column <= 8; ++column)
     for (int row = 1; row <= 8; ++row)
       if (map.at(column, row) && !finished) std::printf(" %c%d", 'A' + column - 1, row);
-  std::printf("\nlast %d %d\nfinished %d\n", lastColumn, lastRow, finished ? 1 : 0);
+  std::printf("\nlast %d %d\ncursor %d %d\nfinished %d\n", lastColumn, lastRow, cursorColumn,
+              cursorRow, finished ? 1 : 0);
   return 0;
 }
