@@ -25,6 +25,20 @@ for program in orvex orvan; do
     expect_error 100 && no_files
   done
 
+  # Numbers the dialog refuses: error 106 before any file exists.
+  bad_rounds=("abc" "7x" "1e3" "7.0" "99999999999999999999")
+  [ $program = orvex ] && bad_rounds+=("32768" "-32769")
+  for round in "${bad_rounds[@]}"; do
+    fault_case "$program: round '$round': error 106, no file"
+    run_piped "$program" "$round\n" 10
+    expect_error 106 && no_files
+  done
+  for minutes in "1e308" "1e3" "inf" "nan" "-0" "-5" "99999999999999999999" "7,5" "1666.7"; do
+    fault_case "$program: time limit '$minutes': error 106, no file"
+    run_piped "$program" "7\nNovak\n$minutes\n" 10
+    expect_error 106 && no_files
+  done
+
   # A terminal: Ctrl-D on an empty line at each question that reads a line.
   steps=("7" "Novak" "1" "n" "a" "")
   waits=("Zadejte poradi kola turnaje : " "Zadejte jmeno hrace : "
@@ -80,6 +94,28 @@ for program in orvex orvan; do
   name_case "a CR inside the name: asked again" 'Nov\rak\nNovak' "Novak - ${program^^}"
   name_case "an escape sequence in the name: asked again" '\033[2J\nNovak' "Novak - ${program^^}"
   name_case "a tab and a NUL in the name: asked again" 'a\tb\nc\0d\nNovak' "Novak - ${program^^}"
+
+  # A 10000-character name typed on a terminal: the terminal's line editing
+  # keeps at most 4095 characters of a line; the title holds the first 255.
+  fault_case "$program: a 10000-character name typed on a terminal"
+  tmux_start
+  tmux_line "$ORV_BIN/$program; echo status=\$? >$fault_work/status$tried"
+  if tmux_wait "Zadejte poradi kola turnaje : "; then
+    tmux_line 7
+    tmux_wait "Zadejte jmeno hrace : " && tmux_line "$long"
+    for a in 1 n a ""; do sleep 0.3; tmux_line "$a"; done
+    if wid=$(e2e_wait_window "${program^^}" 15 2>/dev/null); then
+      sleep 0.3
+      window_keys Escape a
+      wait_file "$fault_work/status$tried" 10
+      if ! grep -qx 'status=0' "$fault_work/status$tried" 2>/dev/null; then fault_bad "did not end with status 0"
+      elif [ "$(head -n 1 "$dir/p7.txt" | tr -d '\r')" != "${long:0:255}" ]; then fault_bad "wrong title"
+      else check_records; fi
+    else
+      fault_bad "no window"
+    fi
+  fi
+  tmux_stop
 
   # Letters other than those asked for repeat the question; "ano" counts as a.
   fault_case "$program: wrong letters at both questions, then answers"
