@@ -70,12 +70,13 @@ inline HashEntry& SlotOf(Search& s, Bits own, Bits opp) {
   return s.table[static_cast<size_t>(wide >> 64)];
 }
 
-// Records that the value lies in [lower, upper] with `move` best so far.
-// Another position in the slot gives way unless it came from this solve and
-// stood for more empty squares.
+// Records that the value lies in [lower, upper] with `move` best so far. The
+// bounds of a position hold whichever search found them, so a second entry of
+// the same position narrows the first. Another position in the slot gives way
+// unless it came from this solve and stood for more empty squares.
 void Store(Search& s, HashEntry& e, Bits own, Bits opp, int empties, int lower, int upper,
            int move) {
-  if (e.own == own && e.opp == opp && e.generation == s.generation) {
+  if (e.own == own && e.opp == opp) {
     e.lower = static_cast<int8_t>(std::max<int>(e.lower, lower));
     e.upper = static_cast<int8_t>(std::min<int>(e.upper, upper));
   } else {
@@ -84,8 +85,8 @@ void Store(Search& s, HashEntry& e, Bits own, Bits opp, int empties, int lower, 
     e.opp = opp;
     e.lower = static_cast<int8_t>(lower);
     e.upper = static_cast<int8_t>(upper);
-    e.generation = s.generation;
   }
+  e.generation = s.generation;
   e.empties = static_cast<uint8_t>(empties);
   e.move = static_cast<uint8_t>(move);
 }
@@ -193,7 +194,7 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
   int hashMove = kNoOffset;
   if (empties >= kHashEmpties) {
     entry = &SlotOf(s, own, opp);
-    if (entry->own == own && entry->opp == opp && entry->generation == s.generation) {
+    if (entry->own == own && entry->opp == opp) {
       if (entry->lower >= beta) return entry->lower;
       if (entry->upper <= alpha) return entry->upper;
       if (entry->lower == entry->upper) return entry->lower;
@@ -270,12 +271,9 @@ void ClearExactSolver(ExactSolver& solver) {
 
 ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
   if (solver.table.empty()) InitExactSolver(solver);
-  // A new generation per solve keeps the bounds of one search together; after
-  // 255 solves the table is wiped so no stale entry can pass for a new one.
-  if (++solver.generation == 0) {
-    ClearExactSolver(solver);
-    solver.generation = 1;
-  }
+  // Entries of earlier solves stay true and are used; the generation only
+  // lets this solve's entries push them out of their slots.
+  ++solver.generation;
   Search s{solver.table.data(), solver.table.size(), solver.generation, 0};
   ExactResult result;
 

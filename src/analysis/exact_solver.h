@@ -27,7 +27,7 @@ constexpr uint8_t kNoOffset = 64;
 
 // One remembered position: the bounds its exact value is known to lie in and
 // the move that was best (or cut off) there. Exact bounds hold whatever search
-// found them, so two entries of one position merge by narrowing.
+// found them, so they serve every later solve with the same solver.
 struct HashEntry {
   Bits own = 0;
   Bits opp = 0;
@@ -35,7 +35,7 @@ struct HashEntry {
   int8_t upper = kMaxScore;
   uint8_t move = kNoOffset;   // board offset, or kNoOffset
   uint8_t empties = 0;        // the search effort the bounds stand for
-  uint8_t generation = 0;     // the solve that stored it
+  uint8_t generation = 0;     // the solve that stored it (for replacement only)
 };
 
 // A solver: its table, allocated once at InitExactSolver, and the node count.
