@@ -229,8 +229,13 @@ void PrintReview(const GameReview& review) {
     for (const PlyReview& r : review.plies) {
       if (!r.exact || r.side != s || r.lost == 0) continue;
       lost += r.lost;
-      moves += " " + std::to_string(r.number) + "." + SquareName(r.move) + " (" +
-               std::to_string(r.lost) + ")";
+      moves += ' ';
+      moves += std::to_string(r.number);
+      moves += '.';
+      moves += SquareName(r.move);
+      moves += " (";
+      moves += std::to_string(r.lost);
+      moves += ')';
     }
     std::printf("%s lost %d discs%s%s\n", SideName(s), lost, moves.empty() ? "" : ":",
                 moves.c_str());
