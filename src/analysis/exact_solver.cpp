@@ -13,6 +13,11 @@ constexpr int kHashEmpties = 7;
 // Nodes with more empty squares than this order their moves by the opponent's
 // mobility; from here down the cheaper parity order serves better.
 constexpr int kParityEmpties = 6;
+// The stability cutoff is tried from this window and number of empty squares.
+constexpr int kStabilityAlpha = 8;
+constexpr int kStabilityEmpties = 8;
+// Nodes with more empty squares than this look their children up first.
+constexpr int kEtcEmpties = 10;
 // Nodes with this many empty squares or fewer are the specialised ones.
 constexpr int kSmallEmpties = 4;
 
@@ -190,6 +195,15 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
     return -SearchNode(s, opp, own, -beta, -alpha, true);
   }
 
+  // Stability cutoff: the opponent's stable discs stay his, so the side can
+  // score at most 64 - 2 x their number. Worth its cost only when the window
+  // asks for a clear win.
+  if (alpha >= kStabilityAlpha && empties >= kStabilityEmpties) {
+    const StabilityFeatures f = ComputeStability(own, opp);  // own as black: the colours do not matter
+    const int ceiling = kMaxScore - 2 * f.white.Level5;
+    if (ceiling <= alpha) return ceiling;
+  }
+
   HashEntry* entry = nullptr;
   int hashMove = kNoOffset;
   if (empties >= kHashEmpties) {
@@ -206,22 +220,39 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
 
   Move moves[32];
   int count = 0;
-  const Bits odd = empties <= kParityEmpties ? OddQuadrantSquares(empty) : 0;
+  const Bits odd = OddQuadrantSquares(empty);
   for (; legal; legal &= legal - 1) {
     const int x = LowestSquare(legal);
     Move& m = moves[count++];
     m.square = x;
     m.flips = Flips(own, opp, x);
+    // The child's slot is fetched into the cache while the others are ordered.
+    if (empties > kHashEmpties)
+      __builtin_prefetch(&SlotOf(s, opp ^ m.flips, own | m.flips | SquareBit(x)));
     if (x == hashMove) {
       m.order = -1000;
     } else if (empties > kParityEmpties) {
       // Fastest first: the fewer replies the opponent has, the smaller the
       // subtree; a corner handed to the opponent counts twice.
       const Bits replies = LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x));
-      m.order = PopCount(replies) + PopCount(replies & kCornerBits) -
-                ((SquareBit(x) & kCornerBits) ? 2 : 0);
+      m.order = 4 * PopCount(replies) + 4 * PopCount(replies & kCornerBits) -
+                ((SquareBit(x) & kCornerBits) ? 8 : 0) + ((SquareBit(x) & odd) ? 0 : 2);
     } else {
       m.order = (SquareBit(x) & odd) ? 0 : 1;
+    }
+  }
+
+  // Enhanced transposition cutoff: a child the table already knows to be bad
+  // enough for the opponent ends this node without a search.
+  if (empties > kEtcEmpties) {
+    for (int i = 0; i < count; ++i) {
+      const Move& m = moves[i];
+      const Bits childOwn = opp ^ m.flips, childOpp = own | m.flips | SquareBit(m.square);
+      const HashEntry& child = SlotOf(s, childOwn, childOpp);
+      if (child.own == childOwn && child.opp == childOpp && -child.upper >= beta) {
+        if (entry) Store(s, *entry, own, opp, empties, -child.upper, kMaxScore, m.square);
+        return -child.upper;
+      }
     }
   }
 
@@ -282,9 +313,10 @@ ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
     result.value = LegalMoves(opp, own) ? -SearchNode(s, opp, own, kMinScore, kMaxScore, true)
                                         : FinalValue(own, opp);
   } else {
-    // The root orders like an inner node but searches every move, so that the
-    // best one is known: the first with a full window, the rest with a null
-    // window first and again only when they beat it.
+    // The root orders its moves once like an inner node. Then null-window
+    // tests close in on the exact value: each asks "is the value at least t?"
+    // and moves a bound to the fail-soft answer; the table carries what one
+    // test learnt into the next.
     ++s.nodes;
     Move moves[32];
     int count = 0;
@@ -296,25 +328,32 @@ ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
       const Bits replies = LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x));
       m.order = PopCount(replies) + PopCount(replies & kCornerBits);
     }
-    int alpha = kMinScore - 1;
-    int best = kMinScore - 1, bestMove = moves[0].square;
-    for (int i = 0; i < count; ++i) {
-      PickNext(moves, i, count);
-      const Move& m = moves[i];
-      const Bits nextOwn = opp ^ m.flips, nextOpp = own | m.flips | SquareBit(m.square);
-      int v;
-      if (i == 0) {
-        v = -SearchNode(s, nextOwn, nextOpp, kMinScore, kMaxScore, false);
+    for (int i = 0; i < count; ++i) PickNext(moves, i, count);
+    int lower = kMinScore, upper = kMaxScore, guess = 0;
+    // With no test failing high every move scores kMinScore, so any is best.
+    int bestMove = moves[0].square;
+    while (lower < upper) {
+      const int t = std::clamp(guess, lower + 1, upper);
+      int best = kMinScore - 1, at = 0;
+      for (int i = 0; i < count && best < t; ++i) {
+        const Move& m = moves[i];
+        const int v = -SearchNode(s, opp ^ m.flips, own | m.flips | SquareBit(m.square), -t,
+                                  1 - t, false);
+        if (v > best) {
+          best = v;
+          at = i;
+        }
+      }
+      if (best >= t) {
+        lower = best;
+        bestMove = moves[at].square;
+        std::rotate(moves, moves + at, moves + at + 1);  // the move that held first next time
       } else {
-        v = -SearchNode(s, nextOwn, nextOpp, -alpha - 1, -alpha, false);
-        if (v > alpha) v = -SearchNode(s, nextOwn, nextOpp, kMinScore, -alpha, false);
+        upper = best;
       }
-      if (v > best) {
-        best = v;
-        bestMove = m.square;
-        alpha = v;
-      }
+      guess = best;
     }
+    const int best = lower;
     result.value = best;
     result.move = SquareOf(bestMove);
   }
