@@ -295,7 +295,7 @@ void PrintGgf(const GameReview& review) {
     }
   board += side == kBlack ? " *" : " O";
   std::string ggf = "(;GM[Othello]PB[" + GgfText(black) +
-                    "]PW[" + GgfText(white) + "]RE[" + Signed(review.finalScore) + "]TY[8]BO[" +
+                    "]PW[" + GgfText(white) + "]RE[" + Signed(review.finalScore) + ".00]TY[8]BO[" +
                     board + "]";
   for (const PlyReview* r : PlayedPlies(review))
     ggf += std::string(r->side == kBlack ? "B[" : "W[") + LowerSquare(r->move) + "]";
