@@ -16,7 +16,7 @@
 #include "analysis/exact_solver.h"
 #include "board/bitboard.h"
 #include "engine_orvex/endgame.h"
-#include "eval/engine_context.h"
+#include "engine/engine_contract.h"
 #include "eval/eval.h"
 #include "orvex_endgame/positions.h"
 #include "platform/search_log.h"

@@ -14,7 +14,7 @@
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "engine_orvex/midgame.h"
-#include "eval/engine_context.h"
+#include "engine/engine_contract.h"
 #include "eval/eval.h"
 #include "game/tournament_files.h"
 #include "platform/clock.h"

@@ -16,7 +16,7 @@
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "engine_orvex/endgame.h"
-#include "eval/engine_context.h"
+#include "engine/engine_contract.h"
 #include "eval/eval.h"
 #include "game/settings.h"
 #include "game/tournament_files.h"
