@@ -114,15 +114,14 @@ void ExactSolveSet(benchmark::State& state, int empties, bool orvex) {
   state.counters["Mnodes/s"] = total > 0 ? nodes / total / 1e6 : 0;
 }
 
+// The pair runs one iteration each by itself (a pass takes longer than the
+// minimum time); one thread, so CPU time is wall time.
 BENCHMARK_CAPTURE(ExactSolveSet, 16, 16, false)
     ->Name("ExactSolve16/fast")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ExactSolveSet, 16orvex, 16, true)
     ->Name("ExactSolve16/reference")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ExactSolveSet, 20, 20, false)
     ->Name("ExactSolve20")
     ->Unit(benchmark::kMillisecond)

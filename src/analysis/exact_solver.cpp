@@ -40,6 +40,12 @@ constexpr NeighbourTable MakeNeighbours() {
 }
 constexpr NeighbourTable kNeighbours = MakeNeighbours();
 
+// The squares next to any square of `b`.
+inline Bits Neighbours(Bits b) {
+  return Step<1, 0>(b) | Step<-1, 0>(b) | Step<0, 1>(b) | Step<0, -1>(b) | Step<1, 1>(b) |
+         Step<1, -1>(b) | Step<-1, 1>(b) | Step<-1, -1>(b);
+}
+
 // The four 4 x 4 quadrants. Near the end a quadrant with an odd number of
 // empty squares is played into first: its last square tends to fall to the
 // side that moves there first.
@@ -235,8 +241,11 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
       // Fastest first: the fewer replies the opponent has, the smaller the
       // subtree; a corner handed to the opponent counts twice.
       const Bits replies = LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x));
+      const Bits mover = own | m.flips | SquareBit(x);
+      const Bits frontier = Neighbours(mover) & ~(mover | opp);
       m.order = 4 * PopCount(replies) + 4 * PopCount(replies & kCornerBits) -
-                ((SquareBit(x) & kCornerBits) ? 8 : 0) + ((SquareBit(x) & odd) ? 0 : 2);
+                ((SquareBit(x) & kCornerBits) ? 8 : 0) + ((SquareBit(x) & odd) ? 0 : 2) +
+                8 * PopCount(frontier);
     } else {
       m.order = (SquareBit(x) & odd) ? 0 : 1;
     }
