@@ -25,21 +25,34 @@ using test::RandomPosition;
 
 bool Sanitized() { return std::getenv("ORV_SANITIZED") != nullptr; }
 
+// What the side to move can do at the root of a position.
+enum class Root { Moves, Pass, Over };
+
+Root RootOf(const Board& board, Side side) {
+  const BitPosition p = ToBits(board, side);
+  if (LegalMoves(p.own, p.opp)) return Root::Moves;
+  return LegalMoves(p.opp, p.own) ? Root::Pass : Root::Over;
+}
+
 // A position with `empties` empty squares at random places and every other
-// square black or white at random, one colour often far ahead: unreachable
-// positions full of passes and games that are already over.
-void RandomFill(std::mt19937_64& rng, int empties, Board& board, Side& side) {
+// square black or white at random, one colour often far ahead, drawn until
+// the side to move has moves, must pass, or the game is over, as `root` asks:
+// unreachable positions full of passes and early ends.
+void RandomFill(std::mt19937_64& rng, int empties, Root root, Board& board, Side& side) {
   constexpr int kBlackPercent[4] = {50, 85, 97, 100};
-  const int blackPercent = kBlackPercent[rng() % 4];
-  for (Cell& c : board.cells) c = static_cast<int>(rng() % 100) < blackPercent ? kBlack : kWhite;
-  for (int placed = 0; placed < empties;) {
-    Cell& c = board.cells[rng() % 64];
-    if (c != kEmpty) {
-      c = kEmpty;
-      ++placed;
+  do {
+    const int blackPercent = kBlackPercent[rng() % 4];
+    board = Board{};
+    for (Cell& c : board.cells) c = static_cast<int>(rng() % 100) < blackPercent ? kBlack : kWhite;
+    for (int placed = 0; placed < empties;) {
+      Cell& c = board.cells[rng() % 64];
+      if (c != kEmpty) {
+        c = kEmpty;
+        ++placed;
+      }
     }
-  }
-  side = (rng() & 1) ? kBlack : kWhite;
+    side = (rng() & 1) ? kBlack : kWhite;
+  } while (RootOf(board, side) != root);
 }
 
 // ORVEX's solver, unlimited, as a disc difference for the side to move.
@@ -85,33 +98,27 @@ int Minimax(const Board& board, Side side, bool passed) {
   return best;
 }
 
-struct Checked {
-  int positions = 0, passes = 0, ended = 0;
-};
-
 // Value and move of the analysis solver: the value equals `expected`, and the
-// move it names (if any) is legal and reaches that value.
-void ExpectExact(analysis::ExactSolver& solver, const Board& board, Side side, int expected,
-                 Checked& checked) {
+// move it names (none for a pass or a finished game) is legal and reaches it.
+void ExpectExact(analysis::ExactSolver& solver, const Board& board, Side side, int expected) {
   const analysis::ExactResult r = analysis::SolveExact(solver, board, side);
   ASSERT_EQ(r.value, expected) << "position " << testing::PrintToString(board.cells)
                                << " side " << int(side);
   const BitPosition p = ToBits(board, side);
-  ++checked.positions;
   if (!LegalMoves(p.own, p.opp)) {
     EXPECT_EQ(r.move, kNoMove);
-    ++(LegalMoves(p.opp, p.own) ? checked.passes : checked.ended);
     return;
   }
   ASSERT_TRUE(LegalMoves(p.own, p.opp) & SquareBit(Offset(r.move.column, r.move.row)));
   EXPECT_EQ(analysis::ExactMoveValue(solver, board, side, r.move), expected);
 }
 
+constexpr Root kRoots[] = {Root::Moves, Root::Pass, Root::Over};
+
 TEST(ExactSolver, AgreesWithOrvexSolverOnRandomPositions) {
   analysis::ExactSolver solver;
   analysis::InitExactSolver(solver, size_t{4} << 20);
   std::mt19937_64 rng(12);
-  Checked checked;
   // Empties 4..16 from random play, fewer of the slow ones; the sanitized
   // build runs a thinner sample of the same positions.
   const int perEmpties = Sanitized() ? 3 : 10;
@@ -123,39 +130,34 @@ TEST(ExactSolver, AgreesWithOrvexSolverOnRandomPositions) {
       RandomPosition(rng, empties, board, side);
       Square orvexMove;
       const int expected = OrvexValue(board, side, orvexMove);
-      ExpectExact(solver, board, side, expected, checked);
+      ExpectExact(solver, board, side, expected);
       if (orvexMove != kNoMove) {
         EXPECT_EQ(analysis::ExactMoveValue(solver, board, side, orvexMove), expected);
       }
     }
   }
-  // Random fills: passes and finished games at every size.
-  for (int i = 0; i < (Sanitized() ? 40 : 150); ++i) {
+  // Random fills: moves, a pass and finished games at every size.
+  for (int i = 0; i < (Sanitized() ? 60 : 150); ++i) {
     Board board;
     Side side;
-    RandomFill(rng, 1 + static_cast<int>(rng() % 14), board, side);
+    RandomFill(rng, 1 + static_cast<int>(rng() % 14), kRoots[i % 3], board, side);
     Square orvexMove;
-    ExpectExact(solver, board, side, OrvexValue(board, side, orvexMove), checked);
+    ExpectExact(solver, board, side, OrvexValue(board, side, orvexMove));
   }
-  EXPECT_GT(checked.passes, 5);
-  EXPECT_GT(checked.ended, 5);
 }
 
 TEST(ExactSolver, AgreesWithMinimaxOnSmallPositions) {
   analysis::ExactSolver solver;
   analysis::InitExactSolver(solver, size_t{1} << 20);
   std::mt19937_64 rng(34);
-  Checked checked;
   for (int i = 0; i < (Sanitized() ? 60 : 300); ++i) {
     Board board;
     Side side;
     const int empties = 1 + static_cast<int>(rng() % 8);
-    if (i % 2) RandomPosition(rng, empties, board, side);
-    else RandomFill(rng, empties, board, side);
-    ExpectExact(solver, board, side, Minimax(board, side, false), checked);
+    if (i % 4 == 3) RandomPosition(rng, empties, board, side);
+    else RandomFill(rng, empties, kRoots[i % 4], board, side);
+    ExpectExact(solver, board, side, Minimax(board, side, false));
   }
-  EXPECT_GT(checked.passes, 5);
-  EXPECT_GT(checked.ended, 5);
 }
 
 // A table of one entry makes every position share a slot: the values must
