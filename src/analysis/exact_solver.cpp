@@ -24,6 +24,12 @@ constexpr int kSmallEmpties = 4;
 constexpr Bits kCornerBits = SquareBit(Offset(1, 1)) | SquareBit(Offset(1, 8)) |
                              SquareBit(Offset(8, 1)) | SquareBit(Offset(8, 8));
 
+// The squares next to any square of `b`.
+constexpr Bits Neighbours(Bits b) {
+  return Step<1, 0>(b) | Step<-1, 0>(b) | Step<0, 1>(b) | Step<0, -1>(b) | Step<1, 1>(b) |
+         Step<1, -1>(b) | Step<-1, 1>(b) | Step<-1, -1>(b);
+}
+
 // The eight neighbours of every square: a move can flip only where an
 // opponent disc is next to it.
 struct NeighbourTable {
@@ -31,20 +37,10 @@ struct NeighbourTable {
 };
 constexpr NeighbourTable MakeNeighbours() {
   NeighbourTable t{};
-  for (int sq = 0; sq < 64; ++sq) {
-    const Bits b = SquareBit(sq);
-    t.of[sq] = Step<1, 0>(b) | Step<-1, 0>(b) | Step<0, 1>(b) | Step<0, -1>(b) | Step<1, 1>(b) |
-               Step<1, -1>(b) | Step<-1, 1>(b) | Step<-1, -1>(b);
-  }
+  for (int sq = 0; sq < 64; ++sq) t.of[sq] = Neighbours(SquareBit(sq));
   return t;
 }
 constexpr NeighbourTable kNeighbours = MakeNeighbours();
-
-// The squares next to any square of `b`.
-inline Bits Neighbours(Bits b) {
-  return Step<1, 0>(b) | Step<-1, 0>(b) | Step<0, 1>(b) | Step<0, -1>(b) | Step<1, 1>(b) |
-         Step<1, -1>(b) | Step<-1, 1>(b) | Step<-1, -1>(b);
-}
 
 // The four 4 x 4 quadrants. Near the end a quadrant with an odd number of
 // empty squares is played into first: its last square tends to fall to the
@@ -109,12 +105,13 @@ void Store(Search& s, HashEntry& e, Bits own, Bits opp, int empties, int lower, 
 int LastOne(Search& s, Bits own, Bits opp, int x) {
   ++s.nodes;
   const int ownDiscs = PopCount(own), oppDiscs = PopCount(opp);
-  Bits f = Flips(own, opp, x);
+  const Bits around = kNeighbours.of[x];
+  Bits f = (around & opp) ? Flips(own, opp, x) : 0;
   if (f) {
     const int n = PopCount(f);
     return FinalScore(static_cast<int16_t>(ownDiscs + n + 1), static_cast<int16_t>(oppDiscs - n));
   }
-  f = Flips(opp, own, x);
+  f = (around & own) ? Flips(opp, own, x) : 0;
   if (f) {
     const int n = PopCount(f);
     return FinalScore(static_cast<int16_t>(ownDiscs - n), static_cast<int16_t>(oppDiscs + n + 1));
