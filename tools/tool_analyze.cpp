@@ -388,15 +388,21 @@ int RunAnalyze(int argc, char** argv) {
   const std::string file = argv[1];
   ExpectNoMoreArguments(argc, argv, 2);
 
-  // A file that cannot be read (missing, a directory, unreadable) is an
-  // argument error here, not the programs' run-time error.
+  // A file that cannot be read (missing, a directory, a device that never
+  // ends, unreadable) is an argument error here, not the programs' run-time
+  // error.
   MoveRecord record;
   std::string error;
   bool ok = false;
   ThrowOnRunTimeError(true);
   try {
-    ok = FileCanBeOpened(file) && ReadMoveRecord(file, record, error);
-    if (!ok && error.empty()) error = file + ": cannot be opened";
+    if (!IsPlainFile(file)) {
+      error = file + ": no such file (a move record is a plain file)";
+    } else if (!FileCanBeOpened(file)) {
+      error = file + ": cannot be opened";
+    } else {
+      ok = ReadMoveRecord(file, record, error);
+    }
   } catch (const RunTimeFailure&) {
     error = file + ": cannot be read";
   }

@@ -336,6 +336,7 @@ TEST_F(Analyze, BadArgumentsGiveOneLineAndStatusTwo) {
       "analyze",
       "analyze " + (dir_ / "missing.txt").string(),
       "analyze " + dir_.string(),
+      "analyze /dev/zero",
       "analyze " + record + " --exact",
       "analyze " + record + " --exact 99",
       "analyze " + record + " --depth x",
