@@ -132,6 +132,8 @@ bool ReadRecordBody(RecordLines& in, MoveRecord& record, std::string& error) {
       if (record.plies.size() >= 2) record.plies.resize(record.plies.size() - 2);
       continue;
     }
+    if (StartsWith(line, "Vysledek"))
+      return fail(in.number, "the result before two passes in a row: the game is not over");
     const std::vector<std::string> words = Words(line);
     long column = 0, row = 0;
     char* end = nullptr;

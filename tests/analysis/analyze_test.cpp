@@ -308,6 +308,8 @@ TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
        "20: A1 is not a legal move for black"},
       {"pass while a move is legal", replace("7 8        0.000000", "0 0        0.000000"),
        "24: a pass while black has a legal move"},
+      {"result before the game is over", replace("0 0        0.000000\r\n0 0", "0 0"),
+       "28: the result before two passes in a row: the game is not over"},
       {"missing result", good.substr(0, good.find("\r\nVysledek")),
        "28: the record ends where the result should follow"},
       {"wrong result", replace("Vysledek    44 :   20", "Vysledek    40 :   24"),
