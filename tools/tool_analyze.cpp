@@ -345,7 +345,7 @@ void DrawValueGraph(const GameReview& review, const std::string& path) {
     SetColour(7);
     FillBar(xOf(review.exactFrom - 1), top, right, bottom);
     SetColour(0);
-    DrawText(xOf(review.exactFrom - 1) + 4, top + 4, "exact");
+    DrawText(xOf(review.exactFrom - 1) + 4, top - 10, "exact");
   }
   for (int k = -4; k <= 4; ++k) {  // value grid and labels
     const int v = k * range / 4, y = yOf(v);
