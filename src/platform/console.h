@@ -18,6 +18,9 @@ int ConsoleReadKey();           // one key, no echo (raw mode only while reading
 // written next (a run-time error) stands on a line of its own.
 void ConsoleFinishLine();
 
+// True when standard error is a terminal (progress lines go there only then).
+bool StandardErrorIsTerminal();
+
 // Tests: take input from `input` and append everything written (colours and
 // clears as markers such as "{c14}" and "{clear}") to *output.
 void UseScriptedConsole(std::string input, std::string* output);
