@@ -23,6 +23,10 @@
 here_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here_lib/../../scripts/e2e/lib.sh"
 
+# A tmux server of the suite's own: sessions never meet those of other tests,
+# and its shells start with the signal actions of this script's caller.
+tmux() { command tmux -L "orv_fault_$$" "$@"; }
+
 tried=0
 failed=0
 case_name=""
@@ -33,6 +37,7 @@ err=""
 tmux_session=""
 
 fault_cleanup() {
+  tmux kill-server 2>/dev/null
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
   [ -n "${mounted:-}" ] && umount "$mounted" 2>/dev/null
   [ -n "$tmux_session" ] && tmux kill-session -t "$tmux_session" 2>/dev/null
