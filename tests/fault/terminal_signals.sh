@@ -25,6 +25,7 @@ rows=("" "" "" "xxxbc" "xxxcb" "" "" "")
 
 answer() {  # step number
   local a=${answers[$1]} r
+  [ "$1" = 3 ] && a=$colour_answer
   case $a in
     ROWS) for r in "${rows[@]}"; do tmux_line "$r"; sleep 0.05; done ;;
     KEY:*) tmux_key -l "${a#KEY:}" ;;
@@ -34,12 +35,16 @@ answer() {  # step number
 
 signal_number() { case $1 in INT | C-c) echo 2 ;; TERM) echo 15 ;; HUP) echo 1 ;; esac; }
 
-# One case: PROGRAM, POINT (0..8 a question, 9 the game: the human's turn),
-# SIGNAL (INT, TERM, HUP, C-c or C-z).
+# One case: PROGRAM, POINT (0..8 a question, 9 the game: the human's turn,
+# 10 the game: the program, playing black, thinks), SIGNAL (INT, TERM, HUP,
+# C-c or C-z).
 signal_case() {
   local program=$1 point=$2 sig=$3 s ppid_file status_file after want
   local where="at '${waits[$point]:-}'"
   [ "$point" = 9 ] && where="during the game (the human's turn)"
+  [ "$point" = 10 ] && where="during the game (the program thinks)"
+  colour_answer=n
+  [ "$point" = 10 ] && colour_answer=a
   fault_case "$program: $sig $where: terminal as before"
   ppid_file=$fault_work/pid$tried
   status_file=$fault_work/status$tried
@@ -54,9 +59,9 @@ signal_case() {
     tmux_wait "${waits[$s]}" || { tmux_stop; return; }
     answer $s
   done
-  if [ "$point" = 9 ]; then
+  if [ "$point" -ge 9 ]; then
     wid=$(e2e_wait_window "${program^^}" 15 2>/dev/null) || { fault_bad "no window"; tmux_stop; return; }
-    sleep 0.5
+    [ "$point" = 9 ] && sleep 0.5
   else
     tmux_wait "${waits[$point]}" || { tmux_stop; return; }
   fi
@@ -70,7 +75,7 @@ signal_case() {
       sleep 0.2
       tmux_line "fg"
       sleep 0.3
-      if [ "$point" = 9 ]; then
+      if [ "$point" -ge 9 ]; then
         window_keys Escape a
       elif [ "$point" -lt 8 ]; then
         answer "$point"
@@ -92,7 +97,7 @@ signal_case() {
   sleep 0.1
   if [ "$sig" = C-z ]; then
     want=130
-    [ "$point" = 9 ] && want=0
+    [ "$point" -ge 9 ] && want=0
   else
     want=$((128 + $(signal_number "$sig")))
   fi
@@ -108,8 +113,8 @@ signal_case() {
 }
 
 for sig in ${ORV_SIGNALS:-INT TERM HUP C-c C-z}; do
-  for point in 0 1 2 3 4 5 6 7 8 9; do signal_case orvex $point $sig; done
-  for point in 0 6 9; do signal_case orvan $point $sig; done
+  for point in 0 1 2 3 4 5 6 7 8 9 10; do signal_case orvex $point $sig; done
+  for point in 0 6 9 10; do signal_case orvan $point $sig; done
 done
 
 fault_end
