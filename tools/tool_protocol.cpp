@@ -90,6 +90,7 @@ int RunOpponentMatch(int argc, char** argv) {
   options.program = &TakeEngineOption(argc, argv);
   options.games = static_cast<int>(TakeIntOption(argc, argv, "games", 2, 1, 100000));
   options.minutes = TakeRealOption(argc, argv, "minutes", 2, 0.001, 100000);
+  options.opponentMinutes = TakeRealOption(argc, argv, "opponent-minutes", 0, 0.001, 100000);
   options.openingPlies = static_cast<int>(TakeIntOption(argc, argv, "openings", 4, 0, 20));
   const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
   options.gamesFile = TakeStringOption(argc, argv, "games-file", "");
@@ -97,6 +98,8 @@ int RunOpponentMatch(int argc, char** argv) {
   ExpectNoMoreArguments(argc, argv, 1);
   std::string why;
   if (!SplitCommandLine(opponent, options.opponent, why)) BadArguments("--opponent: " + why);
+  if (!ProgramExists(options.opponent[0]))
+    BadArguments("--opponent: no program '" + options.opponent[0] + "' to start");
   // Without a seed the openings and draws start from the clock.
   options.seed = seed >= 0 ? static_cast<uint64_t>(seed) : static_cast<uint64_t>(ReadClock() * 100.0);
   InitLineTables();

@@ -24,6 +24,10 @@ struct ChildProcess {
 // for an unclosed quote or an empty command.
 bool SplitCommandLine(std::string_view text, std::vector<std::string>& words, std::string& why);
 
+// True when `program` names an executable file: a path with a '/' as it
+// is, otherwise searched in PATH as StartChild searches it.
+bool ProgramExists(const std::string& program);
+
 // Starts argv[0] (searched in PATH) with the arguments. False with `why` when
 // the program cannot be started; the child's standard error stays ours.
 bool StartChild(const std::vector<std::string>& argv, ChildProcess& child, std::string& why);

@@ -54,6 +54,10 @@ GenmoveKind ParseGenmove(std::string text, Square& square) {
   return GenmoveKind::kSquare;
 }
 
+double OpponentMinutes(const MatchOptions& options) {
+  return options.opponentMinutes > 0 ? options.opponentMinutes : options.minutes;
+}
+
 uint64_t OpeningSeed(uint64_t seed, int pair) { return seed * 1000003u + 7919u * (pair + 1); }
 uint64_t GameSeed(uint64_t seed, int game) { return seed * 1000033u + 104729u * game; }
 
@@ -166,8 +170,9 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
   game.opponentName = Basename(options.opponent[0]);
   EngineSession session;
   StartSession(session, program, "");
-  const Seconds limit = options.minutes * 60.0;
-  session.timeLimit[kBlack] = session.timeLimit[kWhite] = limit;
+  session.timeLimit[game.ourSide] = options.minutes * 60.0;
+  session.timeLimit[theirSide] = OpponentMinutes(options) * 60.0;
+  const Seconds theirLimit = session.timeLimit[theirSide];
   int ply = 0;
   auto forfeit = [&](Side side, const std::string& what) {
     game.forfeitSide = side;
@@ -188,7 +193,7 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
   }
   if (answer.status != GtpStatus::kOk) forfeit(theirSide, "failed at the start: " + DescribeGtpFailure(answer));
   if (game.forfeitSide == 0) {
-    answer = AskGtp(child, "time_settings " + std::to_string(static_cast<long long>(std::ceil(limit))) + " 0 0",
+    answer = AskGtp(child, "time_settings " + std::to_string(static_cast<long long>(std::ceil(theirLimit))) + " 0 0",
                     kOpponentGrace);
     if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused)
       forfeit(theirSide, "failed at time_settings: " + DescribeGtpFailure(answer));
@@ -219,7 +224,7 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
         break;
       }
     } else {
-      const Seconds left = limit - session.usedTime[side];
+      const Seconds left = theirLimit - session.usedTime[side];
       answer = AskGtp(child,
                       std::string("time_left ") + ColourWord(side) + " " +
                           std::to_string(static_cast<long long>(std::max(0.0, std::floor(left)))) + " 0",
@@ -388,9 +393,13 @@ int RunGtpMatch(const MatchOptions& options) {
   }
   std::string command;
   for (const std::string& word : options.opponent) command += (command.empty() ? "" : " ") + word;
-  std::printf("%s against '%s': %d games, %s minutes a side, openings of %d plies, seed %llu\n",
-              program.name, command.c_str(), options.games, FormatReal(options.minutes, 0, 2).c_str(),
-              options.openingPlies, static_cast<unsigned long long>(options.seed));
+  std::string minutes = FormatReal(options.minutes, 0, 2) + " minutes a side";
+  if (OpponentMinutes(options) != options.minutes)
+    minutes = FormatReal(options.minutes, 0, 2) + " minutes for " + program.name + ", " +
+              FormatReal(OpponentMinutes(options), 0, 2) + " for the opponent";
+  std::printf("%s against '%s': %d games, %s, openings of %d plies, seed %llu\n", program.name,
+              command.c_str(), options.games, minutes.c_str(), options.openingPlies,
+              static_cast<unsigned long long>(options.seed));
   std::fflush(stdout);
 
   int wins = 0, draws = 0, losses = 0, played = 0;
@@ -399,7 +408,7 @@ int RunGtpMatch(const MatchOptions& options) {
   std::vector<double> points;
   std::string opponentName = Basename(options.opponent[0]);
   bool started = true;
-  const Seconds limit = options.minutes * 60.0;
+  const Seconds ourLimit = options.minutes * 60.0, theirLimit = OpponentMinutes(options) * 60.0;
   PlayGames(options, [&](const MatchGame& game) {
     if (!game.fault.empty() && game.forfeitSide == 0) {
       std::fprintf(stderr, "othello-tool: match: game %d: %s\n", game.number, game.fault.c_str());
@@ -416,8 +425,8 @@ int RunGtpMatch(const MatchOptions& options) {
     else ++losses;
     points.push_back(ours > theirs ? 1.0 : ours == theirs ? 0.5 : 0.0);
     discDifference += ours - theirs;
-    ourOverTime += game.usedTime[us] > limit;
-    theirOverTime += game.usedTime[Opponent(us)] > limit;
+    ourOverTime += game.usedTime[us] > ourLimit;
+    theirOverTime += game.usedTime[Opponent(us)] > theirLimit;
     if (!game.fault.empty()) std::printf("%s\n", game.fault.c_str());
     const std::string black = us == kBlack ? program.name : game.opponentName;
     const std::string white = us == kBlack ? game.opponentName : program.name;
