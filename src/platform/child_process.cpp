@@ -87,9 +87,11 @@ bool ProgramExists(const std::string& program) {
   size_t start = 0;
   for (;;) {
     const size_t end = dirs.find(':', start);
-    std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (dir.empty()) dir = ".";
-    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    // An empty entry is the current directory.
+    std::string candidate = end == start ? std::string(".") : dirs.substr(start, end - start);
+    candidate += '/';
+    candidate += program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
     if (end == std::string::npos) return false;
     start = end + 1;
   }
