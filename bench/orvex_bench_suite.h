@@ -5,20 +5,9 @@
 // the engine over the suite is the bench signature: it changes only when the
 // searched tree changes.
 
-#include <chrono>
 #include <cstdint>
-#include <string>
 
 #include "board/board.h"
-#include "engine_orvex/endgame.h"
-#include "engine_orvex/midgame.h"
-#include "eval/engine_context.h"
-#include "eval/eval.h"
-#include "platform/clock.h"
-#include "platform/random.h"
-#include "platform/search_log.h"
-#include "reference/endgame_reference.h"
-#include "reference/midgame_reference.h"
 
 namespace orv::bench {
 
@@ -49,14 +38,8 @@ inline constexpr const char* kEndgamePositions[] = {
 
 inline constexpr uint64_t kBenchSeed = 19012001;
 
-inline void ParseBenchPosition(const char* text, Board& board, Side& side) {
-  board = Board{};
-  for (int i = 0; i < 64; ++i) {
-    const char c = text[i];
-    board.at(i % 8 + 1, i / 8 + 1) = c == 'X' ? kBlack : c == 'O' ? kWhite : kEmpty;
-  }
-  side = text[65] == 'X' ? kBlack : kWhite;
-}
+// Reads one of the positions above.
+void ParseBenchPosition(const char* text, Board& board, Side& side);
 
 struct BenchFigures {
   uint64_t nodes = 0;
@@ -64,71 +47,10 @@ struct BenchFigures {
   double NodesPerSecond() const { return seconds > 0 ? nodes / seconds : 0; }
 };
 
-// Everything a search needs to run without a budget, logging to a string.
-struct BenchEngineSetup {
-  SearchLog log;
-  Seconds moveBudget = 1e9;
-  Seconds endgameBudget = 1e9;
-  std::string bestLine;
-  EngineContext context{log, moveBudget, endgameBudget, bestLine, 15, 0};
-};
-
-template <typename Run>
-BenchFigures TimeRuns(const char* const* positions, int count, Run run) {
-  InitLineTables();
-  BenchFigures figures;
-  for (int i = 0; i < count; ++i) {
-    Board board;
-    Side side;
-    ParseBenchPosition(positions[i], board, side);
-    MoveMap map;
-    uint8_t moveCount;
-    GenerateMoveMap(board, side, map, moveCount);
-    SeedRandom(kBenchSeed + i);
-    const auto start = std::chrono::steady_clock::now();
-    figures.nodes += run(board, side, map);
-    figures.seconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  return figures;
-}
-
-// Midgame searches of every midgame position to kMidgameDepth.
-inline BenchFigures RunMidgameSuite(bool reference) {
-  constexpr int count = sizeof kMidgamePositions / sizeof kMidgamePositions[0];
-  return TimeRuns(kMidgamePositions, count, [reference](const Board& board, Side side,
-                                                        const MoveMap& map) -> uint64_t {
-    BenchEngineSetup setup;
-    setup.context.depthCap = kMidgameDepth;
-    Square move;
-    double value;
-    if (!reference) {
-      MidgameSearch(board, side, map, move, value, setup.context);
-      return setup.context.nodes;
-    }
-    uint64_t nodes = 0;
-    ref::RefMidgameSearch(board, side, map, move, value, setup.moveBudget, kMidgameDepth,
-                          setup.log, setup.bestLine, nodes);
-    return nodes;
-  });
-}
-
-// Full solves of every endgame position.
-inline BenchFigures RunEndgameSuite(bool reference) {
-  constexpr int count = sizeof kEndgamePositions / sizeof kEndgamePositions[0];
-  return TimeRuns(kEndgamePositions, count, [reference](const Board& board, Side side,
-                                                        const MoveMap& map) -> uint64_t {
-    BenchEngineSetup setup;
-    Square square{0, 0};
-    double value;
-    uint8_t complete;
-    if (!reference) {
-      SolveEndgame(board, side, map, square, value, complete, setup.context);
-    } else {
-      ref::RefSolveEndgame(board, side, map, square, value, complete, setup.context);
-    }
-    return setup.context.nodes;
-  });
-}
+// Midgame searches of every midgame position to kMidgameDepth, by the engine
+// or (reference true) by the literal reference.
+BenchFigures RunMidgameSuite(bool reference);
+// Full solves of every endgame position, likewise.
+BenchFigures RunEndgameSuite(bool reference);
 
 }  // namespace orv::bench

@@ -55,6 +55,7 @@ int RunOrvan(int argc, char** argv) {
 
 // One side of a match game: its program, the chooser's state and its clock.
 struct MatchPlayer {
+  const Program* program = nullptr;
   ChoiceState state;
   Seconds usedTime = 0;
 };
@@ -93,12 +94,12 @@ bool PlayMatchGame(int game, MatchPlayer players[3], Board& board) {
     Square move = lastMove;
     double value = 0;
     const Seconds start = ReadClock();
-    ChooseMove(player.state, player.state.program->kind, board, side, map, lastMove,
+    ChooseMove(player.state, player.program->kind, board, side, map, lastMove,
                player.usedTime, move, value);
     player.usedTime += ReadClock() - start;
 
     const std::string where = "match: game " + std::to_string(game) + " ply " +
-                              std::to_string(ply) + ": " + player.state.program->name + " (" +
+                              std::to_string(ply) + ": " + player.program->name + " (" +
                               (side == kBlack ? "black" : "white") + ") ";
     const bool onBoard = move.column >= 1 && move.column <= 8 && move.row >= 1 && move.row <= 8;
     if (!onBoard || map.at(move.column, move.row) != 1) {
@@ -144,9 +145,12 @@ int RunMatch(int argc, char** argv) {
     const Program* black = game % 2 == 1 ? &kOrvexProgram : &kOrvanProgram;
     const Program* white = game % 2 == 1 ? &kOrvanProgram : &kOrvexProgram;
     MatchPlayer players[3];
-    players[kBlack].state.program = black;
-    players[kWhite].state.program = white;
-    for (Side s : {kBlack, kWhite}) players[s].state.timeLimit = minutes * 60.0;
+    players[kBlack].program = black;
+    players[kWhite].program = white;
+    for (Side s : {kBlack, kWhite}) {
+      players[s].state.engineTurn = players[s].program->engineTurn;
+      players[s].state.timeLimit = minutes * 60.0;
+    }
     Board board;
     if (!PlayMatchGame(game, players, board)) return 1;
 

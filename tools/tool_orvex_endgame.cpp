@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "choice/chooser.h"
 #include "engine_orvex/endgame.h"
-#include "eval/engine_context.h"
+#include "engine/engine_contract.h"
 #include "eval/eval.h"
 #include "orvex_program.h"
 #include "platform/clock.h"
@@ -64,7 +64,7 @@ int RunChoose(int argc, char** argv) {
   InitLineTables();
   SeedRandom(static_cast<uint64_t>(seed));
   ChoiceState state;
-  state.program = &kOrvexProgram;
+  state.engineTurn = kOrvexProgram.engineTurn;
   state.timeLimit = limit;
   state.searchLog.echoToStdout = true;
   Square move = kNoMove;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "../bench/orvex_bench_suite.h"
+#include "orvex_bench_suite.h"
 #include "board/board.h"
 #include "engine_orvex/midgame.h"
-#include "eval/engine_context.h"
+#include "engine/engine_contract.h"
 #include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/random.h"

@@ -1,7 +1,7 @@
 #pragma once
 // ORVEX's record of constants, fixed when the program is built.
 
-#include "choice/program.h"
+#include "game/program.h"
 
 namespace orv {
 

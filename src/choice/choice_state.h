@@ -8,14 +8,14 @@
 #include <string>
 
 #include "board/board.h"
-#include "choice/program.h"
+#include "engine/engine_contract.h"
 #include "platform/clock.h"
 #include "platform/search_log.h"
 
 namespace orv {
 
 struct ChoiceState {
-  const Program* program = nullptr;  // engine of the program's side
+  EngineTurn engineTurn = nullptr;   // engine of the program's side
   Seconds timeLimit = 0;             // the program's time for the game
   Seconds moveBudget = 0, endgameBudget = 0;
   std::string bestLine;

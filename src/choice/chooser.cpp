@@ -1,7 +1,7 @@
 #include "choice/chooser.h"
 
 #include "choice/budget.h"
-#include "eval/engine_context.h"
+#include "engine/engine_contract.h"
 #include "platform/format.h"
 #include "platform/framebuffer.h"
 #include "platform/layout.h"
@@ -58,7 +58,7 @@ void ChooseMove(ChoiceState& state, PlayerKind kind, Board& board, Side side, Mo
     if (kind != 0) {
       EngineContext context{state.searchLog, state.moveBudget, state.endgameBudget,
                             state.bestLine};
-      state.program->engineTurn(board, side, moveMap, n, move, value, context);
+      state.engineTurn(board, side, moveMap, n, move, value, context);
       state.lastNodes = context.nodes;
       // Never pass or play an occupied square while a move exists: an engine
       // without a result (the solver out of time at 8 empty squares) plays

@@ -9,7 +9,7 @@
 
 namespace orv {
 
-// One turn of `side` (`kind` 0 human, otherwise the program's engine, state.program).
+// One turn of `side` (`kind` 0 human, otherwise the program's engine, state.engineTurn).
 // A forced move of the program is logged and played at once with `value`
 // untouched; the human gets the prompts and state.enterMove; the engine gets
 // the budgets (computed from `used`, shown on the screen) and value 0 to start.

@@ -7,7 +7,7 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
-#include "eval/engine_context.h"
+#include "engine/engine_contract.h"
 #include "platform/clock.h"
 
 namespace orv {

@@ -5,11 +5,11 @@
 // the midgame search is skipped.
 
 #include "board/board.h"
-#include "eval/engine_context.h"
+#include "engine/engine_contract.h"
 
 namespace orv {
 
-// The EngineTurn of ORVEX (see choice/program.h). Empties context.bestLine,
+// The EngineTurn of ORVEX (see engine/engine_contract.h). Empties context.bestLine,
 // sets `move` and `value`, writes the turn's closing line of 60 dashes (not
 // after a book move) and leaves in context.nodes the nodes of both searches.
 // A book move that is not legal on `board` is never played: the midgame

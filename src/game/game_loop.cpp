@@ -127,7 +127,7 @@ void BindGameState(const Program& program, GameState& game) {
   s.beepByClock = program.beepByClock;
   s.endProgram = &EndProgram;
 
-  game.choice.program = &program;
+  game.choice.engineTurn = program.engineTurn;
   game.choice.timeLimit = game.settings.timeLimit;
   game.choice.searchLog.fileName = game.settings.searchLogName;
   game.choice.enterMove = &EnterMove;

@@ -8,7 +8,7 @@
 
 #include "board/board.h"
 #include "choice/chooser.h"
-#include "choice/program.h"
+#include "game/program.h"
 #include "game/settings.h"
 #include "platform/clock.h"
 #include "screen/screen_state.h"

@@ -3,7 +3,7 @@
 // program's colour, then the standard or a typed-in start position.
 
 #include "board/board.h"
-#include "choice/program.h"
+#include "game/program.h"
 #include "game/settings.h"
 
 namespace orv {

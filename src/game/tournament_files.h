@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "choice/program.h"
+#include "game/program.h"
 #include "game/settings.h"
 #include "platform/files.h"
 

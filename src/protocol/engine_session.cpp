@@ -8,8 +8,9 @@
 namespace orv {
 
 void StartSession(EngineSession& session, const Program& program, const std::string& logFile) {
+  session.program = &program;
   session.choice = ChoiceState{};
-  session.choice.program = &program;
+  session.choice.engineTurn = program.engineTurn;
   session.choice.searchLog.fileName = logFile;
   if (!logFile.empty()) {
     CreateSearchLog(session.choice.searchLog, std::string("Verze ") + program.versionDate);
@@ -91,7 +92,7 @@ EngineReply RunEngineTurn(EngineSession& session, Side side, bool charge) {
   choice.timeLimit = session.timeLimit[side];
   Board board = session.board;
   const Seconds start = ReadClock();
-  ChooseMove(choice, choice.program->kind, board, side, map, session.lastMove,
+  ChooseMove(choice, session.program->kind, board, side, map, session.lastMove,
              session.usedTime[side], reply.move, reply.value);
   reply.seconds = ReadClock() - start;
   reply.forced = count == 1;

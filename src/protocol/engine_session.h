@@ -9,7 +9,7 @@
 
 #include "board/board.h"
 #include "choice/choice_state.h"
-#include "choice/program.h"
+#include "game/program.h"
 #include "platform/clock.h"
 
 namespace orv {
@@ -24,7 +24,8 @@ struct SessionPly {
 };
 
 struct EngineSession {
-  ChoiceState choice;  // choice.program is the engine's program
+  const Program* program = nullptr;  // its name, version and engine
+  ChoiceState choice;                // choice.engineTurn is the program's
   Board board;
   Side side = kBlack;         // to move
   Square lastMove = kNoMove;  // the last ply played (kNoMove after a pass)

@@ -120,7 +120,7 @@ Reply Fail(std::string text) { return Reply{false, std::move(text)}; }
 
 Reply Execute(GtpEngine& engine, const std::string& command, const std::vector<std::string>& args) {
   EngineSession& s = engine.session;
-  const Program& program = *s.choice.program;
+  const Program& program = *s.program;
   auto arity = [&](size_t n) { return args.size() == n; };
 
   if (command == "protocol_version") return arity(0) ? Ok("2") : Fail("syntax error");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "choice/program.h"
+#include "game/program.h"
 #include "platform/clock.h"
 
 namespace orv {

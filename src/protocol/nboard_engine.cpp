@@ -228,7 +228,7 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
     if (words.size() != 2 || !ParseWhole(words[1], 0, INT32_MAX, version))
       return refuse("nboard VERSION");
     if (version != 2) return refuse("protocol version 2 only");
-    return std::string("set myname ") + s.choice.program->name + "\n";
+    return std::string("set myname ") + s.program->name + "\n";
   }
   if (command == "set") {
     if (words.size() < 2) return refuse("set what");

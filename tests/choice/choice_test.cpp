@@ -148,13 +148,11 @@ void ScriptedEntry(Board& board, Side side, Square start, Square& move) {
   }
 }
 
-const Program kScripted{"TEST", "1.1.2000", 16, ScriptedEngine, true, false, true, true, 440};
-
 class ChooserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     script = Script{};
-    state.program = &kScripted;
+    state.engineTurn = ScriptedEngine;
     state.timeLimit = 600;
     state.enterMove = ScriptedEntry;
     screen = Screen{};
@@ -288,7 +286,7 @@ class OrvexChooserTest : public ::testing::Test {
     InitLineTables();
     SeedRandom(11);
     UseManualClock(5000, 0);
-    state.program = &kOrvexProgram;
+    state.engineTurn = kOrvexProgram.engineTurn;
     state.timeLimit = 600;
   }
   void TearDown() override { UseSystemClock(); }
@@ -355,7 +353,7 @@ TEST_F(OrvexChooserTest, CompleteSolverReplacesTheMidgameMove) {
     const BitPosition p = ToBits(board, side);
     if (PopCount(LegalMoves(p.own, p.opp)) < 2) continue;
     ChoiceState fresh;
-    fresh.program = &kOrvexProgram;
+    fresh.engineTurn = kOrvexProgram.engineTurn;
     fresh.timeLimit = 60;  // budgets of 4.4 s and 10.8 s: 440 and 1083 readings
     UseManualClock(5000, 0.01);
     SeedRandom(11);

@@ -2,7 +2,7 @@
 // The two programs' constant records without an engine: the dialog and the
 // tournament files read only their names, dates and switches.
 
-#include "choice/program.h"
+#include "game/program.h"
 
 namespace orv {
 

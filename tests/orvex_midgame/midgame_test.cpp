@@ -16,7 +16,7 @@
 #include "board/board.h"
 #include "engine_orvex/midgame.h"
 #include "engine_orvex/status_line.h"
-#include "eval/engine_context.h"
+#include "engine/engine_contract.h"
 #include "eval/eval.h"
 #include "platform/clock.h"
 #include "platform/random.h"

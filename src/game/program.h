@@ -1,20 +1,15 @@
 #pragma once
 // What differs between ORVEX and ORVAN: one constant record per program,
-// defined beside each program's main() and handed to the shared code at start.
+// defined beside each program's main() and handed to the game loop at start;
+// the move chooser gets only its engine.
 
 #include <cstdint>
 #include <string>
 
 #include "board/board.h"
-#include "eval/engine_context.h"
+#include "engine/engine_contract.h"
 
 namespace orv {
-
-// The program's engine for one turn with at least two legal moves: sets `move`
-// and `value` (value is 0 on entry). `emptyCount` is the number of empty cells.
-using EngineTurn = void (*)(const Board& board, Side side, const MoveMap& moveMap,
-                            int emptyCount, Square& move, double& value,
-                            EngineContext& context);
 
 struct Program {
   const char* name;           // "ORVEX" / "ORVAN"
