@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "eval/eval.h"
+#include "protocol/protocol_text.h"
 
 namespace orv {
 namespace {
@@ -19,53 +20,12 @@ const char* const kCommands[] = {
     "time_left",        "showboard",  "final_score",
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool ParseColour(const std::string& text, Side& side) {
   const std::string c = Lower(text);
   if (c == "b" || c == "black") side = kBlack;
   else if (c == "w" || c == "white") side = kWhite;
   else return false;
   return true;
-}
-
-enum class VertexKind { kSquare, kPass, kOffBoard, kMalformed };
-
-// "e6" / "E6" -> a square; "pass"; a letter and a number outside the board;
-// anything else is malformed.
-VertexKind ParseVertex(const std::string& text, Square& square) {
-  if (Lower(text) == "pass") {
-    square = kNoMove;
-    return VertexKind::kPass;
-  }
-  if (text.size() < 2 || text.size() > 3 || !std::isalpha(static_cast<unsigned char>(text[0])))
-    return VertexKind::kMalformed;
-  for (size_t i = 1; i < text.size(); ++i)
-    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return VertexKind::kMalformed;
-  const int column = std::tolower(static_cast<unsigned char>(text[0])) - 'a' + 1;
-  const int row = std::atoi(text.c_str() + 1);
-  if (column < 1 || column > 8 || row < 1 || row > 8) return VertexKind::kOffBoard;
-  square = Square{static_cast<uint8_t>(column), static_cast<uint8_t>(row)};
-  return VertexKind::kSquare;
-}
-
-// A whole number in [lo, hi], nothing else.
-bool ParseWhole(const std::string& text, long long lo, long long hi, long long& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  value = std::strtoll(text.c_str(), &end, 10);
-  return *end == '\0' && errno == 0 && value >= lo && value <= hi;
-}
-
-bool ParseNumber(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return *end == '\0' && std::isfinite(value);
 }
 
 // The line as GTP reads it: control characters other than tabs and line ends
@@ -234,11 +194,6 @@ Reply Execute(GtpEngine& engine, const std::string& command, const std::vector<s
 
 }  // namespace
 
-std::string GtpVertex(Square square) {
-  if (square == kNoMove) return "PASS";
-  return std::string{static_cast<char>('A' + square.column - 1), static_cast<char>('0' + square.row)};
-}
-
 std::string AnswerGtp(GtpEngine& engine, const std::string& line) {
   std::istringstream words(Clean(line));
   std::vector<std::string> parts;
@@ -258,19 +213,6 @@ std::string AnswerGtp(GtpEngine& engine, const std::string& line) {
   std::string text = (reply.ok ? "=" : "?") + id;
   if (!reply.text.empty()) text += (reply.text[0] == '\n' ? "" : " ") + reply.text;
   return text + "\n\n";
-}
-
-bool ReadInputLine(std::FILE* in, std::string& line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(in)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line += static_cast<char>(c);
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
 }
 
 int RunGtpEngine(GtpEngine& engine, std::FILE* in, std::FILE* out) {

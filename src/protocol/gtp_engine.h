@@ -27,11 +27,4 @@ std::string AnswerGtp(GtpEngine& engine, const std::string& line);
 // each on `out` at once. Returns the exit status (0).
 int RunGtpEngine(GtpEngine& engine, std::FILE* in, std::FILE* out);
 
-// "F5" for (6, 5), "PASS" for kNoMove.
-std::string GtpVertex(Square square);
-
-// Reads one input line (without its line end) from `in`; false at the end of
-// the input with nothing read.
-bool ReadInputLine(std::FILE* in, std::string& line);
-
 }  // namespace orv

@@ -18,7 +18,7 @@
 #include "platform/random.h"
 #include "protocol/engine_session.h"
 #include "protocol/gtp_client.h"
-#include "protocol/gtp_engine.h"
+#include "protocol/protocol_text.h"
 
 namespace orv {
 namespace {
@@ -36,22 +36,18 @@ Seconds SecondsSince(SteadyClock::time_point start) {
 
 const char* ColourWord(Side side) { return side == kBlack ? "black" : "white"; }
 
-std::string TranscriptSquare(Square square) {
-  if (square == kNoMove) return "pa";
-  return std::string{static_cast<char>('a' + square.column - 1), static_cast<char>('0' + square.row)};
-}
-
-// Parses a genmove answer: a vertex, "pass" or "resign" (either case).
+// A genmove answer: a square, "pass" or "resign" (either case, blanks around).
 enum class GenmoveKind { kSquare, kPass, kResign, kBad };
-GenmoveKind ParseGenmove(std::string text, Square& square) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  if (text == "pass") return GenmoveKind::kPass;
-  if (text == "resign") return GenmoveKind::kResign;
-  if (text.size() != 2 || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8')
-    return GenmoveKind::kBad;
-  square = Square{static_cast<uint8_t>(text[0] - 'a' + 1), static_cast<uint8_t>(text[1] - '0')};
-  return GenmoveKind::kSquare;
+GenmoveKind ParseGenmove(const std::string& answer, Square& square) {
+  std::istringstream in(answer);
+  std::string word, extra;
+  if (!(in >> word) || (in >> extra)) return GenmoveKind::kBad;
+  if (Lower(word) == "resign") return GenmoveKind::kResign;
+  switch (ParseVertex(word, square)) {
+    case VertexKind::kSquare: return GenmoveKind::kSquare;
+    case VertexKind::kPass: return GenmoveKind::kPass;
+    default: return GenmoveKind::kBad;
+  }
 }
 
 double OpponentMinutes(const MatchOptions& options) {

@@ -8,47 +8,10 @@
 #include <vector>
 
 #include "platform/format.h"
-#include "protocol/gtp_engine.h"
+#include "protocol/protocol_text.h"
 
 namespace orv {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool ParseWhole(const std::string& text, long long lo, long long hi, long long& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  value = std::strtoll(text.c_str(), &end, 10);
-  return *end == '\0' && errno == 0 && value >= lo && value <= hi;
-}
-
-bool ParseNumber(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return *end == '\0' && std::isfinite(value);
-}
-
-// "f5" / "F5" -> the square, "pa" / "PA" (or "pass") -> kNoMove.
-bool ParseNboardSquare(const std::string& text, Square& square) {
-  const std::string t = Lower(text);
-  if (t == "pa" || t == "pass") {
-    square = kNoMove;
-    return true;
-  }
-  if (t.size() != 2 || t[0] < 'a' || t[0] > 'h' || t[1] < '1' || t[1] > '8') return false;
-  square = Square{static_cast<uint8_t>(t[0] - 'a' + 1), static_cast<uint8_t>(t[1] - '0')};
-  return true;
-}
-
-std::string NboardSquare(Square square) {
-  if (square == kNoMove) return "pa";
-  return std::string{static_cast<char>('a' + square.column - 1), static_cast<char>('0' + square.row)};
-}
 
 // A move with its optional "/eval/time": the square and the time (< 0: none).
 bool ParseMoveText(const std::string& text, Square& square, Seconds& seconds) {
@@ -63,7 +26,9 @@ bool ParseMoveText(const std::string& text, Square& square, Seconds& seconds) {
     }
   }
   fields.push_back(field);
-  if (fields.size() > 3 || !ParseNboardSquare(fields[0], square)) return false;
+  if (fields.size() > 3) return false;
+  const VertexKind kind = ParseVertex(fields[0], square);
+  if (kind != VertexKind::kSquare && kind != VertexKind::kPass) return false;
   double value = 0;
   if (fields.size() >= 2 && !fields[1].empty() && !ParseNumber(fields[1], value)) return false;
   seconds = -1;
@@ -199,7 +164,7 @@ bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& wh
   for (const GgfMove& move : moves) {
     std::string refused;
     if (!PlaySessionMove(s, move.side, move.square, refused)) {
-      why = std::string(move.side == kBlack ? "B[" : "W[") + NboardSquare(move.square) + "]: " +
+      why = std::string(move.side == kBlack ? "B[" : "W[") + TranscriptSquare(move.square) + "]: " +
             refused;
       return false;
     }
@@ -268,7 +233,7 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
     engine.lastGoMove = reply.move;
     engine.lastGoSeconds = reply.seconds;
     engine.lastGoValid = true;
-    std::string text = "=== " + NboardSquare(reply.move);
+    std::string text = "=== " + TranscriptSquare(reply.move);
     if (!(reply.move == kNoMove))
       text += "/" + Eval(reply.value) + "/" + FormatReal(reply.seconds, 0, 2);
     return text + "\n";
@@ -280,7 +245,7 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
     // One line: the engine names its own move only.
     std::string text = "status thinking\n";
     if (!(reply.move == kNoMove))
-      text += "search " + NboardSquare(reply.move) + " " + Eval(reply.value) + " 0 " +
+      text += "search " + TranscriptSquare(reply.move) + " " + Eval(reply.value) + " 0 " +
               std::to_string(TaggedDepth(reply.value)) + "\n";
     return text + "status\n";
   }
