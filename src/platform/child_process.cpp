@@ -16,6 +16,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// The longest line handed out in one piece.
+constexpr size_t kMaxChildLine = 65536;
+
 Seconds SecondsSince(SteadyClock::time_point start) {
   return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
@@ -177,6 +180,12 @@ ChildRead ReadChildLine(ChildProcess& child, Seconds timeout, std::string& line)
   const auto start = SteadyClock::now();
   for (;;) {
     if (TakeLine(child.pending, line)) return ChildRead::kLine;
+    // A line without end is cut into pieces rather than held in full.
+    if (child.pending.size() >= kMaxChildLine) {
+      line.assign(child.pending, 0, kMaxChildLine);
+      child.pending.erase(0, kMaxChildLine);
+      return ChildRead::kLine;
+    }
     if (child.closed || child.fromChild < 0) {
       // A last line without its line end still counts.
       if (!child.pending.empty()) {

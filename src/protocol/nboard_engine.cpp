@@ -219,9 +219,16 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
     Seconds seconds = -1;
     if (words.size() != 2 || !ParseMoveText(words[1], square, seconds))
       return refuse("move SQUARE[/EVAL[/TIME]]");
-    const Side side = s.side;
     std::string why;
-    if (!PlaySessionMove(s, side, square, why)) return refuse(why);
+    // A move of the opponent while the side to move has none: its pass was left out.
+    const bool impliedPass = !(square == kNoMove) && !SideHasMove(s.board, s.side) &&
+                             SideHasMove(s.board, Opponent(s.side));
+    if (impliedPass) PlaySessionMove(s, s.side, kNoMove, why);
+    const Side side = s.side;
+    if (!PlaySessionMove(s, side, square, why)) {
+      if (impliedPass) UndoSessionMove(s);
+      return refuse(why);
+    }
     if (seconds < 0 && engine.lastGoValid && square == engine.lastGoMove) seconds = engine.lastGoSeconds;
     if (seconds > 0) s.usedTime[side] += seconds;
     engine.lastGoValid = false;

@@ -15,6 +15,7 @@
 #include "protocol/gtp_engine.h"
 #include "protocol/match_runner.h"
 #include "protocol/nboard_engine.h"
+#include "protocol/protocol_text.h"
 
 namespace orv {
 namespace {
@@ -214,6 +215,17 @@ TEST_F(ProtocolTest, NboardSession) {
   EXPECT_EQ(AnswerNboard(engine, "go"), "=== pa\n");
   EXPECT_EQ(AnswerNboard(engine, "move pa"), "");
   EXPECT_EQ(AnswerNboard(engine, "move pa"), "");
+
+  // Black has no move: white's move is taken with black's pass put in front,
+  // and a refused move takes that pass back.
+  const std::string blackPasses = "BO[8 O*" + std::string(62, '-') + " *]";
+  EXPECT_EQ(AnswerNboard(engine, "set game (;GM[Othello]" + blackPasses + ";)"), "");
+  EXPECT_EQ(AnswerNboard(engine, "move d1"), "status refused move: illegal move\n");
+  EXPECT_EQ(engine.session.side, kBlack);
+  EXPECT_TRUE(engine.session.history.empty());
+  EXPECT_EQ(AnswerNboard(engine, "move c1"), "");
+  EXPECT_EQ(engine.session.side, kBlack);
+  EXPECT_EQ(engine.session.board.at(3, 1), kWhite);
 }
 
 TEST_F(ProtocolTest, GgfClocksAndSides) {
@@ -317,6 +329,43 @@ TEST(MatchFigures, EloAndOpenings) {
     ASSERT_TRUE(PlaySessionMove(session, session.side, s, why)) << why;
   }
   EXPECT_TRUE(DrawOpening(5, 0, 0).empty());
+}
+
+// Both games of a pair against gtp-rhino: the transcript replays on our board
+// to the scored result, and both start from the pair's opening.
+TEST(MatchGames, TranscriptsReplayToTheResult) {
+  if (!ProgramExists("/usr/games/gtp-rhino")) GTEST_SKIP() << "gtp-rhino is not installed";
+  InitLineTables();
+  MatchOptions options;
+  options.program = &kOrvexProgram;
+  options.opponent = {"/usr/games/gtp-rhino", "-l", "1"};
+  options.minutes = 0.05;
+  options.seed = 9;
+  const std::vector<Square> opening = DrawOpening(options.seed, 0, options.openingPlies);
+  for (int number : {1, 2}) {
+    const MatchGame game = PlayGtpGame(options, number);
+    ASSERT_EQ(game.fault, "") << number;
+    EXPECT_EQ(game.ourSide, number == 1 ? kBlack : kWhite);
+    EXPECT_EQ(game.opponentName, "GTP GRhino");
+    EngineSession session;
+    StandardPosition(session.board, session.side);
+    const std::string& t = game.transcript;
+    ASSERT_EQ(t.size() % 2, 0u);
+    for (size_t i = 0; i < t.size(); i += 2) {
+      Square move = kNoMove;
+      ASSERT_NE(ParseVertex(t.substr(i, 2), move), VertexKind::kMalformed) << t;
+      if (i / 2 < opening.size()) {
+        EXPECT_EQ(move, opening[i / 2]) << "ply " << i / 2 + 1;
+      }
+      std::string why;
+      ASSERT_TRUE(PlaySessionMove(session, session.side, move, why)) << t.substr(0, i + 2) << ": " << why;
+    }
+    EXPECT_TRUE(GameOver(session.board));
+    StabilityFeatures discs;
+    CountDiscs(session.board, discs);
+    EXPECT_EQ(discs.black.Discs, game.blackDiscs);
+    EXPECT_EQ(discs.white.Discs, game.whiteDiscs);
+  }
 }
 
 }  // namespace
