@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,27 @@ TEST_F(ProtocolTest, GtpShowboardAndFinalScore) {
   // White has no disc left: the empty squares go to black.
   EXPECT_EQ(AnswerGtp(engine, "final_score"), "= B+64\n\n");
   EXPECT_EQ(AnswerGtp(engine, "genmove w"), "= PASS\n\n");
+}
+
+TEST_F(ProtocolTest, SearchLogGoesToTheFileOrNowhere) {
+  const std::string name = ::testing::TempDir() + "protocol_gtp.log";
+  GtpEngine engine;
+  StartSession(engine.session, kOrvexProgram, name);
+  SetSessionPosition(engine.session, RowOne(kForcedBlack), kBlack);
+  EXPECT_EQ(AnswerGtp(engine, "genmove b"), "= A1\n\n");
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  std::fclose(f);
+  std::remove(name.c_str());
+  // The program's first line, then the chooser's line for a forced move.
+  EXPECT_EQ(text, "Verze 19.1.2001\r\nVynuceny tah : 1 1\r\n\r\n");
+
+  GtpEngine quiet;
+  StartSession(quiet.session, kOrvexProgram, "");
+  AnswerGtp(quiet, "genmove b");
+  EXPECT_EQ(quiet.session.choice.searchLog.captured, "");
 }
 
 TEST_F(ProtocolTest, GtpGenmoveIsTheChoosersTurnAndAlwaysLegal) {
