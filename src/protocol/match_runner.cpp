@@ -212,6 +212,10 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
       } else {
         const EngineReply reply = RunEngineTurn(session, side, true);
         move = reply.move;
+        if (session.usedTime[side] > session.timeLimit[side] + kOpponentGrace) {
+          forfeit(side, "ran past its time");
+          break;
+        }
       }
       answer = AskGtp(child, std::string("play ") + ColourWord(side) + " " + GtpVertex(move),
                       kOpponentGrace);
@@ -230,10 +234,15 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
         break;
       }
       const auto start = SteadyClock::now();
-      answer = AskGtp(child, std::string("genmove ") + ColourWord(side), std::max(0.0, left) + kOpponentGrace);
+      // Past its time by more than the grace, the engine has lost.
+      answer = AskGtp(child, std::string("genmove ") + ColourWord(side), std::max(0.0, left + kOpponentGrace));
       session.usedTime[side] += SecondsSince(start);
       if (answer.status != GtpStatus::kOk) {
         forfeit(side, "failed at genmove: " + DescribeGtpFailure(answer));
+        break;
+      }
+      if (session.usedTime[side] > theirLimit + kOpponentGrace) {
+        forfeit(side, "ran past its time");
         break;
       }
       const GenmoveKind kind = ParseGenmove(answer.text, move);

@@ -13,8 +13,8 @@
 
 namespace orv {
 
-// The opponent's time beyond its own before a genmove counts as a hang, and
-// the time it gets for any other command.
+// How far a side may run past its time before it has lost the game; also the
+// time the opponent gets for any command but genmove.
 constexpr Seconds kOpponentGrace = 5.0;
 
 struct MatchOptions {
