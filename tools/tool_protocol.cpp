@@ -98,6 +98,11 @@ int RunOpponentMatch(int argc, char** argv) {
   ExpectNoMoreArguments(argc, argv, 1);
   std::string why;
   if (!SplitCommandLine(opponent, options.opponent, why)) BadArguments("--opponent: " + why);
+  if (!options.gamesFile.empty()) {
+    std::FILE* f = std::fopen(options.gamesFile.c_str(), "w");
+    if (f == nullptr) BadArguments("--games-file: cannot write '" + options.gamesFile + "'");
+    std::fclose(f);
+  }
   if (!ProgramExists(options.opponent[0]))
     BadArguments("--opponent: no program '" + options.opponent[0] + "' to start");
   // Without a seed the openings and draws start from the clock.
