@@ -1,8 +1,7 @@
 #include "protocol/gtp_engine.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <vector>

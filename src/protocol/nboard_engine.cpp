@@ -1,9 +1,6 @@
 #include "protocol/nboard_engine.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -176,7 +173,7 @@ bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& wh
 
 std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
   std::string line = rawLine;
-  while (!line.empty() && (line.back() == '\r' || std::isspace(static_cast<unsigned char>(line.back()))))
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
     line.pop_back();
   std::istringstream in(line);
   std::vector<std::string> words;
