@@ -194,13 +194,15 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
   }
   if (command == "set") {
     if (words.size() < 2) return refuse("set what");
-    if (words[1] == "depth" || words[1] == "contempt") {
+    if (words[1] == "depth") {
       long long v = 0;
-      if (words.size() != 3 || !ParseWhole(words[2], words[1] == "depth" ? 1 : -6400,
-                                           words[1] == "depth" ? 60 : 6400, v))
-        return refuse("set " + words[1] + " NUMBER");
-      if (words[1] == "depth") engine.depth = static_cast<int>(v);
+      if (words.size() != 3 || !ParseWhole(words[2], 1, 60, v)) return refuse("set depth NUMBER");
+      engine.depth = static_cast<int>(v);
       return "";
+    }
+    if (words[1] == "contempt") {
+      double v = 0;
+      return words.size() == 3 && ParseNumber(words[2], v) ? "" : refuse("set contempt NUMBER");
     }
     if (words[1] == "game") {
       const size_t at = line.find("game") + 4;

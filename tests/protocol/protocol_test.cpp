@@ -191,6 +191,8 @@ TEST_F(ProtocolTest, NboardSession) {
       {"set depth 6", ""},
       {"set depth deep", "status refused set: set depth NUMBER\n"},
       {"set contempt 0", ""},
+      {"set contempt 1.5", ""},
+      {"set contempt", "status refused set: set contempt NUMBER\n"},
       {"set colour red", "status refused set: unknown setting\n"},
       {"ping 1", "pong 1\n"},
       {"learn", ""},
