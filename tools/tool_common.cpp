@@ -137,11 +137,11 @@ double TakeRealOption(int& argc, char** argv, const char* name, double fallback,
   return fallback;
 }
 
-std::string TakeStringOption(int& argc, char** argv, const char* name, const std::string& fallback) {
+std::string TakeTextOption(int& argc, char** argv, const char* name, const std::string& fallback) {
   const std::string flag = std::string("--") + name;
   for (int i = 1; i < argc; ++i) {
     if (flag != argv[i]) continue;
-    if (i + 1 >= argc || argv[i + 1][0] == '\0') BadArguments(flag + " needs a value");
+    if (i + 1 >= argc) BadArguments(flag + " needs a value");
     const std::string v = argv[i + 1];
     RemoveArguments(argc, argv, i, 2);
     return v;

@@ -20,9 +20,17 @@
 namespace orv::tool {
 namespace {
 
+// True when "--name" is followed by an empty argument.
+bool HasEmptyOption(int argc, char** argv, const char* name) {
+  const std::string flag = std::string("--") + name;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (flag == argv[i] && argv[i + 1][0] == '\0') return true;
+  return false;
+}
+
 // "--engine orvex|orvan", ORVEX when absent.
 const Program& TakeEngineOption(int& argc, char** argv) {
-  const std::string name = TakeStringOption(argc, argv, "engine", "orvex");
+  const std::string name = TakeTextOption(argc, argv, "engine", "orvex");
   if (name == "orvex") return kOrvexProgram;
   if (name == "orvan") return kOrvanProgram;
   BadArguments("--engine: '" + name + "' is neither orvex nor orvan");
@@ -38,7 +46,8 @@ EngineOptions TakeEngineOptions(int& argc, char** argv) {
   EngineOptions options;
   options.program = &TakeEngineOption(argc, argv);
   const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
-  options.logFile = TakeStringOption(argc, argv, "log", "");
+  if (HasEmptyOption(argc, argv, "log")) BadArguments("--log needs a file name");
+  options.logFile = TakeTextOption(argc, argv, "log", "");
   ExpectNoMoreArguments(argc, argv, 1);
   if (!options.logFile.empty()) {
     std::FILE* f = std::fopen(options.logFile.c_str(), "wb");
@@ -86,14 +95,15 @@ bool HasOpponentOption(int argc, char** argv) {
 
 int RunOpponentMatch(int argc, char** argv) {
   MatchOptions options;
-  const std::string opponent = TakeStringOption(argc, argv, "opponent", "");
+  const std::string opponent = TakeTextOption(argc, argv, "opponent", "");
   options.program = &TakeEngineOption(argc, argv);
   options.games = static_cast<int>(TakeIntOption(argc, argv, "games", 2, 1, 100000));
   options.minutes = TakeRealOption(argc, argv, "minutes", 2, 0.001, 100000);
   options.opponentMinutes = TakeRealOption(argc, argv, "opponent-minutes", 0, 0.001, 100000);
   options.openingPlies = static_cast<int>(TakeIntOption(argc, argv, "openings", 4, 0, 20));
   const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
-  options.gamesFile = TakeStringOption(argc, argv, "games-file", "");
+  if (HasEmptyOption(argc, argv, "games-file")) BadArguments("--games-file needs a file name");
+  options.gamesFile = TakeTextOption(argc, argv, "games-file", "");
   options.jobs = static_cast<int>(TakeIntOption(argc, argv, "jobs", 1, 1, 64));
   ExpectNoMoreArguments(argc, argv, 1);
   std::string why;

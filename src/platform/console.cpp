@@ -172,4 +172,6 @@ void UseRealConsole() {
   consoleState = ConsoleState{};
 }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 }  // namespace orv

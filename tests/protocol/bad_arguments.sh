@@ -18,6 +18,7 @@ check gtp --engine deep-thought
 check gtp --seed -1
 check gtp --log
 check gtp --log /nonexistent/dir/x.log
+check gtp --log ""
 check gtp extra
 check nboard --engine
 check nboard --seed x
@@ -31,6 +32,7 @@ check match --opponent sh --openings 99
 check match --opponent sh --jobs 0
 check match --opponent sh --engine orvix
 check match --opponent sh --games-file /nonexistent/dir/games.txt
+check match --opponent sh --games-file ""
 check match --opponent sh surplus
 # End of input ends both engines with status 0.
 for session in gtp nboard; do
