@@ -50,12 +50,15 @@ bad_numbers=("" "abc" "-99999999999999999999" "99999999999999999999" "1e308" "-1
 bad_positions=("" "${board64:0:63} X" "${board64}X X" "${board64} Z" "${board64}"
                "${board64} X O" "$(printf 'Z%.0s' {1..64}) X" "${board64/O/#} X"
                "$x100" $'-\n'"${board64:1} X" "${board64}"$'\t\t\n')
+# File names that cannot be written or read: none, a directory, a missing
+# directory, a name too long for the system.
+bad_files=("" "/" "/nonexistent-dir/x" "$x100" "$(head -c 300 /dev/zero | tr '\0' 'f')/x")
 bad_words=("--bogus" "-x" "--" "-" "$x100" $'a\nb' $'\x01\x02' "%s%n%s" "\$(echo)")
 
 # The argument a command's usage text names in each place: POSITION, DEPTH,
 # another upper-case word, or an option with the value its text names.
 required_of() { printf '%s\n' "$usage" | sed -n "s/^  $1 //p" | sed 's/\[[^]]*\]//g' | tr ' ' '\n' | grep -v '^$'; }
-options_of() { printf '%s\n' "$usage" | sed -n "s/^  $1 //p" | grep -o -- '--[a-z-]* [A-Z]*' ; }
+options_of() { printf '%s\n' "$usage" | sed -n "s/^  $1 //p" | grep -o -- '--[a-z-]* [A-Za-z0-9|._]*' ; }
 flags_of() { printf '%s\n' "$usage" | sed -n "s/^  $1 //p" | grep -o -- '\[--[a-z-]*\]' | tr -d '[]'; }
 
 # A valid value for each placeholder, so that a single bad argument is the
@@ -83,6 +86,7 @@ for c in "${commands[@]}"; do
   for i in "${!required[@]}"; do
     case ${required[$i]} in
       POSITION) values=("${bad_positions[@]}") ;;
+      FILE | *.png | *.txt) values=("${bad_files[@]}") ;;
       --*) continue ;;
       *) values=("${bad_numbers[@]}") ;;
     esac
@@ -96,8 +100,12 @@ for c in "${commands[@]}"; do
   # a flag given a value; an argument too many.
   for o in "${options[@]}"; do
     name=${o%% *}
+    case ${o#* } in
+      FILE | *.png | *.txt) values=("${bad_files[@]}") ;;
+      *) values=("${bad_numbers[@]}") ;;
+    esac
     hostile "$c: $name without a value" "$c" "${valid[@]}" "$name"
-    for v in "${bad_numbers[@]}"; do
+    for v in "${values[@]}"; do
       hostile "$c: bad $name" "$c" "${valid[@]}" "$name" "$v"
     done
   done
