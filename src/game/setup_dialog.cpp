@@ -1,6 +1,7 @@
 #include "game/setup_dialog.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -45,14 +46,17 @@ bool ParseWholeNumber(const std::string& line, long long& value) {
   return true;
 }
 
-// A time limit is a plain decimal number of minutes: digits with at most one
-// decimal point, no sign, exponent, comma, infinity or NaN. It must fit the
-// move record's time field (width 8, two decimals) once turned into seconds,
-// which also keeps every time budget finite.
+// A time limit is a plain decimal number of minutes: an optional sign, digits
+// with at most one decimal point; no exponent, comma, infinity or NaN. Its
+// seconds must fit the move record's time field (width 8, two decimals),
+// which also keeps every time budget finite. A limit that would be written as
+// -0.00 (such as -0) counts as 0.
 bool ParseMinutes(const std::string& line, double& minutes) {
   std::string text = Trimmed(line);
+  size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
   bool digit = false, point = false;
-  for (char c : text) {
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
     if (c >= '0' && c <= '9') {
       digit = true;
     } else if (c == '.' && !point) {
@@ -62,8 +66,15 @@ bool ParseMinutes(const std::string& line, double& minutes) {
     }
   }
   if (!digit) return false;
-  const double parsed = std::strtod(text.c_str(), nullptr);
-  if (!(parsed * 60 <= kMaxTimeLimit)) return false;
+  double parsed = std::strtod(text.c_str(), nullptr);
+  // The field shows the seconds rounded to hundredths, so the bounds apply to
+  // that rounded value (the first test keeps llround in range).
+  const double seconds = parsed * 60;
+  if (!(seconds > 2 * kMinTimeLimit && seconds < 2 * kMaxTimeLimit)) return false;
+  const long long hundredths = std::llround(seconds * 100);
+  if (hundredths > std::llround(kMaxTimeLimit * 100) || hundredths < std::llround(kMinTimeLimit * 100))
+    return false;
+  if (hundredths == 0 && parsed <= 0) parsed = 0;
   minutes = parsed;
   return true;
 }

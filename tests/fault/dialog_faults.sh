@@ -33,7 +33,7 @@ for program in orvex orvan; do
     run_piped "$program" "$round\n" 10
     expect_error 106 && no_files
   done
-  for minutes in "1e308" "1e3" "inf" "nan" "-0" "-5" "99999999999999999999" "7,5" "1666.7"; do
+  for minutes in "1e308" "1e3" "inf" "nan" "--5" "-166.7" "99999999999999999999" "7,5" "1666.7"; do
     fault_case "$program: time limit '$minutes': error 106, no file"
     run_piped "$program" "7\nNovak\n$minutes\n" 10
     expect_error 106 && no_files

@@ -247,26 +247,31 @@ TEST_F(Dialog, ANumberThatCannotBeReadIsError106) {
 // record's field "Casovy limit : " (width 8, two decimals); anything else is
 // error 106 before any file exists. Blank lines before it are passed over.
 TEST_F(Dialog, TimeLimitTable) {
+  constexpr double kRefused = 1e9;
   struct Case {
     const char* typed;
-    double seconds;  // -1: refused with 106
+    double seconds;  // kRefused: run-time error 106
     const char* summary;
   } cases[] = {
-      {"1e308", -1, ""},      {"1e3", -1, ""},       {"inf", -1, ""},
-      {"nan", -1, ""},        {"-0", -1, ""},        {"-5", -1, ""},
-      {"+5", -1, ""},         {"7,5", -1, ""},       {"1.2.3", -1, ""},
-      {"99999999999999999999", -1, ""},             {"1666.7", -1, ""},
-      {"0x10", -1, ""},       {".", -1, ""},         {"7 5", -1, ""},
+      {"1e308", kRefused, ""},      {"1e3", kRefused, ""},       {"inf", kRefused, ""},
+      {"nan", kRefused, ""},        {"--5", kRefused, ""},       {"-166.7", kRefused, ""},
+      {"5-", kRefused, ""},         {"7,5", kRefused, ""},       {"1.2.3", kRefused, ""},
+      {"99999999999999999999", kRefused, ""},             {"1666.7", kRefused, ""},
+      {"0x10", kRefused, ""},       {".", kRefused, ""},         {"7 5", kRefused, ""},
       {"0", 0, "  0.00"},     {"0.001", 0.06, "  0.06"},
       {" 7.5 ", 450, "450.00"}, {"\n\n7.5", 450, "450.00"},
       {".5", 30, " 30.00"},   {"10.", 600, "600.00"},
       {"1666.6665", 99999.99, "99999.99"},
+      // Zero and negative limits go to the time budget unchanged; none is
+      // written as -0.00.
+      {"-0", 0, "  0.00"},    {"-0.00001", 0, "  0.00"}, {"-5", -300, "-300.00"},
+      {"+5", 300, "300.00"},  {"-166.6665", -9999.99, "-9999.99"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     const std::string input = std::string("7\nX\n") + c.typed + "\na\na\n\n";
     output_.clear();
-    if (c.seconds < 0) {
+    if (c.seconds == kRefused) {
       EXPECT_EQ(ErrorOf(kOrvex, input), kInvalidNumericFormat);
       EXPECT_EQ(ErrorOf(kOrvan, input), kInvalidNumericFormat);
       EXPECT_EQ(FileCount(), 0);
