@@ -101,22 +101,17 @@ void Store(Search& s, HashEntry& e, Bits own, Bits opp, int empties, int lower, 
 // ---- The last four empty squares -------------------------------------------
 
 // One empty square `x` left: whoever can flip there moves; the other side's
-// move only when the side to move has none.
+// move only when the side to move has none. The board is full but for `x`, so
+// a flip count decides and the result is the disc difference of a full board.
 int LastOne(Search& s, Bits own, Bits opp, int x) {
   ++s.nodes;
-  const int ownDiscs = PopCount(own), oppDiscs = PopCount(opp);
+  const int ownDiscs = PopCount(own);
   const Bits around = kNeighbours.of[x];
-  Bits f = (around & opp) ? Flips(own, opp, x) : 0;
-  if (f) {
-    const int n = PopCount(f);
-    return FinalScore(static_cast<int16_t>(ownDiscs + n + 1), static_cast<int16_t>(oppDiscs - n));
-  }
-  f = (around & own) ? Flips(opp, own, x) : 0;
-  if (f) {
-    const int n = PopCount(f);
-    return FinalScore(static_cast<int16_t>(ownDiscs - n), static_cast<int16_t>(oppDiscs + n + 1));
-  }
-  return FinalScore(static_cast<int16_t>(ownDiscs), static_cast<int16_t>(oppDiscs));
+  int n = (around & opp) ? LastFlipCount(own, x) : 0;
+  if (n) return 2 * (ownDiscs + n) + 2 - 64;
+  n = (around & own) ? LastFlipCount(opp, x) : 0;
+  if (n) return 2 * (ownDiscs - n) - 64;
+  return FinalScore(static_cast<int16_t>(ownDiscs), static_cast<int16_t>(63 - ownDiscs));
 }
 
 // N (2..4) empty squares: every one of them is tried for flips, the squares

@@ -132,6 +132,27 @@ inline Bits Flips(Bits own, Bits opp, int offset) {
   return flips;
 }
 
+// The number of discs the side owning `own` flips at `offset`, the one empty
+// square of an otherwise full board (every other square not `own` is the
+// opponent's). Only the count is formed: along each ray the run ends at the
+// nearest own disc, and a ray without one flips nothing. ORVEX's solver keeps
+// its own table-driven form inside its engine, tied to its fixed node code;
+// this one serves the other solvers.
+inline int LastFlipCount(Bits own, int offset) {
+  const Bits* rays = kRays.ray[offset];
+  Bits flips = 0;
+  for (int d = 0; d < 4; ++d) {  // up the bit order: the nearest own disc is the lowest bit
+    const Bits stops = rays[d] & own;
+    flips |= rays[d] & ((stops & (0 - stops)) - 1) & (0 - Bits{stops != 0});
+  }
+  for (int d = 4; d < 8; ++d) {  // down it: the highest bit, and the squares above it
+    const Bits stops = rays[d] & own;
+    const Bits above = ~((Bits{2} << (63 - __builtin_clzll(stops | 1))) - 1);
+    flips |= rays[d] & above & (0 - Bits{stops != 0});
+  }
+  return PopCount(flips);
+}
+
 // A position for one side to move: its discs and the opponent's.
 struct BitPosition {
   Bits own = 0;

@@ -249,5 +249,29 @@ TEST(Rules, BitConversionsRoundTrip) {
   }
 }
 
+// The last empty square: the count-only routine against the literal move on
+// full boards, dense and sparse in own discs, every square as the hole.
+TEST(Rules, LastFlipCountMatchesReference) {
+  std::mt19937_64 rng(63);
+  for (int i = 0; i < 600; ++i) {
+    const int x = i % 64;
+    const unsigned ownPercent = (i / 64) * 11 % 101;  // 0 (no own disc) .. 99
+    Board board;
+    for (int k = 0; k < 64; ++k)
+      board.cells[k] = k == x ? kEmpty : (rng() % 100 < ownPercent ? kBlack : kWhite);
+    const BitPosition p = ToBits(board, kBlack);
+    for (Side s : {kBlack, kWhite}) {
+      Board after;
+      uint8_t legal = 0;
+      ref::RefPlayMove(board, ColumnOf(x), RowOf(x), s, after, legal);
+      int changed = 0;
+      for (int k = 0; k < 64; ++k) changed += after.cells[k] != board.cells[k];
+      const int expected = legal ? changed - 1 : 0;
+      ASSERT_EQ(LastFlipCount(s == kBlack ? p.own : p.opp, x), expected)
+          << "square " << x << " side " << int(s) << " board " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv
