@@ -10,16 +10,15 @@ namespace {
 // Nodes with at least this many empty squares read and write the table; below
 // it a lookup costs more than the subtree it saves.
 constexpr int kHashEmpties = 7;
-// Nodes with more empty squares than this order their moves by the opponent's
-// mobility; from here down the cheaper parity order serves better.
-constexpr int kParityEmpties = 6;
 // The stability cutoff is tried from this window and number of empty squares.
 constexpr int kStabilityAlpha = 8;
 constexpr int kStabilityEmpties = 8;
 // Nodes with more empty squares than this look their children up first.
-constexpr int kEtcEmpties = 10;
-// Nodes with this many empty squares or fewer are the specialised ones.
-constexpr int kSmallEmpties = 4;
+constexpr int kEtcEmpties = 8;
+// Nodes with this many empty squares or fewer are the specialised ones: no
+// table, no move list, parity order. Up to here that costs less per subtree
+// than the general node's mobility ordering saves.
+constexpr int kSmallEmpties = 6;
 
 constexpr Bits kCornerBits = SquareBit(Offset(1, 1)) | SquareBit(Offset(1, 8)) |
                              SquareBit(Offset(8, 1)) | SquareBit(Offset(8, 8));
@@ -98,7 +97,7 @@ void Store(Search& s, HashEntry& e, Bits own, Bits opp, int empties, int lower, 
   e.move = static_cast<uint8_t>(move);
 }
 
-// ---- The last four empty squares -------------------------------------------
+// ---- The last six empty squares --------------------------------------------
 
 // One empty square `x` left: whoever can flip there moves; the other side's
 // move only when the side to move has none. The board is full but for `x`, so
@@ -114,8 +113,8 @@ int LastOne(Search& s, Bits own, Bits opp, int x) {
   return FinalScore(static_cast<int16_t>(ownDiscs), static_cast<int16_t>(63 - ownDiscs));
 }
 
-// N (2..4) empty squares: every one of them is tried for flips, the squares
-// of odd quadrants first (N = 3, 4). `passed`: the opponent has just passed,
+// N (2..6) empty squares: every one of them is tried for flips, the squares
+// of odd quadrants first (N >= 3). `passed`: the opponent has just passed,
 // so a side without a move here ends the game.
 template <int N>
 int SolveSmall(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
@@ -157,6 +156,8 @@ int SolveSmall(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
 int SolveFew(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
   const Bits empty = ~(own | opp);
   switch (PopCount(empty)) {
+    case 6: return SolveSmall<6>(s, own, opp, alpha, beta, passed);
+    case 5: return SolveSmall<5>(s, own, opp, alpha, beta, passed);
     case 4: return SolveSmall<4>(s, own, opp, alpha, beta, passed);
     case 3: return SolveSmall<3>(s, own, opp, alpha, beta, passed);
     case 2: return SolveSmall<2>(s, own, opp, alpha, beta, passed);
@@ -229,7 +230,7 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
       __builtin_prefetch(&SlotOf(s, opp ^ m.flips, own | m.flips | SquareBit(x)));
     if (x == hashMove) {
       m.order = -1000;
-    } else if (empties > kParityEmpties) {
+    } else {
       // Fastest first: the fewer replies the opponent has, the smaller the
       // subtree; a corner handed to the opponent counts twice.
       const Bits replies = LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x));
@@ -237,9 +238,7 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
       const Bits frontier = Neighbours(mover) & ~(mover | opp);
       m.order = 4 * PopCount(replies) + 4 * PopCount(replies & kCornerBits) -
                 ((SquareBit(x) & kCornerBits) ? 8 : 0) + ((SquareBit(x) & odd) ? 0 : 2) +
-                8 * PopCount(frontier);
-    } else {
-      m.order = (SquareBit(x) & odd) ? 0 : 1;
+                3 * PopCount(frontier);
     }
   }
 

@@ -3,7 +3,7 @@
 // to order its moves and to remember positions: fastest-first ordering by the
 // opponent's mobility, parity ordering near the end, a transposition table of
 // fixed size, null-window searches around the first move, and nodes of their
-// own for the last four empty squares. Values are final disc differences with
+// own for the last six empty squares. Values are final disc differences with
 // the empty squares credited to the winner (FinalScore), for the side to move.
 
 #include <cstddef>
