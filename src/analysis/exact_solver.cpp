@@ -71,30 +71,48 @@ inline uint64_t HashOf(Bits own, Bits opp) {
   return h ^ (h >> 31);
 }
 
-inline HashEntry& SlotOf(Search& s, Bits own, Bits opp) {
-  const unsigned __int128 wide = static_cast<unsigned __int128>(HashOf(own, opp)) * s.size;
-  return s.table[static_cast<size_t>(wide >> 64)];
+// A position's bucket: two entries side by side. The first keeps the
+// position of more empty squares (of this solve), the second takes whatever
+// the first turns away or gives up, so a deep entry is not pushed out by a
+// shallow one and a shallow one still finds a place.
+inline HashEntry* BucketOf(Search& s, Bits own, Bits opp) {
+  const unsigned __int128 wide = static_cast<unsigned __int128>(HashOf(own, opp)) * (s.size / 2);
+  return s.table + 2 * static_cast<size_t>(wide >> 64);
+}
+
+// The bucket's entry of the position, or none.
+inline const HashEntry* Find(const HashEntry* bucket, Bits own, Bits opp) {
+  if (bucket[0].own == own && bucket[0].opp == opp) return &bucket[0];
+  if (bucket[1].own == own && bucket[1].opp == opp) return &bucket[1];
+  return nullptr;
 }
 
 // Records that the value lies in [lower, upper] with `move` best so far. The
 // bounds of a position hold whichever search found them, so a second entry of
-// the same position narrows the first. Another position in the slot gives way
-// unless it came from this solve and stood for more empty squares.
-void Store(Search& s, HashEntry& e, Bits own, Bits opp, int empties, int lower, int upper,
+// the same position narrows the first. Otherwise the first entry gives way
+// unless it came from this solve and stood for more empty squares, and moves
+// to the second when it does; otherwise the second is replaced.
+void Store(Search& s, HashEntry* bucket, Bits own, Bits opp, int empties, int lower, int upper,
            int move) {
-  if (e.own == own && e.opp == opp) {
-    e.lower = static_cast<int8_t>(std::max<int>(e.lower, lower));
-    e.upper = static_cast<int8_t>(std::min<int>(e.upper, upper));
+  HashEntry* e = const_cast<HashEntry*>(Find(bucket, own, opp));
+  if (e) {
+    e->lower = static_cast<int8_t>(std::max<int>(e->lower, lower));
+    e->upper = static_cast<int8_t>(std::min<int>(e->upper, upper));
   } else {
-    if (e.generation == s.generation && e.empties > empties) return;
-    e.own = own;
-    e.opp = opp;
-    e.lower = static_cast<int8_t>(lower);
-    e.upper = static_cast<int8_t>(upper);
+    if (bucket[0].generation == s.generation && bucket[0].empties > empties) {
+      e = &bucket[1];
+    } else {
+      bucket[1] = bucket[0];  // the first's old position moves to the second
+      e = &bucket[0];
+    }
+    e->own = own;
+    e->opp = opp;
+    e->lower = static_cast<int8_t>(lower);
+    e->upper = static_cast<int8_t>(upper);
   }
-  e.generation = s.generation;
-  e.empties = static_cast<uint8_t>(empties);
-  e.move = static_cast<uint8_t>(move);
+  e->generation = s.generation;
+  e->empties = static_cast<uint8_t>(empties);
+  e->move = static_cast<uint8_t>(move);
 }
 
 // ---- The last six empty squares --------------------------------------------
@@ -203,11 +221,11 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
     if (ceiling <= alpha) return ceiling;
   }
 
-  HashEntry* entry = nullptr;
+  HashEntry* bucket = nullptr;
   int hashMove = kNoOffset;
   if (empties >= kHashEmpties) {
-    entry = &SlotOf(s, own, opp);
-    if (entry->own == own && entry->opp == opp) {
+    bucket = BucketOf(s, own, opp);
+    if (const HashEntry* entry = Find(bucket, own, opp)) {
       if (entry->lower >= beta) return entry->lower;
       if (entry->upper <= alpha) return entry->upper;
       if (entry->lower == entry->upper) return entry->lower;
@@ -226,8 +244,11 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
     m.square = x;
     m.flips = Flips(own, opp, x);
     // The child's slot is fetched into the cache while the others are ordered.
-    if (empties > kHashEmpties)
-      __builtin_prefetch(&SlotOf(s, opp ^ m.flips, own | m.flips | SquareBit(x)));
+    if (empties > kHashEmpties) {
+      const HashEntry* child = BucketOf(s, opp ^ m.flips, own | m.flips | SquareBit(x));
+      __builtin_prefetch(child);
+      __builtin_prefetch(reinterpret_cast<const char*>(child + 2) - 1);  // may span two lines
+    }
     if (x == hashMove) {
       m.order = -1000;
     } else {
@@ -248,10 +269,10 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
     for (int i = 0; i < count; ++i) {
       const Move& m = moves[i];
       const Bits childOwn = opp ^ m.flips, childOpp = own | m.flips | SquareBit(m.square);
-      const HashEntry& child = SlotOf(s, childOwn, childOpp);
-      if (child.own == childOwn && child.opp == childOpp && -child.upper >= beta) {
-        if (entry) Store(s, *entry, own, opp, empties, -child.upper, kMaxScore, m.square);
-        return -child.upper;
+      const HashEntry* child = Find(BucketOf(s, childOwn, childOpp), childOwn, childOpp);
+      if (child && -child->upper >= beta) {
+        if (bucket) Store(s, bucket, own, opp, empties, -child->upper, kMaxScore, m.square);
+        return -child->upper;
       }
     }
   }
@@ -278,10 +299,10 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
     }
   }
 
-  if (entry) {
+  if (bucket) {
     const int lower = best > alphaIn ? best : kMinScore;
     const int upper = best < beta ? best : kMaxScore;
-    Store(s, *entry, own, opp, empties, lower, upper, bestMove);
+    Store(s, bucket, own, opp, empties, lower, upper, bestMove);
   }
   return best;
 }
@@ -289,7 +310,7 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
 }  // namespace
 
 void InitExactSolver(ExactSolver& solver, size_t tableBytes) {
-  const size_t entries = std::max<size_t>(1, tableBytes / sizeof(HashEntry));
+  const size_t entries = std::max<size_t>(2, tableBytes / sizeof(HashEntry)) & ~size_t{1};
   solver.table.assign(entries, HashEntry{});
   solver.generation = 0;
   solver.nodes = 0;

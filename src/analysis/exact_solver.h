@@ -45,7 +45,8 @@ struct ExactSolver {
   uint64_t nodes = 0;
 };
 
-// Allocates the table (about `tableBytes`, at least one entry) and clears it.
+// Allocates the table (about `tableBytes`, in buckets of two entries, at
+// least one bucket) and clears it.
 void InitExactSolver(ExactSolver& solver, size_t tableBytes = kDefaultTableBytes);
 // Forgets every stored position (the table stays allocated).
 void ClearExactSolver(ExactSolver& solver);

@@ -160,13 +160,13 @@ TEST(ExactSolver, AgreesWithMinimaxOnSmallPositions) {
   }
 }
 
-// A table of one entry makes every position share a slot: the values must
-// not change, only the speed.
+// A table of one bucket makes every position share two slots: the values
+// must not change, only the speed.
 TEST(ExactSolver, TinyTableGivesTheSameValues) {
   analysis::ExactSolver big, tiny;
   analysis::InitExactSolver(big, size_t{1} << 20);
   analysis::InitExactSolver(tiny, 1);
-  ASSERT_EQ(tiny.table.size(), 1u);
+  ASSERT_EQ(tiny.table.size(), 2u);
   std::mt19937_64 rng(56);
   for (int i = 0; i < (Sanitized() ? 5 : 20); ++i) {
     Board board;
