@@ -79,7 +79,7 @@ void OrvanSuite(benchmark::State& state) {
       if constexpr (reference) {
         ref::RefOrvanSearch(p.board, p.side, p.map, move, value, moveBudget, kOrvanDepth, nodes);
       } else {
-        OrvanSearch(p.board, p.side, p.map, move, value, context);
+        OrvanSearch(p.board, p.side, move, value, context);
         nodes = context.nodes;
       }
       benchmark::DoNotOptimize(value);

@@ -67,7 +67,7 @@ BenchFigures RunMidgameSuite(bool reference) {
     Square move;
     double value;
     if (!reference) {
-      MidgameSearch(board, side, map, move, value, setup.context);
+      MidgameSearch(board, side, move, value, setup.context);
       return setup.context.nodes;
     }
     uint64_t nodes = 0;
@@ -81,15 +81,15 @@ BenchFigures RunMidgameSuite(bool reference) {
 BenchFigures RunEndgameSuite(bool reference) {
   constexpr int count = sizeof kEndgamePositions / sizeof kEndgamePositions[0];
   return TimeRuns(kEndgamePositions, count, [reference](const Board& board, Side side,
-                                                        const MoveMap& map) -> uint64_t {
+                                                        const MoveMap& /*map*/) -> uint64_t {
     BenchEngineSetup setup;
     Square square{0, 0};
     double value;
     uint8_t complete;
     if (!reference) {
-      SolveEndgame(board, side, map, square, value, complete, setup.context);
+      SolveEndgame(board, side, square, value, complete, setup.context);
     } else {
-      ref::RefSolveEndgame(board, side, map, square, value, complete, setup.context);
+      ref::RefSolveEndgame(board, side, square, value, complete, setup.context);
     }
     return setup.context.nodes;
   });

@@ -142,8 +142,8 @@ void RefEndgameSearch(RefEndgameDriver& driver, const Board& board, Side side, i
   }
 }
 
-void RefSolveEndgame(const Board& board, Side side, const MoveMap& /*moveMap*/, Square& square,
-                     double& value, uint8_t& complete, EngineContext& context) {
+void RefSolveEndgame(const Board& board, Side side, Square& square, double& value,
+                     uint8_t& complete, EngineContext& context) {
   // 1.
   Square hint = square;
   square = Square{0, 0};

@@ -24,7 +24,7 @@ void RefEndgameSearch(RefEndgameDriver& driver, const Board& board, Side side, i
 // The driver: the passes, their log lines and the depth-tagged result, as
 // SolveEndgame; uses context.endgameBudget and context.searchLog and sets
 // context.nodes.
-void RefSolveEndgame(const Board& board, Side side, const MoveMap& moveMap, Square& square,
-                     double& value, uint8_t& complete, EngineContext& context);
+void RefSolveEndgame(const Board& board, Side side, Square& square, double& value,
+                     uint8_t& complete, EngineContext& context);
 
 }  // namespace orv::ref

@@ -45,7 +45,7 @@ int RunOrvan(int argc, char** argv) {
   Square move;
   double value = 0;
   const Seconds start = ReadClock();
-  OrvanSearch(board, side, map, move, value, context);
+  OrvanSearch(board, side, move, value, context);
   const Seconds seconds = ReadClock() - start;
   PrintEngineResult(move, value, context.nodes, seconds);
   return 0;

@@ -42,7 +42,7 @@ int RunSolve(int argc, char** argv) {
   double value = 0;
   uint8_t complete = 0;
   const Seconds start = ReadClock();
-  SolveEndgame(board, side, map, square, value, complete, context);
+  SolveEndgame(board, side, square, value, complete, context);
   PrintEngineResult(square, value, context.nodes, ReadClock() - start);
   return 0;
 }

@@ -42,7 +42,7 @@ int RunSearch(int argc, char** argv) {
   Square move;
   double value;
   const Seconds start = ReadClock();
-  MidgameSearch(board, side, map, move, value, context);
+  MidgameSearch(board, side, move, value, context);
   const Seconds elapsed = ReadClock() - start;
   PrintEngineResult(move, value, context.nodes, elapsed);
   return 0;

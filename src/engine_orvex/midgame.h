@@ -47,7 +47,7 @@ void SearchNode(MidgameNodeState& state, Bits own, Bits opp, Side side, int dept
 // The driver: iterations up to min(15, empty squares, context.depthCap)
 // within context.moveBudget; sets `move`, the depth-tagged `value`,
 // context.bestLine and context.nodes, and writes its lines to the search log.
-void MidgameSearch(const Board& board, Side side, const MoveMap& moveMap, Square& move,
-                   double& value, EngineContext& context);
+void MidgameSearch(const Board& board, Side side, Square& move, double& value,
+                   EngineContext& context);
 
 }  // namespace orv

@@ -17,7 +17,7 @@ bool Holds(const Board& board, const char* name, Side side) {
 
 }  // namespace
 
-void OpeningMove(const Board& board, Side side, const MoveMap& /*moveMap*/, Square& move,
+void OpeningMove(const Board& board, Side side, Square& move,
                  double& value) {
   value = 0.0;
   move = kNoMove;

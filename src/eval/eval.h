@@ -22,7 +22,15 @@ extern LineTables lineTables;
 void InitLineTables();
 
 // Disc difference with the empty squares credited to the winner.
-int16_t FinalScore(int16_t own, int16_t other);
+constexpr int16_t FinalScore(int16_t own, int16_t other) {
+  if (own > other) return static_cast<int16_t>(64 - 2 * other);
+  if (own == other) return 0;
+  return static_cast<int16_t>(2 * own - 64);
+}
+// The same for the discs of two bit sets.
+inline int16_t FinalScoreOfDiscs(Bits own, Bits other) {
+  return FinalScore(static_cast<int16_t>(PopCount(own)), static_cast<int16_t>(PopCount(other)));
+}
 
 // Stability analysis of a board: per side, discs held in 0..4 line directions.
 StabilityFeatures ComputeStability(const Board& board);

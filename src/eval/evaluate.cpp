@@ -1,16 +1,10 @@
-// The final score and ORVEX's static evaluation.
+// ORVEX's static evaluation.
 
 #include "eval/eval.h"
 
 namespace orv {
 
 const double LevelWeight[6] = {0.0, -0.001, -0.001, -0.001, -0.001, 1.0};
-
-int16_t FinalScore(int16_t own, int16_t other) {
-  if (own > other) return static_cast<int16_t>(64 - 2 * other);
-  if (own == other) return 0;
-  return static_cast<int16_t>(2 * own - 64);
-}
 
 namespace {
 

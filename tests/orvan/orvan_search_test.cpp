@@ -56,7 +56,7 @@ SearchResult RunFast(const Board& board, Side side, int depthCap, Seconds budget
   GenerateMoveMap(board, side, map, count);
   SeedRandom(seed);
   SearchResult r{};
-  OrvanSearch(board, side, map, r.move, r.value, f.context);
+  OrvanSearch(board, side, r.move, r.value, f.context);
   r.nodes = f.context.nodes;
   r.draws = RandomDrawCount();
   return r;

@@ -34,8 +34,7 @@ struct SolveRun {
   std::string log;
 };
 
-using SolveFn = void (*)(const Board&, Side, const MoveMap&, Square&, double&, uint8_t&,
-                         EngineContext&);
+using SolveFn = void (*)(const Board&, Side, Square&, double&, uint8_t&, EngineContext&);
 
 // One solver call with a fixed seed, the log captured, and a manual clock
 // that starts at 1000 s and advances `clockStep` at every reading.
@@ -47,12 +46,9 @@ SolveRun Solve(SolveFn solve, const Board& board, Side side, Square hint, Second
   Seconds moveBudget = 0, endgameBudget = budget;
   std::string bestLine;
   EngineContext context{log, moveBudget, endgameBudget, bestLine};
-  MoveMap map;
-  uint8_t count = 0;
-  GenerateMoveMap(board, side, map, count);
   SolveRun run;
   run.square = hint;
-  solve(board, side, map, run.square, run.value, run.complete, context);
+  solve(board, side, run.square, run.value, run.complete, context);
   run.nodes = context.nodes;
   run.draws = RandomDrawCount();
   run.log = log.captured;

@@ -66,7 +66,7 @@ TEST(OpeningMove, AnswersAndTheirOdds) {
       SeedRandom(seed);
       Square move{9, 9};
       double value = 1;
-      OpeningMove(board, side, MoveMap{}, move, value);
+      OpeningMove(board, side, move, value);
       EXPECT_EQ(value, 0.0);
       EXPECT_EQ(RandomDrawCount(), c.draws);
       std::string name = move.column ? std::string{char('A' + move.column - 1), char('0' + move.row)} : "none";
@@ -90,7 +90,7 @@ TEST(OpeningMove, IgnoresLegality) {
       "-------- -------- -------- -----X-- -----O-- -----O-- ------X- --------");
   Square move;
   double value;
-  OpeningMove(board, kBlack, MoveMap{}, move, value);
+  OpeningMove(board, kBlack, move, value);
   EXPECT_EQ(move, Sq("C4"));
 }
 

@@ -89,7 +89,7 @@ Outcome RunFast(const Board& board, Side side, const RunSetup& setup) {
   uint8_t count;
   GenerateMoveMap(board, side, map, count);
   Outcome out;
-  MidgameSearch(board, side, map, out.move, out.value, context);
+  MidgameSearch(board, side, out.move, out.value, context);
   out.nodes = context.nodes;
   out.bestLine = bestLine;
   out.log = log.captured;
