@@ -40,7 +40,6 @@ struct Position {
 
 const std::vector<Position>& Positions() {
   static const std::vector<Position> positions = [] {
-    InitLineTables();
     std::vector<Position> out;
     for (const char* text : kOrvanPositions) {
       Position p;

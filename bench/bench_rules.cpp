@@ -25,7 +25,6 @@ struct Sample {
 
 const std::vector<Sample>& Samples() {
   static const std::vector<Sample> samples = [] {
-    InitLineTables();
     std::mt19937_64 rng(1234);
     std::vector<Sample> out;
     while (out.size() < 4096) {

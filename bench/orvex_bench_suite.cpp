@@ -37,7 +37,6 @@ struct BenchEngineSetup {
 
 template <typename Run>
 BenchFigures TimeRuns(const char* const* positions, int count, Run run) {
-  InitLineTables();
   BenchFigures figures;
   for (int i = 0; i < count; ++i) {
     Board board;

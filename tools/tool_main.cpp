@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "eval/eval.h"
 #include "tool_common.h"
 
 namespace {
@@ -24,7 +23,6 @@ int main(int argc, char** argv) {
     PrintUsage();
     return 0;
   }
-  orv::InitLineTables();
   for (const auto& c : orv::tool::ToolCommands())
     if (std::strcmp(c.name, argv[1]) == 0) return c.run(argc - 1, argv + 1);
   orv::tool::BadArguments(std::string("unknown command '") + argv[1] + "' (see: othello-tool help)");

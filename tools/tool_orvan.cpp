@@ -33,7 +33,6 @@ int RunOrvan(int argc, char** argv) {
   TakePosition(argc, argv, i, board, side);
   ExpectNoMoreArguments(argc, argv, i);
 
-  InitLineTables();
   SeedRandom(static_cast<uint64_t>(seed));
   SearchLog log;
   Seconds moveBudget = budget, endgameBudget = 0;
@@ -129,7 +128,6 @@ int RunMatch(int argc, char** argv) {
   // Without a seed the generator starts from the clock, as in the programs.
   const uint64_t seed = seedOption >= 0 ? static_cast<uint64_t>(seedOption)
                                         : static_cast<uint64_t>(ReadClock() * 100.0);
-  InitLineTables();
   SeedRandom(seed);
   std::printf("ORVEX against ORVAN: %lld games, %s minutes a side, seed %llu\n", games,
               FormatReal(minutes, 0, 2).c_str(), static_cast<unsigned long long>(seed));

@@ -61,7 +61,6 @@ int RunChoose(int argc, char** argv) {
   GenerateMoveMap(board, side, map, count);
   if (count == 0) BadArguments("the side to move has no legal move");
 
-  InitLineTables();
   SeedRandom(static_cast<uint64_t>(seed));
   ChoiceState state;
   state.engineTurn = kOrvexProgram.engineTurn;

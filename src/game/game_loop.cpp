@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "eval/eval.h"
 #include "game/setup_dialog.h"
 #include "game/tournament_files.h"
 #include "platform/files.h"
@@ -136,7 +135,6 @@ void BindGameState(const Program& program, GameState& game) {
 void StartGame(const Program& program, GameState& game, const GameOptions& options) {
   SetupDialog(program, game.settings, game.board, game.sideToMove);
   game.history.top = 0;
-  InitLineTables();
   game.moveValue = 0;
   TextFile moveRecord;
   CreateMoveRecord(moveRecord, game.settings);

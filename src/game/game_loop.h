@@ -52,7 +52,7 @@ struct GameOptions {
 int RunProgram(const Program& program, const GameOptions& options = {});
 
 // The pieces of the sequence, for tests.
-// Start steps up to the closed move record: setup, tables, header, seed, speed,
+// Start steps up to the closed move record: setup, header, seed, speed,
 // the typed-in position written and transposed; lastMove and passCount set.
 void StartGame(const Program& program, GameState& game, const GameOptions& options);
 // Connects the screen's and the chooser's state to the game's.

@@ -25,7 +25,6 @@ TEST(FinalScore, Table) {
 }
 
 TEST(Evaluate, MatchesReferenceExactlyOnRandomPositions) {
-  InitLineTables();
   std::mt19937_64 rng(5150);
   const int n = test::RandomPositions();
   for (int i = 0; i < n; ++i) {
@@ -58,7 +57,6 @@ struct EvalCase {
 };
 
 TEST(Evaluate, Cases) {
-  InitLineTables();
   const char* start =
       "........"
       "........"

@@ -42,7 +42,6 @@ TEST(LineTables, NamedLinesAndReference) {
 }
 
 TEST(Stability, MatchesReferenceOnRandomPositions) {
-  InitLineTables();
   std::mt19937_64 rng(424242);
   const int n = test::RandomPositions();
   int boardsWithCycles = 0;
@@ -85,7 +84,6 @@ struct StabilityCase {
 };
 
 TEST(Stability, Cases) {
-  InitLineTables();
   const StabilityCase cases[] = {
       {"standard start",
        "........"

@@ -283,7 +283,6 @@ TEST_F(ChooserTest, EngineWithoutALegalSquare) {
 class OrvexChooserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitLineTables();
     SeedRandom(11);
     UseManualClock(5000, 0);
     state.engineTurn = kOrvexProgram.engineTurn;

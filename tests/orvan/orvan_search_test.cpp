@@ -83,7 +83,6 @@ int TaggedLevel(double tagged) {
 class OrvanSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitLineTables();
     UseManualClock(1000.0);
   }
   void TearDown() override { UseSystemClock(); }

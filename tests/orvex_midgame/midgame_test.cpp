@@ -186,7 +186,6 @@ void ExpectLogShape(const std::string& log, const std::string& where) {
 
 class MidgameTest : public ::testing::Test {
  protected:
-  void SetUp() override { InitLineTables(); }
   void TearDown() override { UseSystemClock(); }
 };
 
