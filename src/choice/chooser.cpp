@@ -5,6 +5,7 @@
 #include "platform/format.h"
 #include "platform/framebuffer.h"
 #include "platform/layout.h"
+#include "platform/palette.h"
 #include "platform/search_log.h"
 
 namespace orv {
@@ -40,11 +41,11 @@ void ChooseMove(ChoiceState& state, PlayerKind kind, Board& board, Side side, Mo
     CloseSearchLog(state.searchLog);
   } else {
     SetTextSize(2);
-    SetColour(4);
+    SetColour(kColourRed);
     int n = 0;
     if (kind == 0) {
       DrawText(10 * CellSize, static_cast<int>(8.5 * CellSize), "Zadejte tah ");
-      SetColour(15);
+      SetColour(kColourWhite);
       SetTextSize(1);
       DrawText(10 * CellSize, 9 * CellSize, "Pomoci sipek vyberte pole ");
       DrawText(10 * CellSize, static_cast<int>(9.25 * CellSize), "a stisknete enter ");

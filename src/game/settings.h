@@ -18,9 +18,4 @@ struct GameSettings {
   int startChoice = 1;                  // 1 standard, 2 typed-in
 };
 
-// Ends the program with status 0 at the operator's request ("k"): runs the
-// shutdown hook and exits. A hook set by a test runs first and may throw.
-[[noreturn]] void EndProgram();
-void SetEndProgramHook(void (*hook)());
-
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/palette.h"
 #include "platform/runtime_error.h"
 
 namespace orv {
@@ -119,9 +120,9 @@ void ConsoleColour(int colour) {
   if (!StdoutIsTerminal()) return;
   // The nearest ANSI colours: dark green, bright yellow, bright white.
   switch (colour) {
-    case 2: Emit("\x1b[0;32m"); break;
-    case 14: Emit("\x1b[0;93m"); break;
-    case 15: Emit("\x1b[0;97m"); break;
+    case kColourGreen: Emit("\x1b[0;32m"); break;
+    case kColourYellow: Emit("\x1b[0;93m"); break;
+    case kColourWhite: Emit("\x1b[0;97m"); break;
     default: Emit("\x1b[0m"); break;
   }
 }

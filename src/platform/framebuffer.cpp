@@ -108,6 +108,12 @@ void DrawText(int x, int y, std::string_view text) {
   }
 }
 
+void Text(int x, int y, int colour, int size, std::string_view text) {
+  SetColour(colour);
+  SetTextSize(size);
+  DrawText(x, y, text);
+}
+
 void WriteScreenPng(const Screen& s, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {

@@ -8,6 +8,7 @@ namespace orv {
 namespace {
 void (*shutdownHook)() = nullptr;
 bool throwOnError = false;
+void (*endProgramHook)() = nullptr;
 }  // namespace
 
 std::string RunTimeErrorText(int code) {
@@ -35,6 +36,14 @@ void RunShutdownHook() {
     shutdownHook = nullptr;
     hook();
   }
+}
+
+void SetEndProgramHook(void (*hook)()) { endProgramHook = hook; }
+
+void EndProgram() {
+  if (endProgramHook) endProgramHook();
+  RunShutdownHook();
+  std::exit(0);
 }
 
 void ThrowOnRunTimeError(bool enable) { throwOnError = enable; }

@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/framebuffer.h"
+#include "platform/key_codes.h"
 #include "platform/runtime_error.h"
 #include "platform/window_keys.h"
 
@@ -179,18 +180,18 @@ KeyEventCodes TranslateEvent(const SDL_Event& event) {
       switch (key) {
         case SDLK_RETURN:
         case SDLK_RETURN2:
-        case SDLK_KP_ENTER: add(13); break;
-        case SDLK_BACKSPACE: add(8); break;
-        case SDLK_ESCAPE: add(27); break;
-        case SDLK_UP: add(0); add(72); break;
-        case SDLK_LEFT: add(0); add(75); break;
-        case SDLK_RIGHT: add(0); add(77); break;
-        case SDLK_DOWN: add(0); add(80); break;
+        case SDLK_KP_ENTER: add(kKeyEnter); break;
+        case SDLK_BACKSPACE: add(kKeyBackspace); break;
+        case SDLK_ESCAPE: add(kKeyEscape); break;
+        case SDLK_UP: add(kKeyExtended); add(kKeyUp); break;
+        case SDLK_LEFT: add(kKeyExtended); add(kKeyLeft); break;
+        case SDLK_RIGHT: add(kKeyExtended); add(kKeyRight); break;
+        case SDLK_DOWN: add(kKeyExtended); add(kKeyDown); break;
         // With Num Lock on the keypad's digits arrive as text instead.
-        case SDLK_KP_8: if (!numLock) { add(0); add(72); } break;
-        case SDLK_KP_4: if (!numLock) { add(0); add(75); } break;
-        case SDLK_KP_6: if (!numLock) { add(0); add(77); } break;
-        case SDLK_KP_2: if (!numLock) { add(0); add(80); } break;
+        case SDLK_KP_8: if (!numLock) { add(kKeyExtended); add(kKeyUp); } break;
+        case SDLK_KP_4: if (!numLock) { add(kKeyExtended); add(kKeyLeft); } break;
+        case SDLK_KP_6: if (!numLock) { add(kKeyExtended); add(kKeyRight); } break;
+        case SDLK_KP_2: if (!numLock) { add(kKeyExtended); add(kKeyDown); } break;
         default: break;
       }
       break;

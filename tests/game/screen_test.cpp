@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/framebuffer.h"
+#include "platform/runtime_error.h"
 #include "platform/window.h"
 #include "screen/board_display.h"
 #include "screen/move_entry.h"
@@ -35,7 +36,7 @@ class ScreenTest : public ::testing::Test {
     screenState.turnStart = &turnStart;
     screenState.moveValue = &moveValue;
     screenState.bestLine = &bestLine;
-    screenState.endProgram = [] { throw EndRequested{}; };
+    SetEndProgramHook([] { throw EndRequested{}; });
     UseManualClock(1000, 0.01);
     RecordedTones().clear();
     StandardPosition(board, side);
@@ -46,6 +47,7 @@ class ScreenTest : public ::testing::Test {
     UseSystemClock();
     UseRealKeys();
     screenState = ScreenState{};
+    SetEndProgramHook(nullptr);
   }
 
   void Draw(PlayerKind kindToMove, Square lastMove = {4, 4}) {

@@ -5,6 +5,7 @@
 
 #include "game/position_entry.h"
 #include "game/settings.h"
+#include "platform/runtime_error.h"
 #include "game/setup_dialog.h"
 #include "platform/console.h"
 #include "temp_dir.h"
