@@ -7,8 +7,8 @@
 
 #include "board/board.h"
 #include "choice/chooser.h"
-#include "engine_orvex/endgame.h"
 #include "engine/engine_contract.h"
+#include "engine_orvex/endgame.h"
 #include "eval/eval.h"
 #include "orvex_program.h"
 #include "platform/clock.h"

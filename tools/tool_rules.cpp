@@ -32,7 +32,8 @@ uint64_t Perft(Bits own, Bits opp, int depth) {
       const int sq = LowestSquare(moves);
       const Bits flips = Flips(own, opp, sq);
       const Bits replies = LegalMoves(opp ^ flips, own | flips | SquareBit(sq));
-      leaves += replies ? static_cast<uint64_t>(PopCount(replies)) : 1;  // a pass or the end: one leaf
+      leaves +=
+          replies ? static_cast<uint64_t>(PopCount(replies)) : 1;  // a pass or the end: one leaf
     }
     return leaves;
   }
@@ -118,7 +119,8 @@ const ToolRegistrar perftCommand({"perft", "perft DEPTH [POSITION] [--time]",
                                   "start); passes are plies, a finished game is one leaf",
                                   RunPerft});
 const ToolRegistrar movesCommand({"moves", "moves POSITION",
-                                  "the legal squares of the side to move, in scan order", RunMoves});
+                                  "the legal squares of the side to move, in scan order",
+                                  RunMoves});
 const ToolRegistrar stabilityCommand(
     {"stability", "stability POSITION",
      "per side: discs and the discs held in 0, 1, 2, 3, 4 directions", RunStability});

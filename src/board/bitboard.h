@@ -44,15 +44,19 @@ constexpr Bits Step(Bits b) {
   constexpr int shift = dc * 8 + dr;
   if constexpr (dr == 1) b &= kNotRow8;
   if constexpr (dr == -1) b &= kNotRow1;
-  if constexpr (shift > 0) return b << shift;
-  else return b >> (-shift);
+  if constexpr (shift > 0)
+    return b << shift;
+  else
+    return b >> (-shift);
 }
 
 // A raw shift by `shift` bits, up (positive) or down the bit order.
 template <int shift>
 constexpr Bits Shift(Bits b) {
-  if constexpr (shift > 0) return b << shift;
-  else return b >> (-shift);
+  if constexpr (shift > 0)
+    return b << shift;
+  else
+    return b >> (-shift);
 }
 
 // Empty squares reached along direction `shift` by a run of `opp` discs that
@@ -173,7 +177,7 @@ extern const SquareLinesTable kSquareLines;
 // processors. The column's squares are one byte of the board, shifted rather
 // than gathered.
 [[gnu::always_inline, gnu::target("bmi2")]] inline Bits FlipsByGather(Bits own, Bits opp,
-                                                                    int offset) {
+                                                                      int offset) {
   const SquareLines& q = kSquareLines.square[offset];
   const int c8 = offset & ~7;
   const unsigned ownColumn = static_cast<unsigned>(own >> c8) & 0xFF;
@@ -201,7 +205,8 @@ inline void ToColourBits(const Board& board, Bits& black, Bits& white) {
   const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
   Bits b = 0, w = 0;
   for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(board.cells.data() + 16 * k));
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(board.cells.data() + 16 * k));
     b |= Bits{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, one)))} << (16 * k);
     w |= Bits{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, two)))} << (16 * k);
   }
@@ -226,7 +231,8 @@ inline BitPosition ToBits(const Board& board, Side side) {
 // Sixteen bits of `b` (from bit 16 * k) as sixteen bytes of 0xFF or 0.
 inline __m128i SpreadMask16(Bits b, int k) {
   const __m128i bits = _mm_cvtsi32_si128(static_cast<int>((b >> (16 * k)) & 0xFFFF));
-  const __m128i bytes = _mm_shuffle_epi8(bits, _mm_set_epi8(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0));
+  const __m128i bytes =
+      _mm_shuffle_epi8(bits, _mm_set_epi8(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0));
   const __m128i select = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
   return _mm_cmpeq_epi8(_mm_and_si128(bytes, select), select);
 }

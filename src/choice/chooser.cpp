@@ -12,8 +12,7 @@ namespace orv {
 namespace {
 
 bool IsLegal(const MoveMap& map, Square s) {
-  return s.column >= 1 && s.column <= 8 && s.row >= 1 && s.row <= 8 &&
-         map.at(s.column, s.row) == 1;
+  return s.column >= 1 && s.column <= 8 && s.row >= 1 && s.row <= 8 && map.at(s.column, s.row) == 1;
 }
 
 }  // namespace
@@ -57,8 +56,7 @@ void ChooseMove(ChoiceState& state, PlayerKind kind, Board& board, Side side, Mo
     }
     value = 0;
     if (kind != 0) {
-      EngineContext context{state.searchLog, state.moveBudget, state.endgameBudget,
-                            state.bestLine};
+      EngineContext context{state.searchLog, state.moveBudget, state.endgameBudget, state.bestLine};
       state.engineTurn(board, side, moveMap, n, move, value, context);
       state.lastNodes = context.nodes;
       // Never pass or play an occupied square while a move exists: an engine

@@ -44,8 +44,10 @@ inline double WeighLevels(const int own[6], const int other[6], int ownDiscs, in
 // The leaf score after `side` has moved: `own` are its discs now.
 inline double LeafAfterMove(Bits own, Bits opp, Side side) {
   Bits levels[6];
-  if (side == kBlack) StabilityLevelMasks(own, opp, levels);
-  else StabilityLevelMasks(opp, own, levels);
+  if (side == kBlack)
+    StabilityLevelMasks(own, opp, levels);
+  else
+    StabilityLevelMasks(opp, own, levels);
   int ownCount[6], oppCount[6];
   for (int k = 1; k <= 5; ++k) {
     ownCount[k] = PopCount(levels[k] & own);
@@ -60,7 +62,7 @@ double OrvanLeafValue(const StabilityFeatures& features, Side side) {
   const SideFeatures& own = features.of(side);
   const SideFeatures& other = features.of(Opponent(side));
   const int ownCount[6] = {0, own.Level1, own.Level2, own.Level3, own.Level4, own.Level5};
-  const int otherCount[6] = {0, other.Level1, other.Level2, other.Level3, other.Level4,
+  const int otherCount[6] = {0,           other.Level1, other.Level2, other.Level3, other.Level4,
                              other.Level5};
   return WeighLevels(ownCount, otherCount, own.Discs, other.Discs);
 }
@@ -84,8 +86,8 @@ void OrvanNegamax(OrvanDriver& driver, Bits own, Bits opp, Side side, int depth,
     if (depth > 1) {
       Square childBest = kNoMove;
       double childValue = 0;
-      OrvanNegamax(driver, newOpp, newOwn, opponent, depth - 1, -bestValue, childBest,
-                   childValue, complete);
+      OrvanNegamax(driver, newOpp, newOwn, opponent, depth - 1, -bestValue, childBest, childValue,
+                   complete);
       if (!complete) return false;
       v = -childValue;
     } else {
@@ -171,8 +173,8 @@ void OrvanSearch(const Board& board, Side side, Square& move, double& value,
   context.nodes = driver.nodes;
 }
 
-void OrvanEngineTurn(const Board& board, Side side, const MoveMap& /*moveMap*/,
-                     int /*emptyCount*/, Square& move, double& value, EngineContext& context) {
+void OrvanEngineTurn(const Board& board, Side side, const MoveMap& /*moveMap*/, int /*emptyCount*/,
+                     Square& move, double& value, EngineContext& context) {
   OrvanSearch(board, side, move, value, context);
 }
 

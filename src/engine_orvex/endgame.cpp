@@ -125,8 +125,8 @@ void UseBaselineEndgameNodes(bool baseline) {
   endgameState.node = baseline ? portable::Node : PickNode();
 }
 
-void SolveEndgame(const Board& board, Side side, Square& square, double& value,
-                  uint8_t& complete, EngineContext& context) {
+void SolveEndgame(const Board& board, Side side, Square& square, double& value, uint8_t& complete,
+                  EngineContext& context) {
   Square hint = square;
   square = kNoMove;
   if (!endgameState.node) endgameState.node = PickNode();

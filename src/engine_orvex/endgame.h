@@ -23,7 +23,7 @@ void UseBaselineEndgameNodes(bool baseline);
 // context.nodes (every node visited, those of an abandoned pass included). A
 // node with 8 or more moves to go gives up when more than the budget has gone
 // since the call's start; the pass then stops and keeps the best it had.
-void SolveEndgame(const Board& board, Side side, Square& square, double& value,
-                  uint8_t& complete, EngineContext& context);
+void SolveEndgame(const Board& board, Side side, Square& square, double& value, uint8_t& complete,
+                  EngineContext& context);
 
 }  // namespace orv

@@ -31,7 +31,7 @@ std::string LineText(const PrincipalLine& line);
 
 // What the nodes of one search share with its driver.
 struct MidgameNodeState {
-  uint64_t nodes = 0;    // SearchNode calls since the driver started, aborted ones included
+  uint64_t nodes = 0;  // SearchNode calls since the driver started, aborted ones included
   Seconds startTime = 0;
   Seconds limit = 0;     // the move budget
   uint8_t complete = 1;  // 0 once a node found the budget spent

@@ -11,7 +11,6 @@ namespace orv {
 // is always 0. With 5, 6 or 8 discs on the board one number is drawn from the
 // program's generator first, whether or not a rule then fires. The rules look
 // only at the squares they name, never at legality.
-void OpeningMove(const Board& board, Side side, Square& move,
-                 double& value);
+void OpeningMove(const Board& board, Side side, Square& move, double& value);
 
 }  // namespace orv

@@ -41,11 +41,15 @@ double Evaluate(Bits own, Bits opp, const StabilityFeatures& features, Side side
   const Bits oppMoves = LegalMoves(opp, own);
   const int ms = PopCount(ownMoves), mo = PopCount(oppMoves);
   if (ms > mo) {
-    if (mo > 0) v = v + 0.1 * (ms - mo) / mo;
-    else v = v + 1.5;
+    if (mo > 0)
+      v = v + 0.1 * (ms - mo) / mo;
+    else
+      v = v + 1.5;
   } else {
-    if (ms > 0) v = v - 0.1 * (mo - ms) / ms;
-    else v = v - 1.5;
+    if (ms > 0)
+      v = v - 0.1 * (mo - ms) / ms;
+    else
+      v = v - 1.5;
   }
 
   if (oppMoves & kCorners) v = v - 1.0;

@@ -43,8 +43,8 @@ bool PlayTurn(GameState& game, const GameOptions& options) {
   if (kind == 0 && game.history.top + 1 < static_cast<int>(game.pliesAtPush.size())) {
     game.pliesAtPush[game.history.top + 1] = game.plyCount;
   }
-  ChooseMove(game.choice, kind, game.board, side, game.moveMap, game.lastMove,
-             game.usedTime[side], game.lastMove, game.moveValue);
+  ChooseMove(game.choice, kind, game.board, side, game.moveMap, game.lastMove, game.usedTime[side],
+             game.lastMove, game.moveValue);
   const Seconds now = ReadClock();
   game.usedTime[side] += now - start;
   if (options.turnEnded) options.turnEnded(game);

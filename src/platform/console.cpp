@@ -17,7 +17,7 @@ namespace {
 
 struct ConsoleState {
   bool scripted = false;
-  std::string input;        // scripted input
+  std::string input;  // scripted input
   size_t inputPos = 0;
   std::string* output = nullptr;  // scripted output
 };
@@ -169,8 +169,6 @@ void UseScriptedConsole(std::string input, std::string* output) {
   consoleState.output = output;
 }
 
-void UseRealConsole() {
-  consoleState = ConsoleState{};
-}
+void UseRealConsole() { consoleState = ConsoleState{}; }
 
 }  // namespace orv

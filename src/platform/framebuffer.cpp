@@ -180,12 +180,14 @@ bool ReadScreenPng(const std::string& path, Screen& s) {
   for (int y = 0; y < kScreenHeight; ++y) {
     png_read_row(png, rgb.data(), nullptr);
     for (int x = 0; x < kScreenWidth; ++x) {
-      const uint32_t c = (uint32_t{rgb[x * 3]} << 16) | (uint32_t{rgb[x * 3 + 1]} << 8) | rgb[x * 3 + 2];
+      const uint32_t c =
+          (uint32_t{rgb[x * 3]} << 16) | (uint32_t{rgb[x * 3 + 1]} << 8) | rgb[x * 3 + 2];
       int index = -1;
       for (int i = 0; i < 16; ++i)
         if (kPalette[i] == c) index = i;
       if (index < 0) exact = false;
-      s.pixels[static_cast<size_t>(y) * kScreenWidth + x] = static_cast<uint8_t>(index < 0 ? 0 : index);
+      s.pixels[static_cast<size_t>(y) * kScreenWidth + x] =
+          static_cast<uint8_t>(index < 0 ? 0 : index);
     }
   }
   png_read_end(png, nullptr);

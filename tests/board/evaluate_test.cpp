@@ -16,7 +16,7 @@ TEST(FinalScore, Table) {
   struct Case {
     int16_t own, other, score;
   };
-  const Case cases[] = {{32, 32, 0}, {33, 31, 2},  {0, 10, -64}, {10, 0, 64},
+  const Case cases[] = {{32, 32, 0},  {33, 31, 2},   {0, 10, -64}, {10, 0, 64},
                         {30, 20, 24}, {20, 30, -24}, {0, 0, 0},    {64, 0, 64}};
   for (const Case& c : cases) {
     EXPECT_EQ(FinalScore(c.own, c.other), c.score) << c.own << " " << c.other;

@@ -69,7 +69,8 @@ TEST(Stability, MatchesReferenceOnRandomPositions) {
       for (const StabilityFeatures* got : {&bits, &bytes}) {
         ASSERT_EQ(got->of(s).Discs, expected.of(s).Discs);
         for (int level = 1; level <= 5; ++level)
-          ASSERT_EQ(LevelOf(got->of(s), level), LevelOf(expected.of(s), level)) << "level " << level;
+          ASSERT_EQ(LevelOf(got->of(s), level), LevelOf(expected.of(s), level))
+              << "level " << level;
       }
     }
   }
@@ -94,7 +95,8 @@ TEST(Stability, Cases) {
        "........"
        "........"
        "........",
-       {2, 2, 0, 0, 0, 0}, {2, 2, 0, 0, 0, 0}},
+       {2, 2, 0, 0, 0, 0},
+       {2, 2, 0, 0, 0, 0}},
       {"corner block stable, centre not",
        "XXX....."
        "XX......"
@@ -104,7 +106,8 @@ TEST(Stability, Cases) {
        "........"
        "........"
        "........",
-       {8, 2, 0, 0, 0, 6}, {2, 2, 0, 0, 0, 0}},
+       {8, 2, 0, 0, 0, 6},
+       {2, 2, 0, 0, 0, 0}},
       {"full board",
        "XXXXXXXX"
        "OOOOOOOO"
@@ -114,7 +117,8 @@ TEST(Stability, Cases) {
        "OOOOXXXX"
        "XOOXXOOX"
        "OXXOOXXO",
-       {32, 0, 0, 0, 0, 32}, {32, 0, 0, 0, 0, 32}},
+       {32, 0, 0, 0, 0, 32},
+       {32, 0, 0, 0, 0, 32}},
       // A1 is stable, so A2 beside it counts column A; D1 is an occupied end
       // but not stable, so D2 beside it gets nothing from column D.
       {"occupied line ends and their neighbours",
@@ -126,7 +130,8 @@ TEST(Stability, Cases) {
        "........"
        "........"
        "........",
-       {4, 1, 0, 0, 1, 2}, {0, 0, 0, 0, 0, 0}},
+       {4, 1, 0, 0, 1, 2},
+       {0, 0, 0, 0, 0, 0}},
       {"no discs at all", "", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
   };
   for (const StabilityCase& sc : cases) {

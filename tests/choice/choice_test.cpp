@@ -53,11 +53,10 @@ TEST(Budget, SharesOfTheTimeLeft) {
     int n;
     double move, endgame;
   };
-  const Row rows[] = {{60, 0.011111, 0},        {40, 0.015278, 0},
-                      {30, 0.020833, 0},        {20, 0.033333, 0},
-                      {17, 0.038032, 0},        {16, 0.043194, 0.172222},
-                      {15, 0.043620, 0.173611}, {12, 0.060000, 0.177778},
-                      {8, 0.094167, 0.183333},  {1, 0.411181, 0.193056}};
+  const Row rows[] = {{60, 0.011111, 0},        {40, 0.015278, 0},        {30, 0.020833, 0},
+                      {20, 0.033333, 0},        {17, 0.038032, 0},        {16, 0.043194, 0.172222},
+                      {15, 0.043620, 0.173611}, {12, 0.060000, 0.177778}, {8, 0.094167, 0.183333},
+                      {1, 0.411181, 0.193056}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.n);
     ChoiceState state;
@@ -128,8 +127,8 @@ struct Script {
 };
 Script script;
 
-void ScriptedEngine(const Board&, Side, const MoveMap&, int emptyCount, Square& move,
-                    double& value, EngineContext& context) {
+void ScriptedEngine(const Board&, Side, const MoveMap&, int emptyCount, Square& move, double& value,
+                    EngineContext& context) {
   ++script.engineCalls;
   script.emptyCount = emptyCount;
   script.valueOnEntry = value;
@@ -163,14 +162,13 @@ class ChooserTest : public ::testing::Test {
 
 // Black to move from the standard start after white's reply at C5 and black's
 // C4: the position reached by black C4, white C5 (black to move).
-const char* kTwoMoves =
-    "-------- -------- -------- --XXX--- --OOX--- -------- -------- --------";
+const char* kTwoMoves = "-------- -------- -------- --XXX--- --OOX--- -------- -------- --------";
 
 // The program's one legal move: logged, played at once, nothing drawn, the
 // value left as it was, no engine.
 TEST_F(ChooserTest, ForcedMoveOfTheProgram) {
-  Board board = BoardFromText(
-      "XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX OOOOOOOO OOOOOOOO XOOOOOO-");
+  Board board =
+      BoardFromText("XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX OOOOOOOO OOOOOOOO XOOOOOO-");
   const Screen before = screen;
   Square move;
   double value = 7.5;
@@ -186,8 +184,8 @@ TEST_F(ChooserTest, ForcedMoveOfTheProgram) {
 
 // The human enters even a single legal move, after the prompts.
 TEST_F(ChooserTest, HumanGetsThePromptsEvenWithOneMove) {
-  Board board = BoardFromText(
-      "XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX OOOOOOOO OOOOOOOO XOOOOOO-");
+  Board board =
+      BoardFromText("XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX OOOOOOOO OOOOOOOO XOOOOOO-");
   script.entryAnswer = Square{8, 8};
   Square move;
   double value = 3;
@@ -312,8 +310,8 @@ TEST_F(OrvexChooserTest, BookMoveWritesNothing) {
 // A typed-in position with four discs where the book's C4 is not legal: the
 // midgame search decides instead, and a legal move is played.
 TEST_F(OrvexChooserTest, IllegalBookMoveIsNotPlayed) {
-  Board board = BoardFromText(
-      "-------- -------- -------- -----X-- -----O-- -----O-- ------X- --------");
+  Board board =
+      BoardFromText("-------- -------- -------- -----X-- -----O-- -----O-- ------X- --------");
   const MoveMap map = MapOf(board, kBlack);
   ASSERT_EQ(map.at(3, 4), 0);
   UseManualClock(5000, 0.01);  // the midgame's one second runs out after a few iterations
@@ -324,9 +322,9 @@ TEST_F(OrvexChooserTest, IllegalBookMoveIsNotPlayed) {
   EXPECT_EQ(board.at(move.column, move.row), kBlack);
   EXPECT_EQ(board.at(3, 4), kEmpty);
   const std::string& log = state.searchLog.captured;
-  EXPECT_NE(log.find("Vysledny tah : " + std::to_string(move.column) + " " +
-                     std::to_string(move.row)),
-            std::string::npos);
+  EXPECT_NE(
+      log.find("Vysledny tah : " + std::to_string(move.column) + " " + std::to_string(move.row)),
+      std::string::npos);
   EXPECT_TRUE(log.ends_with(std::string(60, '-') + "\r\n"));
 }
 
@@ -367,10 +365,9 @@ TEST_F(OrvexChooserTest, CompleteSolverReplacesTheMidgameMove) {
     const double solverValue = ResultValue(log, solver);
     if (!(midgameValue > solverValue)) continue;
 
-    const std::string solverLine = "Vysledny tah : " + std::to_string(move.column) + " " +
-                                   std::to_string(move.row) + " ";
-    EXPECT_EQ(log.compare(log.find("Vysledny tah : ", solver), solverLine.size(), solverLine),
-              0);
+    const std::string solverLine =
+        "Vysledny tah : " + std::to_string(move.column) + " " + std::to_string(move.row) + " ";
+    EXPECT_EQ(log.compare(log.find("Vysledny tah : ", solver), solverLine.size(), solverLine), 0);
     EXPECT_EQ(value, solverValue);
     EXPECT_NEAR(value - std::round(value), value < 0 ? -0.000010 : 0.000010, 1e-9);
     EXPECT_TRUE(log.ends_with(std::string(60, '-') + "\r\n"));

@@ -93,7 +93,8 @@ TEST_F(ScreenTest, StartPositionOnTheHumansTurn) {
   for (Square s : {Square{3, 4}, Square{4, 3}, Square{5, 6}, Square{6, 5}}) {
     EXPECT_EQ(PixelAt(CentreX(s.column), CentreY(s.row)), 14) << int(s.column) << int(s.row);
   }
-  const int markPixels = CountColour(CentreX(3) - 3, CentreY(4) - 3, CentreX(3) + 3, CentreY(4) + 3, 14);
+  const int markPixels =
+      CountColour(CentreX(3) - 3, CentreY(4) - 3, CentreX(3) + 3, CentreY(4) + 3, 14);
   EXPECT_GT(markPixels, 0);
   EXPECT_EQ(CountColour(42, 42, 378, 378, 14), 4 * markPixels);
   // Grid lines white, squares green.

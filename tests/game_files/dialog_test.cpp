@@ -5,9 +5,9 @@
 
 #include "game/position_entry.h"
 #include "game/settings.h"
-#include "platform/runtime_error.h"
 #include "game/setup_dialog.h"
 #include "platform/console.h"
+#include "platform/runtime_error.h"
 #include "temp_dir.h"
 #include "test_programs.h"
 
@@ -60,19 +60,20 @@ const std::string kOrvexTitle =
 
 TEST_F(Dialog, OrvexPlaysBlackFromTheStandardPosition) {
   Run(kOrvex, "7\nJan Novak\n10\nano\na\n\n");
-  EXPECT_EQ(output_,
-            kOrvexTitle +
-                "{c2}Zadejte poradi kola turnaje : {c15}"
-                "{c2}Zadejte jmeno hrace : {c15}"
-                "{c2}Zadejte casovy limit na partii v minutach : {c15}"
-                "{c2}Ma program ORVEX cerne kameny? a/n {c15}"
-                "\n{c14}Ma byt sehrana partie         : ORVEX - Jan Novak\n"
-                "Partie bude ulozena v souboru : p7.txt\n"
-                "Casovy limit pro program je   : 600.00 sekund \n\n"
-                "{c15}Zadate-li pri nasledujicim dotaze pismeno p, muzete zadat libovolnou pocatecni\n"
-                "pozici. Zkontolujte, prosim, dukladne, zda nastaveni odpovida Vasim pozadavkum. \n"
-                "{c2}Souhlasite s timto nastavenim ? a/n/p/k {c15}"
-                "\n{c15}Pro zacatek partie stisknete enter ");
+  EXPECT_EQ(
+      output_,
+      kOrvexTitle +
+          "{c2}Zadejte poradi kola turnaje : {c15}"
+          "{c2}Zadejte jmeno hrace : {c15}"
+          "{c2}Zadejte casovy limit na partii v minutach : {c15}"
+          "{c2}Ma program ORVEX cerne kameny? a/n {c15}"
+          "\n{c14}Ma byt sehrana partie         : ORVEX - Jan Novak\n"
+          "Partie bude ulozena v souboru : p7.txt\n"
+          "Casovy limit pro program je   : 600.00 sekund \n\n"
+          "{c15}Zadate-li pri nasledujicim dotaze pismeno p, muzete zadat libovolnou pocatecni\n"
+          "pozici. Zkontolujte, prosim, dukladne, zda nastaveni odpovida Vasim pozadavkum. \n"
+          "{c2}Souhlasite s timto nastavenim ? a/n/p/k {c15}"
+          "\n{c15}Pro zacatek partie stisknete enter ");
   EXPECT_EQ(settings_.round, 7);
   EXPECT_EQ(settings_.moveRecordName, "p7.txt");
   EXPECT_EQ(settings_.gameRecordName, "p7.par");
@@ -119,9 +120,9 @@ TEST_F(Dialog, RoundNumbersAndFileNames) {
     int round;
     const char* moveRecord;
   } cases[] = {
-      {kOrvex, "-3", -3, "p-3.txt"},   {kOrvex, "  12 ", 12, "p12.txt"},
+      {kOrvex, "-3", -3, "p-3.txt"},          {kOrvex, "  12 ", 12, "p12.txt"},
       {kOrvex, "32767", 32767, "p32767.txt"}, {kOrvex, "-32768", -32768, "p-32768.txt"},
-      {kOrvan, "255", 255, "p255.txt"}, {kOrvan, "256", 0, "p0.txt"},
+      {kOrvan, "255", 255, "p255.txt"},       {kOrvan, "256", 0, "p0.txt"},
       {kOrvan, "-1", 255, "p255.txt"},
   };
   for (const Case& c : cases) {
@@ -145,9 +146,10 @@ TEST_F(Dialog, OrvexRefusesARoundWhoseFilesExist) {
     Put(existing, "kept");
     output_.clear();
     Run(kOrvex, "7\n8\nX\n1\na\na\n\n");
-    EXPECT_TRUE(Shows("{c2}Zadejte poradi kola turnaje : {c15}"
-                      "Soubory se zadanym kolem uz existuji!\n"
-                      "{c2}Zadejte poradi kola turnaje : {c15}{c2}Zadejte jmeno hrace"));
+    EXPECT_TRUE(
+        Shows("{c2}Zadejte poradi kola turnaje : {c15}"
+              "Soubory se zadanym kolem uz existuji!\n"
+              "{c2}Zadejte poradi kola turnaje : {c15}{c2}Zadejte jmeno hrace"));
     EXPECT_EQ(settings_.round, 8);
     EXPECT_EQ(Slurp(existing), "kept");
     std::filesystem::remove(existing);
@@ -158,13 +160,15 @@ TEST_F(Dialog, OrvexRefusesARoundWhoseFilesExist) {
 // Letter answers count by their first character; others repeat the question in white.
 TEST_F(Dialog, LetterQuestionsRepeatUntilAnswered) {
   Run(kOrvex, "7\nX\n1\n\nx\nA\nne\n\nq\nak\n\n");
-  EXPECT_TRUE(Shows("{c2}Ma program ORVEX cerne kameny? a/n {c15}"
-                    "Ma program ORVEX cerne kameny? a/n "
-                    "Ma program ORVEX cerne kameny? a/n "
-                    "Ma program ORVEX cerne kameny? a/n \n"));
-  EXPECT_TRUE(Shows("{c2}Souhlasite s timto nastavenim ? a/n/p/k {c15}"
-                    "Souhlasite s timto nastavenim ? a/n/p/k "
-                    "Souhlasite s timto nastavenim ? a/n/p/k \n"));
+  EXPECT_TRUE(
+      Shows("{c2}Ma program ORVEX cerne kameny? a/n {c15}"
+            "Ma program ORVEX cerne kameny? a/n "
+            "Ma program ORVEX cerne kameny? a/n "
+            "Ma program ORVEX cerne kameny? a/n \n"));
+  EXPECT_TRUE(
+      Shows("{c2}Souhlasite s timto nastavenim ? a/n/p/k {c15}"
+            "Souhlasite s timto nastavenim ? a/n/p/k "
+            "Souhlasite s timto nastavenim ? a/n/p/k \n"));
   EXPECT_EQ(settings_.matchTitle, "X - ORVEX");
   EXPECT_EQ(settings_.startChoice, 1);
 }
@@ -195,7 +199,8 @@ TEST_F(Dialog, LongNamesAreCutTo255) {
 // "k" ends the program before the search log exists, in the dialog and in the
 // position entry.
 TEST_F(Dialog, AnswerKEndsTheProgramWithoutFiles) {
-  for (const char* input : {"7\nX\n1\na\nk\n", "7\nX\n1\na\nkonec\n", "7\nX\n1\na\np\n\n\n\n\n\n\n\n\nk"}) {
+  for (const char* input :
+       {"7\nX\n1\na\nk\n", "7\nX\n1\na\nkonec\n", "7\nX\n1\na\np\n\n\n\n\n\n\n\n\nk"}) {
     SCOPED_TRACE(input);
     EXPECT_THROW(Run(kOrvex, input), ProgramEnded);
     EXPECT_EQ(FileCount(), 0);
@@ -213,9 +218,9 @@ TEST_F(Dialog, EndOfInputIsAReadError) {
 }
 
 TEST_F(Dialog, ANumberThatCannotBeReadIsError106) {
-  for (const char* input : {"abc\n", "7x\n", "7 8\n", "0x10\n", "32768\n", "-32769\n",
-                            "99999999999999999999\n", "7\nX\nten\n", "7\nX\n1,5\n",
-                            "7\nX\ninf\n", "7\nX\nnan\n", "7\nX\n1e999\n", "7\nX\n.\n"}) {
+  for (const char* input :
+       {"abc\n", "7x\n", "7 8\n", "0x10\n", "32768\n", "-32769\n", "99999999999999999999\n",
+        "7\nX\nten\n", "7\nX\n1,5\n", "7\nX\ninf\n", "7\nX\nnan\n", "7\nX\n1e999\n", "7\nX\n.\n"}) {
     SCOPED_TRACE(input);
     EXPECT_EQ(ErrorOf(kOrvex, input), kInvalidNumericFormat);
     EXPECT_EQ(FileCount(), 0);
@@ -252,14 +257,14 @@ const std::string kEmptyRow = " .  .  .  .  .  .  .  . \n";
 
 TEST_F(Dialog, PositionEntryExactText) {
   Enter("\n\nbcx\n\n\n\n\n\naa");
-  EXPECT_EQ(output_, "{clear}{c15}Zadejte po radach aktualni pozici : \n"
-                     "Vzdy zadate retezec delky 8 ktery bude obsahovat znaky b,c,x \n"
-                     "Bily kamen ... b  Cerny kamen ... c  Prazdne pole ... x \n\n" +
-                         RowPrompts() + "\n" + kEmptyRow + kEmptyRow +
-                         " b  c  .  .  .  .  .  . \n" + kEmptyRow + kEmptyRow + kEmptyRow +
-                         kEmptyRow + kEmptyRow +
-                         "\n{c2}Souhlasite s nastavenou pozici? a/n/k {c15}a\n"
-                         "\n{c2}Je cerny na tahu ? a/n ");
+  EXPECT_EQ(output_,
+            "{clear}{c15}Zadejte po radach aktualni pozici : \n"
+            "Vzdy zadate retezec delky 8 ktery bude obsahovat znaky b,c,x \n"
+            "Bily kamen ... b  Cerny kamen ... c  Prazdne pole ... x \n\n" +
+                RowPrompts() + "\n" + kEmptyRow + kEmptyRow + " b  c  .  .  .  .  .  . \n" +
+                kEmptyRow + kEmptyRow + kEmptyRow + kEmptyRow + kEmptyRow +
+                "\n{c2}Souhlasite s nastavenou pozici? a/n/k {c15}a\n"
+                "\n{c2}Je cerny na tahu ? a/n ");
   Board expected;
   expected.at(3, 1) = kWhite;
   expected.at(3, 2) = kBlack;
@@ -280,7 +285,7 @@ TEST_F(Dialog, PositionEntryReadsEachRowLiterally) {
     }
   EXPECT_TRUE(Shows(" .  .  b  c  .  .  .  c \n c  c  c  c  c  c  c  c \n"));
   EXPECT_TRUE(Shows("{c15}x\n"));  // any key but n or k accepts
-  EXPECT_EQ(side_, kWhite);         // and any key but a gives white the move
+  EXPECT_EQ(side_, kWhite);        // and any key but a gives white the move
 }
 
 TEST_F(Dialog, PositionEntryAnswerNStartsAgainFromAnEmptyBoard) {

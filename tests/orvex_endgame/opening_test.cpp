@@ -31,9 +31,9 @@ Board AfterLine(const std::string& line, Side& toMove) {
 }
 
 struct BookCase {
-  const char* line;                   // moves from the standard start
-  std::vector<const char*> answers;   // the book's possible answers, empty for none
-  uint64_t draws;                     // numbers drawn by the call
+  const char* line;                  // moves from the standard start
+  std::vector<const char*> answers;  // the book's possible answers, empty for none
+  uint64_t draws;                    // numbers drawn by the call
 };
 
 // Each answer comes about 1/k of the time over many seeds, nothing else
@@ -52,9 +52,9 @@ TEST(OpeningMove, AnswersAndTheirOdds) {
       {"E6D6", {"C5"}, 1},
       {"C4C3D3C5", {"B3", "B4", "F6", "D6"}, 1},
       {"C4C3D3E3", {"C2", "D2", "F6", "F4"}, 1},
-      {"C4C3D3", {}, 0},        // 7 discs: no book, no draw
-      {"F5F6E6F4", {}, 1},      // 8 discs where no rule fires
-      {"C4C3D3C5B4", {}, 0},    // 9 discs
+      {"C4C3D3", {}, 0},      // 7 discs: no book, no draw
+      {"F5F6E6F4", {}, 1},    // 8 discs where no rule fires
+      {"C4C3D3C5B4", {}, 0},  // 9 discs
   };
   for (const BookCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -69,7 +69,8 @@ TEST(OpeningMove, AnswersAndTheirOdds) {
       OpeningMove(board, side, move, value);
       EXPECT_EQ(value, 0.0);
       EXPECT_EQ(RandomDrawCount(), c.draws);
-      std::string name = move.column ? std::string{char('A' + move.column - 1), char('0' + move.row)} : "none";
+      std::string name =
+          move.column ? std::string{char('A' + move.column - 1), char('0' + move.row)} : "none";
       ++seen[name];
     }
     if (c.answers.empty()) {

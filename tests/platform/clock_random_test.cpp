@@ -87,7 +87,8 @@ TEST(RandomTest, EveryValueOfTheRangeIsEquallyLikely) {
     // Chi-square with k - 1 degrees of freedom, far beyond any plausible value.
     double chi = 0;
     const double expected = static_cast<double>(n) / k;
-    for (uint32_t v = 0; v < k; ++v) chi += (counts[v] - expected) * (counts[v] - expected) / expected;
+    for (uint32_t v = 0; v < k; ++v)
+      chi += (counts[v] - expected) * (counts[v] - expected) / expected;
     EXPECT_LT(chi, 40.0) << "k = " << k;
   }
 }
