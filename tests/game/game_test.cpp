@@ -24,7 +24,7 @@
 #include "platform/framebuffer.h"
 #include "platform/runtime_error.h"
 #include "platform/window.h"
-#include "screen_compare.h"
+#include "screen/screen_compare.h"
 
 namespace orv {
 namespace {

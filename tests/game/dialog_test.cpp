@@ -6,10 +6,11 @@
 #include "game/position_entry.h"
 #include "game/settings.h"
 #include "game/setup_dialog.h"
+#include "orvan_program.h"
+#include "orvex_program.h"
 #include "platform/console.h"
 #include "platform/runtime_error.h"
 #include "temp_dir.h"
-#include "test_programs.h"
 
 namespace orv {
 namespace {
@@ -59,7 +60,7 @@ const std::string kOrvexTitle =
     "{c14}Aktualizace    : {c15}19.1.2001\n\n";
 
 TEST_F(Dialog, OrvexPlaysBlackFromTheStandardPosition) {
-  Run(kOrvex, "7\nJan Novak\n10\nano\na\n\n");
+  Run(kOrvexProgram, "7\nJan Novak\n10\nano\na\n\n");
   EXPECT_EQ(
       output_,
       kOrvexTitle +
@@ -97,7 +98,7 @@ TEST_F(Dialog, OrvexPlaysBlackFromTheStandardPosition) {
 TEST_F(Dialog, OrvanPlaysWhiteAndOverwritesTheRound) {
   Put("p44.log", "old log\r\n");
   Put("p44.txt", "old record\r\n");
-  Run(kOrvan, "300\nEva\n7.5\nn\na\n\n");
+  Run(kOrvanProgram, "300\nEva\n7.5\nn\na\n\n");
   EXPECT_TRUE(Shows("{c14}Nazev programu : {c15}ORVAN \n"));
   EXPECT_TRUE(Shows("{c14}Aktualizace    : {c15}15.9.2000\n\n"));
   EXPECT_TRUE(Shows("{c2}Ma program ORVAN cerne kameny? a/n {c15}"));
@@ -120,10 +121,13 @@ TEST_F(Dialog, RoundNumbersAndFileNames) {
     int round;
     const char* moveRecord;
   } cases[] = {
-      {kOrvex, "-3", -3, "p-3.txt"},          {kOrvex, "  12 ", 12, "p12.txt"},
-      {kOrvex, "32767", 32767, "p32767.txt"}, {kOrvex, "-32768", -32768, "p-32768.txt"},
-      {kOrvan, "255", 255, "p255.txt"},       {kOrvan, "256", 0, "p0.txt"},
-      {kOrvan, "-1", 255, "p255.txt"},
+      {kOrvexProgram, "-3", -3, "p-3.txt"},
+      {kOrvexProgram, "  12 ", 12, "p12.txt"},
+      {kOrvexProgram, "32767", 32767, "p32767.txt"},
+      {kOrvexProgram, "-32768", -32768, "p-32768.txt"},
+      {kOrvanProgram, "255", 255, "p255.txt"},
+      {kOrvanProgram, "256", 0, "p0.txt"},
+      {kOrvanProgram, "-1", 255, "p255.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -135,7 +139,7 @@ TEST_F(Dialog, RoundNumbersAndFileNames) {
 
 // A blank line before a number is passed over; the number may follow.
 TEST_F(Dialog, BlankLinesBeforeANumberAreSkipped) {
-  Run(kOrvex, "\n  \n5\nX\n\n2.5\na\na\n\n");
+  Run(kOrvexProgram, "\n  \n5\nX\n\n2.5\na\na\n\n");
   EXPECT_EQ(settings_.round, 5);
   EXPECT_EQ(settings_.timeLimit, 150);
 }
@@ -145,7 +149,7 @@ TEST_F(Dialog, OrvexRefusesARoundWhoseFilesExist) {
     SCOPED_TRACE(existing);
     Put(existing, "kept");
     output_.clear();
-    Run(kOrvex, "7\n8\nX\n1\na\na\n\n");
+    Run(kOrvexProgram, "7\n8\nX\n1\na\na\n\n");
     EXPECT_TRUE(
         Shows("{c2}Zadejte poradi kola turnaje : {c15}"
               "Soubory se zadanym kolem uz existuji!\n"
@@ -159,7 +163,7 @@ TEST_F(Dialog, OrvexRefusesARoundWhoseFilesExist) {
 
 // Letter answers count by their first character; others repeat the question in white.
 TEST_F(Dialog, LetterQuestionsRepeatUntilAnswered) {
-  Run(kOrvex, "7\nX\n1\n\nx\nA\nne\n\nq\nak\n\n");
+  Run(kOrvexProgram, "7\nX\n1\n\nx\nA\nne\n\nq\nak\n\n");
   EXPECT_TRUE(
       Shows("{c2}Ma program ORVEX cerne kameny? a/n {c15}"
             "Ma program ORVEX cerne kameny? a/n "
@@ -174,7 +178,7 @@ TEST_F(Dialog, LetterQuestionsRepeatUntilAnswered) {
 }
 
 TEST_F(Dialog, AnswerNStartsTheWholeDialogOver) {
-  Run(kOrvex, "1\nFirst\n5\na\nn\n2\nSecond\n3\nn\na\n\n");
+  Run(kOrvexProgram, "1\nFirst\n5\na\nn\n2\nSecond\n3\nn\na\n\n");
   EXPECT_EQ(output_.find(kOrvexTitle), 0u);
   EXPECT_NE(output_.find(kOrvexTitle, 1), std::string::npos);
   EXPECT_EQ(settings_.round, 2);
@@ -189,10 +193,10 @@ TEST_F(Dialog, AnswerNStartsTheWholeDialogOver) {
 
 TEST_F(Dialog, LongNamesAreCutTo255) {
   std::string name(300, 'x');
-  Run(kOrvex, "7\n" + name + "\n1\na\na\n\n");
+  Run(kOrvexProgram, "7\n" + name + "\n1\na\na\n\n");
   EXPECT_EQ(settings_.opponentName, std::string(255, 'x'));
   EXPECT_EQ(settings_.matchTitle, "ORVEX - " + std::string(247, 'x'));
-  Run(kOrvex, "8\n" + std::string(250, 'y') + "\n1\nn\na\n\n");
+  Run(kOrvexProgram, "8\n" + std::string(250, 'y') + "\n1\nn\na\n\n");
   EXPECT_EQ(settings_.matchTitle, std::string(250, 'y') + " - OR");
 }
 
@@ -202,7 +206,7 @@ TEST_F(Dialog, AnswerKEndsTheProgramWithoutFiles) {
   for (const char* input :
        {"7\nX\n1\na\nk\n", "7\nX\n1\na\nkonec\n", "7\nX\n1\na\np\n\n\n\n\n\n\n\n\nk"}) {
     SCOPED_TRACE(input);
-    EXPECT_THROW(Run(kOrvex, input), ProgramEnded);
+    EXPECT_THROW(Run(kOrvexProgram, input), ProgramEnded);
     EXPECT_EQ(FileCount(), 0);
   }
 }
@@ -212,7 +216,7 @@ TEST_F(Dialog, EndOfInputIsAReadError) {
   for (const char* input : {"", "7\n", "7\nX\n", "7\nX\n1\n", "7\nX\n1\nq\n", "7\nX\n1\na\n",
                             "7\nX\n1\na\na\n", "7\nX\n1\na\np\nccc\n"}) {
     SCOPED_TRACE(input);
-    EXPECT_EQ(ErrorOf(kOrvex, input), kDiskReadError);
+    EXPECT_EQ(ErrorOf(kOrvexProgram, input), kDiskReadError);
     EXPECT_EQ(FileCount(), 0);
   }
 }
@@ -222,24 +226,24 @@ TEST_F(Dialog, ANumberThatCannotBeReadIsError106) {
        {"abc\n", "7x\n", "7 8\n", "0x10\n", "32768\n", "-32769\n", "99999999999999999999\n",
         "7\nX\nten\n", "7\nX\n1,5\n", "7\nX\ninf\n", "7\nX\nnan\n", "7\nX\n1e999\n", "7\nX\n.\n"}) {
     SCOPED_TRACE(input);
-    EXPECT_EQ(ErrorOf(kOrvex, input), kInvalidNumericFormat);
+    EXPECT_EQ(ErrorOf(kOrvexProgram, input), kInvalidNumericFormat);
     EXPECT_EQ(FileCount(), 0);
   }
-  EXPECT_EQ(ErrorOf(kOrvan, "5000000000\n"), kInvalidNumericFormat);
+  EXPECT_EQ(ErrorOf(kOrvanProgram, "5000000000\n"), kInvalidNumericFormat);
 }
 
 TEST_F(Dialog, TimeLimitIsNotValidated) {
-  Run(kOrvex, "7\nX\n-2\na\na\n\n");
+  Run(kOrvexProgram, "7\nX\n-2\na\na\n\n");
   EXPECT_EQ(settings_.timeLimit, -120);
   EXPECT_TRUE(Shows("Casovy limit pro program je   : -120.00 sekund \n"));
   std::filesystem::remove("p7.log");
-  Run(kOrvex, "7\nX\n1e1\na\na\n\n");
+  Run(kOrvexProgram, "7\nX\n1e1\na\na\n\n");
   EXPECT_EQ(settings_.timeLimit, 600);
 }
 
 // "p" hands over to the position entry; the board comes back row-first.
 TEST_F(Dialog, AnswerPEntersAPosition) {
-  Run(kOrvex, "7\nX\n1\na\np\n\n\nbcx\n\n\n\n\n\nan\n");
+  Run(kOrvexProgram, "7\nX\n1\na\np\n\n\nbcx\n\n\n\n\n\nan\n");
   EXPECT_EQ(settings_.startChoice, 2);
   EXPECT_EQ(board_.at(3, 1), kWhite);
   EXPECT_EQ(board_.at(3, 2), kBlack);

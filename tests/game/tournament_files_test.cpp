@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "orvan_program.h"
+#include "orvex_program.h"
 #include "platform/clock.h"
 #include "temp_dir.h"
-#include "test_programs.h"
 
 namespace orv {
 namespace {
@@ -154,7 +155,7 @@ TEST_F(TournamentFiles, GameRecordNumbersOnlyTheLineFinallyPlayed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteMoveRecord(c.steps);
-    WriteGameRecord(settings_, kOrvex);
+    WriteGameRecord(settings_, kOrvexProgram);
     EXPECT_EQ(Slurp("p7.par"), kStandardGameRecord);
   }
 }
@@ -185,7 +186,7 @@ TEST_F(TournamentFiles, TypedPositionWithTenDiscs) {
                                          "",
                                          "Vysledek     9 :    4",
                                      }));
-  WriteGameRecord(settings_, kOrvex);
+  WriteGameRecord(settings_, kOrvexProgram);
   EXPECT_EQ(Slurp("p7.par"), CrLf({
                                  "ORVEX - Jan Novak",
                                  "",
@@ -213,7 +214,7 @@ TEST_F(TournamentFiles, TypedPositionWithTenDiscs) {
 TEST_F(TournamentFiles, TypedPositionWithTwoDiscs) {
   Board typed = TypedBoard({"", "", "", "...c", "....b", "", "", ""});
   WriteMoveRecord({{3, 3, -0.5}, {0, 0}, {0, 0}}, &typed, kWhite, 0, 3);
-  WriteGameRecord(settings_, kOrvex);
+  WriteGameRecord(settings_, kOrvexProgram);
   EXPECT_EQ(Slurp("p7.par"), CrLf({
                                  "ORVEX - Jan Novak",
                                  "",
@@ -243,7 +244,7 @@ TEST_F(TournamentFiles, LongRecordKeepsCounting) {
   steps.push_back({0, 0});
   steps.push_back({0, 0});
   WriteMoveRecord(steps);
-  WriteGameRecord(settings_, kOrvex);
+  WriteGameRecord(settings_, kOrvexProgram);
   std::string par = Slurp("p7.par");
   EXPECT_NE(par.find("\r\n140   0   0   0   0   0   0   0 \r\n  0   0"), std::string::npos) << par;
 }
@@ -251,7 +252,7 @@ TEST_F(TournamentFiles, LongRecordKeepsCounting) {
 TEST_F(TournamentFiles, TruncatedMoveRecordIsAReadError) {
   WriteMoveRecord({{3, 4}, {0, 0}});  // the second pass is missing
   try {
-    WriteGameRecord(settings_, kOrvex);
+    WriteGameRecord(settings_, kOrvexProgram);
     FAIL() << "no error";
   } catch (const RunTimeFailure& failure) {
     EXPECT_EQ(failure.code, kDiskReadError);
@@ -283,7 +284,7 @@ const struct {
      }},
     {"back", [](const GameSettings& s) { AppendBackLine(s); }},
     {"result", [](const GameSettings& s) { AppendResultBlock(s, 1, 2); }},
-    {"game record", [](const GameSettings& s) { WriteGameRecord(s, kOrvex); }},
+    {"game record", [](const GameSettings& s) { WriteGameRecord(s, kOrvexProgram); }},
 };
 
 // The current directory has gone: every writer stops with "file not found".

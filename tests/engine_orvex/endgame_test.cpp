@@ -9,7 +9,7 @@
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "engine_orvex/endgame.h"
-#include "orvex_endgame/positions.h"
+#include "engine_orvex/positions.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/search_log.h"

@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "engine_orvex/opening.h"
-#include "orvex_endgame/positions.h"
+#include "engine_orvex/positions.h"
 #include "platform/random.h"
 
 namespace orv {

@@ -3,9 +3,9 @@
 #include <random>
 
 #include "board/bitboard.h"
+#include "board/test_boards.h"
 #include "eval/eval.h"
 #include "reference/board_reference.h"
-#include "test_boards.h"
 
 namespace orv {
 namespace {
