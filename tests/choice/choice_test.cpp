@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/framebuffer.h"
 #include "platform/random.h"
+#include "screen/screen_compare.h"
 
 namespace orv {
 namespace {
@@ -34,15 +35,6 @@ MoveMap MapOf(const Board& board, Side side) {
   uint8_t count = 0;
   GenerateMoveMap(board, side, map, count);
   return map;
-}
-
-// The screen as `draw` leaves it on a cleared screen.
-template <typename Draw>
-Screen Drawn(Draw draw) {
-  screen = Screen{};
-  ClearScreen();
-  draw();
-  return screen;
 }
 
 // ---- Budgets ----------------------------------------------------------------
@@ -86,30 +78,28 @@ TEST(Budget, CapAndOverrun) {
   EXPECT_LT(state.endgameBudget, 0);
 }
 
-// The two red lines, with the sum of both budgets in a field of six.
+// The two red lines, with the sum of both budgets in a field of six, against
+// checked images: a usual budget, the one-second floor, a budget overrun
+// (negative), and one wider than its field.
 TEST(Budget, ShownOnTheScreen) {
   struct Case {
     Seconds limit, used;
     int n;
-    const char* line;
+    const char* image;  // its line: "cas na tah : " + the sum + " s"
   };
-  const Case cases[] = {{300, 0, 12, "cas na tah :  71.33 s"},
-                        {600, 0, 60, "cas na tah :   1.00 s"},
-                        {600, 601, 30, "cas na tah :  -0.02 s"},
-                        {90000, 0, 20, "cas na tah : 3000.00 s"}};
+  const Case cases[] = {{300, 0, 12, "budget_71_33"},       // " 71.33"
+                        {600, 0, 60, "budget_1_00"},        // "  1.00"
+                        {600, 601, 30, "budget_overrun"},   // " -0.02"
+                        {90000, 0, 20, "budget_3000_00"}};  // "3000.00"
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.image);
     ChoiceState state;
     state.timeLimit = c.limit;
     ComputeBudgets(state, BoardWithEmpties(c.n), c.used);
-    const Screen shown = Drawn([&] { ShowBudget(state); });
-    const Screen expected = Drawn([&] {
-      SetColour(4);
-      SetTextSize(1);
-      DrawText(420, 357, "Program premysli ");
-      DrawText(420, 378, c.line);
-    });
-    EXPECT_TRUE(shown.pixels == expected.pixels);
+    screen = Screen{};
+    ClearScreen();
+    ShowBudget(state);
+    test::ExpectScreenMatches(c.image);
   }
 }
 
@@ -196,15 +186,6 @@ TEST_F(ChooserTest, HumanGetsThePromptsEvenWithOneMove) {
   EXPECT_EQ(value, 0);
   EXPECT_EQ(board.at(8, 8), kBlack);
   EXPECT_EQ(state.searchLog.captured, "");
-  const Screen expected = Drawn([] {
-    SetColour(4);
-    SetTextSize(2);
-    DrawText(420, 357, "Zadejte tah ");
-    SetColour(15);
-    SetTextSize(1);
-    DrawText(420, 378, "Pomoci sipek vyberte pole ");
-    DrawText(420, 388, "a stisknete enter ");
-  });
   // The scripted entry draws nothing, so the prompts are all there is.
   Board again = BoardFromText(kTwoMoves);
   script = Script{};
@@ -212,7 +193,7 @@ TEST_F(ChooserTest, HumanGetsThePromptsEvenWithOneMove) {
   screen = Screen{};
   ClearScreen();
   ChooseMove(state, 0, again, kBlack, MapOf(again, kBlack), Square{}, 0, move, value);
-  EXPECT_TRUE(screen.pixels == expected.pixels);
+  test::ExpectScreenMatches("human_prompts");
 }
 
 // Take-back: (9, 9), value 0, the board as it was.
