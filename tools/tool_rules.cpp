@@ -28,6 +28,19 @@ uint64_t Perft(Bits own, Bits opp, int depth) {
   if (depth == 1) return static_cast<uint64_t>(PopCount(moves));
   uint64_t leaves = 0;
   if (depth == 2) {  // the children's moves are counted, not played
+    // Two children at a time: their generators are independent, so the
+    // processor works on both side by side.
+    while (moves & (moves - 1)) {
+      const int a = LowestSquare(moves);
+      moves &= moves - 1;
+      const int b = LowestSquare(moves);
+      moves &= moves - 1;
+      const Bits fa = Flips(own, opp, a), fb = Flips(own, opp, b);
+      const Bits ra = LegalMoves(opp ^ fa, own | fa | SquareBit(a));
+      const Bits rb = LegalMoves(opp ^ fb, own | fb | SquareBit(b));
+      leaves += (ra ? static_cast<uint64_t>(PopCount(ra)) : 1) +
+                (rb ? static_cast<uint64_t>(PopCount(rb)) : 1);
+    }
     for (; moves; moves &= moves - 1) {
       const int sq = LowestSquare(moves);
       const Bits flips = Flips(own, opp, sq);
