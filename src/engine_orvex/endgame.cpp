@@ -7,9 +7,9 @@
 #include "platform/random.h"
 #include "platform/search_log.h"
 
-// The search nodes are built a second time for processors with AVX2 and BMI2
-// (x86-64-v3) where the compiler can build code for them alongside.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Whether the second build of the nodes (below) exists: on x86-64 with GCC or
+// clang (which defines __GNUC__ too), at any -march level.
+#if defined(__x86_64__) && defined(__GNUC__)
 #define ORV_ENDGAME_V3 1
 #else
 #define ORV_ENDGAME_V3 0
