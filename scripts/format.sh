@@ -8,7 +8,12 @@ if ! command -v clang-format >/dev/null; then
   echo "format: clang-format not installed, not checked"
   exit 0
 fi
-mapfile -t files < <(git ls-files -co --exclude-standard '*.cpp' '*.h' '*.inc')
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t files < <(git ls-files -co --exclude-standard '*.cpp' '*.h' '*.inc')
+else
+  mapfile -t files < <(find src apps tools bench reference tests scripts -type f \
+    \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' \) | sort)
+fi
 if [ "${1:-}" = "--check" ]; then
   bad=()
   for f in "${files[@]}"; do
