@@ -118,8 +118,8 @@ void RefOrvanNegamax(RefOrvanDriver& driver, Board board, Side side, int depth, 
   }
 }
 
-void RefOrvanSearch(const Board& board, Side side, const MoveMap& /*moveMap*/, Square& move,
-                    double& value, Seconds moveBudget, int depthCap, uint64_t& nodes) {
+void RefOrvanSearch(const Board& board, Side side, Square& move, double& value, Seconds moveBudget,
+                    int depthCap, uint64_t& nodes) {
   RefOrvanDriver driver;
   driver.moveBudget = moveBudget;
   move = Square{0, 0};

@@ -51,9 +51,6 @@ SearchResult RunFast(const Board& board, Side side, int depthCap, Seconds budget
   ContextFixture f;
   f.moveBudget = budget;
   f.context.depthCap = depthCap;
-  MoveMap map;
-  uint8_t count;
-  GenerateMoveMap(board, side, map, count);
   SeedRandom(seed);
   SearchResult r{};
   OrvanSearch(board, side, r.move, r.value, f.context);
@@ -64,12 +61,9 @@ SearchResult RunFast(const Board& board, Side side, int depthCap, Seconds budget
 
 SearchResult RunReference(const Board& board, Side side, int depthCap, Seconds budget,
                           uint64_t seed) {
-  MoveMap map;
-  uint8_t count;
-  GenerateMoveMap(board, side, map, count);
   SeedRandom(seed);
   SearchResult r{};
-  ref::RefOrvanSearch(board, side, map, r.move, r.value, budget, depthCap, r.nodes);
+  ref::RefOrvanSearch(board, side, r.move, r.value, budget, depthCap, r.nodes);
   r.draws = RandomDrawCount();
   return r;
 }
