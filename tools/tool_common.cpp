@@ -145,6 +145,18 @@ double TakeRealOption(int& argc, char** argv, const char* name, double fallback,
   return fallback;
 }
 
+std::string TakeTextOption(int& argc, char** argv, const char* name, const std::string& fallback) {
+  const std::string flag = std::string("--") + name;
+  for (int i = 1; i < argc; ++i) {
+    if (flag != argv[i]) continue;
+    if (i + 1 >= argc) BadArguments(flag + " needs a value");
+    const std::string v = argv[i + 1];
+    RemoveArguments(argc, argv, i, 2);
+    return v;
+  }
+  return fallback;
+}
+
 void PrintEngineResult(Square move, double value, unsigned long long nodes, double seconds) {
   std::printf("move %s value %s nodes %llu seconds %s\n", SquareName(move).c_str(),
               FormatReal(value, 0, 6).c_str(), nodes, FormatReal(seconds, 0, 2).c_str());

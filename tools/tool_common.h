@@ -56,6 +56,9 @@ long long TakeIntOption(int& argc, char** argv, const char* name, long long fall
 // returns VALUE as a real in [lo, hi]; `fallback` when the option is absent.
 double TakeRealOption(int& argc, char** argv, const char* name, double fallback, double lo,
                       double hi);
+// Finds "--name VALUE" among argv[1..argc-1], removes both from argv and
+// returns VALUE; `fallback` when the option is absent.
+std::string TakeTextOption(int& argc, char** argv, const char* name, const std::string& fallback);
 // An engine's result as the search commands print it on their last line:
 // "move C4 value 400.000014 nodes 12345 seconds 0.12".
 void PrintEngineResult(Square move, double value, unsigned long long nodes, double seconds);

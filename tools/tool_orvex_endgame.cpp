@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "analysis/exact_solver.h"
 #include "board/board.h"
 #include "choice/chooser.h"
 #include "engine/engine_contract.h"
@@ -20,7 +21,20 @@
 namespace orv::tool {
 namespace {
 
+// The analysis solver: exact value in discs, no search-log lines.
+int RunExactSolve(const Board& board, Side side) {
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver);
+  const Seconds start = ReadClock();
+  const analysis::ExactResult r = analysis::SolveExact(solver, board, side);
+  const Seconds elapsed = ReadClock() - start;
+  std::printf("move %s value %d nodes %llu seconds %s\n", SquareName(r.move).c_str(), r.value,
+              static_cast<unsigned long long>(r.nodes), FormatReal(elapsed, 0, 2).c_str());
+  return 0;
+}
+
 int RunSolve(int argc, char** argv) {
+  const bool exact = TakeFlag(argc, argv, "exact");
   const long long seed = TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62);
   Seconds endgameBudget = TakeRealOption(argc, argv, "budget", 1e9, -1e9, 1e10);
   int index = 1;
@@ -28,6 +42,7 @@ int RunSolve(int argc, char** argv) {
   Side side;
   TakePosition(argc, argv, index, board, side);
   ExpectNoMoreArguments(argc, argv, index);
+  if (exact) return RunExactSolve(board, side);
 
   SeedRandom(static_cast<uint64_t>(seed));
   SearchLog log;
@@ -74,9 +89,10 @@ int RunChoose(int argc, char** argv) {
   return 0;
 }
 
-const ToolRegistrar solveCommand({"solve", "solve POSITION [--seed N] [--budget SECONDS]",
+const ToolRegistrar solveCommand({"solve", "solve POSITION [--seed N] [--budget SECONDS] [--exact]",
                                   "ORVEX's endgame solver for the side to move: its search-log "
-                                  "lines, then 'move C4 value V nodes N seconds S'",
+                                  "lines, then 'move C4 value V nodes N seconds S'; --exact: the "
+                                  "analysis solver, value in discs",
                                   RunSolve});
 const ToolRegistrar chooseCommand({"choose",
                                    "choose POSITION [--seed N] [--used SECONDS] [--limit SECONDS]",

@@ -1,5 +1,6 @@
 #include "game/tournament_files.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,26 +33,133 @@ void AppendToMoveRecord(const GameSettings& settings, Write write) {
   CloseTextFile(file);
 }
 
-// The game record is rebuilt from a move record that this program wrote; a
-// record that ends early is a read error rather than an endless loop.
-std::string NextLine(TextFile& file) {
-  std::string line;
-  if (!ReadLine(file, line)) RunTimeError(kDiskReadError);
-  return line;
+// The lines of a move record with their numbers; false at the end of the file.
+struct RecordLines {
+  TextFile file;
+  int number = 0;
+  bool Next(std::string& line) {
+    if (!ReadLine(file, line)) return false;
+    ++number;
+    return true;
+  }
+};
+
+// A line quoted in an error message: at most 40 characters, anything not
+// printable shown as '?'.
+std::string Quoted(const std::string& line) {
+  std::string q = "'";
+  for (size_t i = 0; i < line.size() && i < 40; ++i)
+    q += (line[i] >= 32 && line[i] < 127) ? line[i] : '?';
+  return q + (line.size() > 40 ? "...'" : "'");
 }
 
-// Up to `count` whole numbers from `text`, separated by blanks; missing ones 0.
-std::vector<long> NumbersOf(const std::string& text, int count) {
-  std::vector<long> numbers(count, 0);
-  const char* p = text.c_str();
-  for (int i = 0; i < count; ++i) {
-    char* end = nullptr;
-    long n = std::strtol(p, &end, 10);
-    if (end == p) break;
-    numbers[i] = n;
-    p = end;
+// The blank-separated words of a line.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ') ++j;
+    if (j > i) words.push_back(line.substr(i, j - i));
+    i = j;
   }
-  return numbers;
+  return words;
+}
+
+// A whole decimal number in [lo, hi], nothing else.
+bool WholeNumber(const std::string& text, long lo, long hi, long& value) {
+  if (text.empty() || text.size() > 9) return false;
+  char* end = nullptr;
+  value = std::strtol(text.c_str(), &end, 10);
+  return *end == '\0' && value >= lo && value <= hi;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// What ReadMoveRecord reads after the header: the start block, the plies and
+// back lines up to two passes in a row, the empty line and the result.
+bool ReadRecordBody(RecordLines& in, MoveRecord& record, std::string& error) {
+  auto fail = [&](int line, const std::string& what) {
+    error = record.fileName + ":" + std::to_string(line) + ": " + what;
+    return false;
+  };
+  std::string line;
+  auto next = [&](const char* expected) {
+    if (in.Next(line)) return true;
+    fail(in.number + 1, std::string("the record ends where ") + expected + " should follow");
+    return false;
+  };
+
+  int passes = 0;
+  bool first = true;
+  while (passes < 2) {
+    if (!next("a ply line")) return false;
+    const bool atStart = first;
+    first = false;
+    if (line.empty()) continue;
+    if (line == "Pozice byla zadana ") {
+      if (!atStart) return fail(in.number, "a start position block after the first ply");
+      record.typedStart = true;
+      for (int r = 1; r <= 8; ++r) {
+        if (!next("a row of the start position")) return false;
+        const std::vector<std::string> cells = Words(line);
+        if (cells.size() != 8) return fail(in.number, "not a row of eight cells: " + Quoted(line));
+        for (int c = 1; c <= 8; ++c) {
+          long v = 0;
+          if (!WholeNumber(cells[c - 1], 0, 2, v))
+            return fail(in.number, "a cell is not 0, 1 or 2: " + Quoted(line));
+          record.typedBoard.at(r, c) = static_cast<Cell>(v);
+        }
+      }
+      if (!next("an empty line")) return false;
+      if (!line.empty()) return fail(in.number, "not an empty line: " + Quoted(line));
+      if (!next("the side to move")) return false;
+      long side = 0;
+      if (!StartsWith(line, "Zacina hrac ") || !WholeNumber(line.substr(12), 1, 2, side))
+        return fail(in.number, "not 'Zacina hrac 1' or 'Zacina hrac 2': " + Quoted(line));
+      record.firstSideLine = line;
+      record.firstSide = static_cast<Side>(side);
+      if (!next("an empty line")) return false;
+      if (!line.empty()) return fail(in.number, "not an empty line: " + Quoted(line));
+      first = true;  // the plies follow
+      continue;
+    }
+    if (line == "back") {
+      passes = 0;
+      if (record.plies.size() >= 2) record.plies.resize(record.plies.size() - 2);
+      continue;
+    }
+    if (StartsWith(line, "Vysledek"))
+      return fail(in.number, "the result before two passes in a row: the game is not over");
+    const std::vector<std::string> words = Words(line);
+    long column = 0, row = 0;
+    char* end = nullptr;
+    const double value = words.size() == 3 ? std::strtod(words[2].c_str(), &end) : 0;
+    if (words.size() != 3 || !WholeNumber(words[0], 0, 8, column) ||
+        !WholeNumber(words[1], 0, 8, row) || *end != '\0' || !std::isfinite(value) ||
+        ((column == 0) != (row == 0)))
+      return fail(in.number, "not a ply line (column, row, value) or 'back': " + Quoted(line));
+    passes = column == 0 ? passes + 1 : 0;
+    record.plies.push_back(
+        {Square{static_cast<uint8_t>(column), static_cast<uint8_t>(row)}, value, in.number});
+  }
+
+  if (!next("the result")) return false;
+  if (!line.empty())
+    return fail(in.number, "not the empty line before the result: " + Quoted(line));
+  if (!next("the result")) return false;
+  const std::vector<std::string> words = Words(line);
+  long black = 0, white = 0;
+  if (!StartsWith(line, "Vysledek  ") || words.size() != 4 || words[2] != ":" ||
+      !WholeNumber(words[1], 0, 64, black) || !WholeNumber(words[3], 0, 64, white) ||
+      black + white > 64)
+    return fail(in.number, "not the result line 'Vysledek  B : W': " + Quoted(line));
+  record.resultLine = line;
+  record.resultLineNumber = in.number;
+  record.blackDiscs = static_cast<int>(black);
+  record.whiteDiscs = static_cast<int>(white);
+  return true;
 }
 
 }  // namespace
@@ -97,80 +205,98 @@ void AppendResultBlock(const GameSettings& settings, int blackDiscs, int whiteDi
   });
 }
 
-void WriteGameRecord(const GameSettings& settings, const Program& program) {
-  TextFile moves, game;
-  CloseOnUnwind movesGuard{moves}, gameGuard{game};
-  OpenTextFileForReading(moves, settings.moveRecordName);
-  CreateTextFile(game, settings.gameRecordName);
+bool ReadMoveRecord(const std::string& fileName, MoveRecord& record, std::string& error) {
+  record = MoveRecord{};
+  record.fileName = fileName;
+  RecordLines in;
+  CloseOnUnwind guard{in.file};
+  OpenTextFileForReading(in.file, fileName);
+  auto header = [&](std::string& line, const char* prefix, const char* what) {
+    if (!in.Next(line)) {
+      error = fileName + ":" + std::to_string(in.number + 1) +
+              ": not a move record: it ends where " + what + " should follow";
+      return false;
+    }
+    if (!StartsWith(line, prefix)) {
+      error = fileName + ":" + std::to_string(in.number) + ": not a move record: " + what +
+              " expected, found " + Quoted(line);
+      return false;
+    }
+    return true;
+  };
+  std::string empty;
+  bool ok = header(record.title, "", "the match title") &&
+            header(record.timeLimitLine, "Casovy limit : ", "the time limit line") &&
+            header(record.speedLine, "Rychlost pocitace : ", "the speed line") &&
+            header(empty, "", "the empty line of the header");
+  if (ok && !empty.empty()) {
+    error = fileName + ":4: not a move record: the header's empty line holds " + Quoted(empty);
+    ok = false;
+  }
+  ok = ok && ReadRecordBody(in, record, error);
+  CloseTextFile(in.file);
+  return ok;
+}
 
-  WriteLine(game, NextLine(moves));
+void RecordStart(const MoveRecord& record, Board& board, Side& side) {
+  if (!record.typedStart) {
+    StandardPosition(board, side);
+    return;
+  }
+  for (int c = 1; c <= 8; ++c)
+    for (int r = 1; r <= 8; ++r) board.at(c, r) = record.typedBoard.at(r, c);
+  side = record.firstSide;
+}
+
+void WriteGameRecord(const GameSettings& settings, const Program& program) {
+  MoveRecord record;
+  std::string error;
+  if (!ReadMoveRecord(settings.moveRecordName, record, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    RunTimeError(kDiskReadError);
+  }
+
+  TextFile game;
+  CloseOnUnwind gameGuard{game};
+  CreateTextFile(game, settings.gameRecordName);
+  WriteLine(game, record.title);
   WriteLine(game);
-  WriteLine(game, NextLine(moves) + " sekund ");
-  WriteLine(game, NextLine(moves) + " pozic ");
+  WriteLine(game, record.timeLimitLine + " sekund ");
+  WriteLine(game, record.speedLine + " pozic ");
   CalendarDate date = TodayDate();
   WriteLine(game, "Partie ze dne : " + FormatInt(date.day) + "." + FormatInt(date.month) + "." +
                       FormatInt(date.year));
-  NextLine(moves);
   WriteLine(game, std::string("Verze programu ze dne : ") + program.versionDate);
   WriteLine(game);
 
-  // The plies of the line that was finally played: a back line removes the
-  // last two. The list grows as needed, so no record can overrun it.
-  struct Ply {
-    int column, row;
-  };
-  std::vector<Ply> plies;
-  int startBoard[9][9] = {};  // [typed row][position], 1 black, 2 white
+  // The start block's discs count as moves already made: the n-th move gets
+  // the number n + discs - 4.
   int startOffset = 0;
-  int passes = 0;
-  while (passes < 2) {
-    std::string line = NextLine(moves);
-    if (line.empty()) continue;
-    if (line[0] == 'b') {
-      passes = 0;
-      if (plies.size() >= 2) plies.resize(plies.size() - 2);
-    } else if (line[0] == 'P') {
-      int discs = 0;
-      for (int r = 1; r <= 8; ++r) {
-        std::vector<long> cells = NumbersOf(NextLine(moves), 8);
-        for (int c = 1; c <= 8; ++c) {
-          startBoard[r][c] = static_cast<int>(cells[c - 1]);
-          if (cells[c - 1] != 0) ++discs;
-        }
-      }
-      startOffset = discs - 4;
-      WriteText(game, "Byla nastavena pocatecni pozice : ");
-      NextLine(moves);
-      WriteLine(game, NextLine(moves));
-      WriteLine(game);
-      NextLine(moves);
-    } else {
-      int column = line[0] - '0';
-      int row = static_cast<int>(NumbersOf(line.substr(1), 1)[0]);
-      passes = (column == 0 && row == 0) ? passes + 1 : 0;
-      plies.push_back({column, row});
-    }
+  if (record.typedStart) {
+    int discs = 0;
+    for (Cell c : record.typedBoard.cells) discs += c != kEmpty;
+    startOffset = discs - 4;
+    WriteLine(game, "Byla nastavena pocatecni pozice : " + record.firstSideLine);
+    WriteLine(game);
   }
 
   int moveNumber[9][9] = {};  // [column][row]
   int n = 0;
-  for (const Ply& ply : plies) {
-    if (ply.column <= 0 || ply.row <= 0) continue;
-    ++n;
-    if (ply.column <= 8 && ply.row <= 8) moveNumber[ply.column][ply.row] = n;
+  for (const RecordedPly& ply : record.plies) {
+    if (ply.move == kNoMove) continue;
+    moveNumber[ply.move.column][ply.move.row] = ++n;
   }
 
-  NextLine(moves);
-  WriteLine(game, NextLine(moves));
-  CloseTextFile(moves);
+  WriteLine(game, record.resultLine);
   WriteLine(game);
 
   for (int r = 1; r <= 8; ++r) {
     std::string line;
     for (int c = 1; c <= 8; ++c) {
-      if (startBoard[r][c] == kBlack) {
+      const Cell start = record.typedBoard.at(r, c);  // empty without a typed start
+      if (start == kBlack) {
         line += "  c ";
-      } else if (startBoard[r][c] == kWhite) {
+      } else if (start == kWhite) {
         line += "  b ";
       } else {
         line += FormatInt(moveNumber[c][r] + startOffset, 3) + " ";

@@ -4,6 +4,8 @@
 // on disk after every ply; every failure is a run-time error.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "game/program.h"
@@ -27,9 +29,41 @@ void AppendBackLine(const GameSettings& settings);
 // An empty line and the disc totals.
 void AppendResultBlock(const GameSettings& settings, int blackDiscs, int whiteDiscs);
 
+// One ply of the line finally played, as the move record holds it.
+struct RecordedPly {
+  Square move;       // (0, 0) a pass
+  double value = 0;  // the value written with it (the program's value of its move)
+  int line = 0;      // its line number in the file, from 1
+};
+
+// A move record read back: the header, the typed-in start if any, the plies
+// with every back line applied (each removes the last two), and the result.
+struct MoveRecord {
+  std::string fileName;
+  std::string title, timeLimitLine, speedLine;  // header lines 1..3
+  bool typedStart = false;
+  Board typedBoard;           // the start as typed: row-first, typedBoard.at(row, column)
+  std::string firstSideLine;  // "Zacina hrac N"
+  Side firstSide = kBlack;    // who moves first
+  std::vector<RecordedPly> plies;
+  std::string resultLine;  // "Vysledek  " with the disc totals
+  int resultLineNumber = 0;
+  int blackDiscs = 0, whiteDiscs = 0;
+};
+
+// Reads the move record `fileName`. False when the file breaks the record's
+// layout; `error` is then one line "FILE:LINE: what is wrong". A file that
+// cannot be opened or read is a run-time error as for every file.
+bool ReadMoveRecord(const std::string& fileName, MoveRecord& record, std::string& error);
+
+// The position the recorded game starts from (the board's own layout) and the
+// side to move there: the standard start or the typed-in one.
+void RecordStart(const MoveRecord& record, Board& board, Side& side);
+
 // Rebuilds the game record from the finished move record: header, date,
 // version, the typed start position if any, the result, and a diagram of the
-// move numbers.
+// move numbers. A move record that breaks its layout is a read error (the
+// reader's line goes to standard error first).
 void WriteGameRecord(const GameSettings& settings, const Program& program);
 
 }  // namespace orv

@@ -171,4 +171,6 @@ void UseScriptedConsole(std::string input, std::string* output) {
 
 void UseRealConsole() { consoleState = ConsoleState{}; }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 }  // namespace orv

@@ -15,6 +15,9 @@ void ConsoleWriteLine(std::string_view text = {});
 std::string ConsoleReadLine();  // the line without its end
 int ConsoleReadKey();           // one key, no echo (raw mode only while reading)
 
+// True when standard error is a terminal (progress lines go there only then).
+bool StandardErrorIsTerminal();
+
 // Tests: take input from `input` and append everything written (colours and
 // clears as markers such as "{c14}" and "{clear}") to *output.
 void UseScriptedConsole(std::string input, std::string* output);

@@ -93,6 +93,11 @@ void CloseTextFile(TextFile& file) {
   if (rc != 0) RunTimeError(RunTimeCodeFromErrno(errno, true));
 }
 
+bool IsPlainFile(const std::string& name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool FileCanBeOpened(const std::string& name) {
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) return false;

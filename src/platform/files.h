@@ -24,6 +24,8 @@ bool ReadLine(TextFile& file, std::string& line);
 int ReadChar(TextFile& file);
 void CloseTextFile(TextFile& file);
 
+// True when `name` is an ordinary file (not a directory, device or pipe).
+bool IsPlainFile(const std::string& name);
 // True when a file of that name can be opened for reading (closed at once).
 bool FileCanBeOpened(const std::string& name);
 

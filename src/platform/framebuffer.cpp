@@ -114,11 +114,11 @@ void Text(int x, int y, int colour, int size, std::string_view text) {
   DrawText(x, y, text);
 }
 
-void WriteScreenPng(const Screen& s, const std::string& path) {
+bool WriteScreenPng(const Screen& s, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return;
+    return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -127,7 +127,7 @@ void WriteScreenPng(const Screen& s, const std::string& path) {
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return;
+    return false;
   }
   png_init_io(png, f);
   // An indexed image with the screen's palette: the pixels are stored exactly.
@@ -147,7 +147,12 @@ void WriteScreenPng(const Screen& s, const std::string& path) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  std::fclose(f);
+  // A full disk shows at the close.
+  if (std::fclose(f) != 0) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool ReadScreenPng(const std::string& path, Screen& s) {

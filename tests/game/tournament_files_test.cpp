@@ -160,6 +160,36 @@ TEST_F(TournamentFiles, GameRecordNumbersOnlyTheLineFinallyPlayed) {
   }
 }
 
+// The reader behind the game record hands the line finally played to the
+// analysis as well: every back line removes two plies, and each ply keeps
+// its value and its line in the file.
+TEST_F(TournamentFiles, ReaderAppliesBackLinesAndKeepsLineNumbers) {
+  WriteMoveRecord(Join({{{6, 5}, {6, 6, 0.75}, kBack}, kOpening, kRest}));
+  MoveRecord record;
+  std::string error;
+  ASSERT_TRUE(ReadMoveRecord("p7.txt", record, error)) << error;
+  EXPECT_EQ(record.title, "ORVEX - Jan Novak");
+  EXPECT_FALSE(record.typedStart);
+  ASSERT_EQ(record.plies.size(), kOpening.size() + kRest.size());
+  EXPECT_EQ(record.plies[0].move, (Square{3, 4}));
+  EXPECT_EQ(record.plies[0].line, 8);  // after the header, F5, F6 and "back"
+  EXPECT_EQ(record.plies[1].value, -1.250003);
+  EXPECT_EQ(record.plies.back().move, kNoMove);
+  EXPECT_EQ(record.resultLine, "Vysledek    13 :    0");
+  EXPECT_EQ(record.resultLineNumber, 20);
+  EXPECT_EQ(record.blackDiscs, 13);
+  EXPECT_EQ(record.whiteDiscs, 0);
+
+  Board board;
+  Side side;
+  RecordStart(record, board, side);
+  Board standard;
+  Side first;
+  StandardPosition(standard, first);
+  EXPECT_EQ(board, standard);
+  EXPECT_EQ(side, first);
+}
+
 // Black E3 (typed position, 10 discs: numbers continue from 7), white passes.
 TEST_F(TournamentFiles, TypedPositionWithTenDiscs) {
   Board typed = TypedBoard({"c......b", "", "..cb", "...cb", "...bc", "", "", "b......c"});

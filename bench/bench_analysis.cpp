@@ -1,0 +1,133 @@
+// The analysis solver: against ORVEX's solver on the same 30 positions of 16
+// empty squares (pair "ExactSolve16/fast" and "/reference", values compared),
+// and alone on 30 positions each of 20 and 22 empty squares, with the median
+// and the worst solve time and the nodes per second as counters. Positions
+// come from random play with fixed seeds, so every run sees the same ones.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/exact_solver.h"
+#include "board/bitboard.h"
+#include "engine/engine_contract.h"
+#include "engine_orvex/endgame.h"
+#include "engine_orvex/positions.h"
+#include "eval/eval.h"
+#include "platform/search_log.h"
+
+namespace orv {
+namespace {
+
+constexpr int kPositionsPerSet = 30;
+
+struct BenchPosition {
+  Board board;
+  Side side;
+};
+
+// 30 positions with `empties` empty squares where the side to move has a move.
+const std::vector<BenchPosition>& PositionSet(int empties) {
+  static std::vector<BenchPosition> sets[61];
+  std::vector<BenchPosition>& set = sets[empties];
+  if (set.empty()) {
+    std::mt19937_64 rng(1000 + empties);
+    while (static_cast<int>(set.size()) < kPositionsPerSet) {
+      BenchPosition p;
+      test::RandomPosition(rng, empties, p.board, p.side);
+      const BitPosition bits = ToBits(p.board, p.side);
+      if (LegalMoves(bits.own, bits.opp)) set.push_back(p);
+    }
+  }
+  return set;
+}
+
+int OrvexExactValue(const BenchPosition& p, uint64_t& nodes) {
+  SearchLog log;
+  Seconds moveBudget = 0, endgameBudget = 1e9;
+  std::string bestLine;
+  EngineContext context{log, moveBudget, endgameBudget, bestLine};
+  Square move = kNoMove;
+  double value = 0;
+  uint8_t complete = 0;
+  SolveEndgame(p.board, p.side, move, value, complete, context);
+  nodes += context.nodes;
+  return static_cast<int>(std::lround(value / 100.0));
+}
+
+analysis::ExactSolver& Solver() {
+  static analysis::ExactSolver solver;
+  if (solver.table.empty()) analysis::InitExactSolver(solver);
+  return solver;
+}
+
+// The values of the analysis solver's last pass over the 16-empties set.
+std::vector<int> analysisValues16;
+
+// One iteration solves the whole set; the table is cleared (untimed) before
+// every position, so no solve profits from an earlier one.
+void ExactSolveSet(benchmark::State& state, int empties, bool orvex) {
+  const std::vector<BenchPosition>& set = PositionSet(empties);
+  std::vector<double> seconds(set.size());
+  std::vector<int> values(set.size());
+  uint64_t nodes = 0;
+  double total = 0;
+  for (auto _ : state) {
+    nodes = 0;
+    total = 0;
+    for (size_t i = 0; i < set.size(); ++i) {
+      if (!orvex) {
+        state.PauseTiming();
+        analysis::ClearExactSolver(Solver());
+        state.ResumeTiming();
+      }
+      const auto start = std::chrono::steady_clock::now();
+      if (orvex) {
+        values[i] = OrvexExactValue(set[i], nodes);
+      } else {
+        const analysis::ExactResult r = analysis::SolveExact(Solver(), set[i].board, set[i].side);
+        values[i] = r.value;
+        nodes += r.nodes;
+      }
+      seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      total += seconds[i];
+    }
+  }
+  if (empties == 16 && !orvex) analysisValues16 = values;
+  if (empties == 16 && orvex && values != analysisValues16)
+    state.SkipWithError("ORVEX's solver and the analysis solver disagree");
+  std::vector<double> sorted = seconds;
+  std::sort(sorted.begin(), sorted.end());
+  const size_t n = sorted.size();
+  state.counters["median_ms"] = 1000 * (sorted[(n - 1) / 2] + sorted[n / 2]) / 2;
+  state.counters["worst_ms"] = 1000 * sorted.back();
+  state.counters["set_nodes"] = static_cast<double>(nodes);
+  state.counters["Mnodes/s"] = total > 0 ? nodes / total / 1e6 : 0;
+}
+
+// The pair runs one iteration each by itself (a pass takes longer than the
+// minimum time); one thread, so CPU time is wall time.
+BENCHMARK_CAPTURE(ExactSolveSet, 16, 16, false)
+    ->Name("ExactSolve16/fast")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExactSolveSet, 16orvex, 16, true)
+    ->Name("ExactSolve16/reference")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExactSolveSet, 20, 20, false)
+    ->Name("ExactSolve20")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(ExactSolveSet, 22, 22, false)
+    ->Name("ExactSolve22")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace orv

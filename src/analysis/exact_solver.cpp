@@ -1,0 +1,384 @@
+#include "analysis/exact_solver.h"
+
+#include <algorithm>
+
+#include "eval/eval.h"
+
+namespace orv::analysis {
+namespace {
+
+// Nodes with at least this many empty squares read and write the table; below
+// it a lookup costs more than the subtree it saves.
+constexpr int kHashEmpties = 7;
+// Nodes with more empty squares than this order their moves by the opponent's
+// mobility; from here down the cheaper parity order serves better.
+constexpr int kParityEmpties = 6;
+// The stability cutoff is tried from this window and number of empty squares.
+constexpr int kStabilityAlpha = 8;
+constexpr int kStabilityEmpties = 8;
+// Nodes with more empty squares than this look their children up first.
+constexpr int kEtcEmpties = 10;
+// Nodes with this many empty squares or fewer are the specialised ones.
+constexpr int kSmallEmpties = 4;
+
+constexpr Bits kCornerBits = SquareBit(Offset(1, 1)) | SquareBit(Offset(1, 8)) |
+                             SquareBit(Offset(8, 1)) | SquareBit(Offset(8, 8));
+
+// The squares next to any square of `b`.
+constexpr Bits Neighbours(Bits b) {
+  return Step<1, 0>(b) | Step<-1, 0>(b) | Step<0, 1>(b) | Step<0, -1>(b) | Step<1, 1>(b) |
+         Step<1, -1>(b) | Step<-1, 1>(b) | Step<-1, -1>(b);
+}
+
+// The eight neighbours of every square: a move can flip only where an
+// opponent disc is next to it.
+struct NeighbourTable {
+  Bits of[64];
+};
+constexpr NeighbourTable MakeNeighbours() {
+  NeighbourTable t{};
+  for (int sq = 0; sq < 64; ++sq) t.of[sq] = Neighbours(SquareBit(sq));
+  return t;
+}
+constexpr NeighbourTable kNeighbours = MakeNeighbours();
+
+// The four 4 x 4 quadrants. Near the end a quadrant with an odd number of
+// empty squares is played into first: its last square tends to fall to the
+// side that moves there first.
+constexpr Bits kQuadrants[4] = {0x000000000F0F0F0Full, 0x00000000F0F0F0F0ull, 0x0F0F0F0F00000000ull,
+                                0xF0F0F0F000000000ull};
+
+// The empty squares in quadrants holding an odd number of them.
+inline Bits OddQuadrantSquares(Bits empty) {
+  Bits odd = 0;
+  for (Bits q : kQuadrants)
+    if (PopCount(empty & q) & 1) odd |= q;
+  return empty & odd;
+}
+
+inline int FinalValue(Bits own, Bits opp) {
+  return FinalScore(static_cast<int16_t>(PopCount(own)), static_cast<int16_t>(PopCount(opp)));
+}
+
+struct Search {
+  HashEntry* table;
+  size_t size;
+  uint8_t generation;
+  uint64_t nodes;
+};
+
+inline uint64_t HashOf(Bits own, Bits opp) {
+  uint64_t h = own * 0x9E3779B97F4A7C15ull ^ (opp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+  return h ^ (h >> 31);
+}
+
+inline HashEntry& SlotOf(Search& s, Bits own, Bits opp) {
+  const unsigned __int128 wide = static_cast<unsigned __int128>(HashOf(own, opp)) * s.size;
+  return s.table[static_cast<size_t>(wide >> 64)];
+}
+
+// Records that the value lies in [lower, upper] with `move` best so far. The
+// bounds of a position hold whichever search found them, so a second entry of
+// the same position narrows the first. Another position in the slot gives way
+// unless it came from this solve and stood for more empty squares.
+void Store(Search& s, HashEntry& e, Bits own, Bits opp, int empties, int lower, int upper,
+           int move) {
+  if (e.own == own && e.opp == opp) {
+    e.lower = static_cast<int8_t>(std::max<int>(e.lower, lower));
+    e.upper = static_cast<int8_t>(std::min<int>(e.upper, upper));
+  } else {
+    if (e.generation == s.generation && e.empties > empties) return;
+    e.own = own;
+    e.opp = opp;
+    e.lower = static_cast<int8_t>(lower);
+    e.upper = static_cast<int8_t>(upper);
+  }
+  e.generation = s.generation;
+  e.empties = static_cast<uint8_t>(empties);
+  e.move = static_cast<uint8_t>(move);
+}
+
+// ---- The last four empty squares -------------------------------------------
+
+// One empty square `x` left: whoever can flip there moves; the other side's
+// move only when the side to move has none.
+int LastOne(Search& s, Bits own, Bits opp, int x) {
+  ++s.nodes;
+  const int ownDiscs = PopCount(own), oppDiscs = PopCount(opp);
+  const Bits around = kNeighbours.of[x];
+  Bits f = (around & opp) ? Flips(own, opp, x) : 0;
+  if (f) {
+    const int n = PopCount(f);
+    return FinalScore(static_cast<int16_t>(ownDiscs + n + 1), static_cast<int16_t>(oppDiscs - n));
+  }
+  f = (around & own) ? Flips(opp, own, x) : 0;
+  if (f) {
+    const int n = PopCount(f);
+    return FinalScore(static_cast<int16_t>(ownDiscs - n), static_cast<int16_t>(oppDiscs + n + 1));
+  }
+  return FinalScore(static_cast<int16_t>(ownDiscs), static_cast<int16_t>(oppDiscs));
+}
+
+// N (2..4) empty squares: every one of them is tried for flips, the squares
+// of odd quadrants first (N = 3, 4). `passed`: the opponent has just passed,
+// so a side without a move here ends the game.
+template <int N>
+int SolveSmall(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
+  ++s.nodes;
+  const Bits empty = ~(own | opp);
+  int squares[N];
+  int k = 0;
+  if constexpr (N >= 3) {
+    const Bits odd = OddQuadrantSquares(empty);
+    for (Bits b = odd; b; b &= b - 1) squares[k++] = LowestSquare(b);
+    for (Bits b = empty & ~odd; b; b &= b - 1) squares[k++] = LowestSquare(b);
+  } else {
+    for (Bits b = empty; b; b &= b - 1) squares[k++] = LowestSquare(b);
+  }
+
+  int best = kMinScore - 1;
+  for (int i = 0; i < N; ++i) {
+    const int x = squares[i];
+    if (!(kNeighbours.of[x] & opp)) continue;
+    const Bits f = Flips(own, opp, x);
+    if (!f) continue;
+    const Bits nextOwn = opp ^ f, nextOpp = own | f | SquareBit(x);
+    int v;
+    if constexpr (N == 2) {
+      v = -LastOne(s, nextOwn, nextOpp, squares[1 - i]);
+    } else {
+      v = -SolveSmall<N - 1>(s, nextOwn, nextOpp, -beta, -std::max(alpha, best), false);
+    }
+    if (v > best) {
+      best = v;
+      if (best >= beta) return best;
+    }
+  }
+  if (best > kMinScore - 1) return best;
+  if (passed) return FinalValue(own, opp);
+  return -SolveSmall<N>(s, opp, own, -beta, -alpha, true);
+}
+
+int SolveFew(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
+  const Bits empty = ~(own | opp);
+  switch (PopCount(empty)) {
+    case 4: return SolveSmall<4>(s, own, opp, alpha, beta, passed);
+    case 3: return SolveSmall<3>(s, own, opp, alpha, beta, passed);
+    case 2: return SolveSmall<2>(s, own, opp, alpha, beta, passed);
+    case 1: return LastOne(s, own, opp, LowestSquare(empty));
+    default: return FinalValue(own, opp);
+  }
+}
+
+// ---- The general node --------------------------------------------------------
+
+struct Move {
+  int square;
+  Bits flips;
+  int order;  // lower first
+};
+
+// Picks the move of lowest order among moves[from..count) and swaps it to `from`.
+inline void PickNext(Move* moves, int from, int count) {
+  int best = from;
+  for (int i = from + 1; i < count; ++i)
+    if (moves[i].order < moves[best].order) best = i;
+  if (best != from) std::swap(moves[from], moves[best]);
+}
+
+int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
+  const Bits empty = ~(own | opp);
+  const int empties = PopCount(empty);
+  if (empties <= kSmallEmpties) return SolveFew(s, own, opp, alpha, beta, passed);
+  ++s.nodes;
+
+  Bits legal = LegalMoves(own, opp);
+  if (!legal) {
+    if (passed) return FinalValue(own, opp);
+    return -SearchNode(s, opp, own, -beta, -alpha, true);
+  }
+
+  // Stability cutoff: the opponent's stable discs stay his, so the side can
+  // score at most 64 - 2 x their number. Worth its cost only when the window
+  // asks for a clear win.
+  if (alpha >= kStabilityAlpha && empties >= kStabilityEmpties) {
+    const StabilityFeatures f =
+        ComputeStability(own, opp);  // own as black: the colours do not matter
+    const int ceiling = kMaxScore - 2 * f.white.Level5;
+    if (ceiling <= alpha) return ceiling;
+  }
+
+  HashEntry* entry = nullptr;
+  int hashMove = kNoOffset;
+  if (empties >= kHashEmpties) {
+    entry = &SlotOf(s, own, opp);
+    if (entry->own == own && entry->opp == opp) {
+      if (entry->lower >= beta) return entry->lower;
+      if (entry->upper <= alpha) return entry->upper;
+      if (entry->lower == entry->upper) return entry->lower;
+      alpha = std::max<int>(alpha, entry->lower);
+      beta = std::min<int>(beta, entry->upper);
+      hashMove = entry->move;
+    }
+  }
+
+  Move moves[32];
+  int count = 0;
+  const Bits odd = OddQuadrantSquares(empty);
+  for (; legal; legal &= legal - 1) {
+    const int x = LowestSquare(legal);
+    Move& m = moves[count++];
+    m.square = x;
+    m.flips = Flips(own, opp, x);
+    // The child's slot is fetched into the cache while the others are ordered.
+    if (empties > kHashEmpties)
+      __builtin_prefetch(&SlotOf(s, opp ^ m.flips, own | m.flips | SquareBit(x)));
+    if (x == hashMove) {
+      m.order = -1000;
+    } else if (empties > kParityEmpties) {
+      // Fastest first: the fewer replies the opponent has, the smaller the
+      // subtree; a corner handed to the opponent counts twice.
+      const Bits replies = LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x));
+      const Bits mover = own | m.flips | SquareBit(x);
+      const Bits frontier = Neighbours(mover) & ~(mover | opp);
+      m.order = 4 * PopCount(replies) + 4 * PopCount(replies & kCornerBits) -
+                ((SquareBit(x) & kCornerBits) ? 8 : 0) + ((SquareBit(x) & odd) ? 0 : 2) +
+                8 * PopCount(frontier);
+    } else {
+      m.order = (SquareBit(x) & odd) ? 0 : 1;
+    }
+  }
+
+  // Enhanced transposition cutoff: a child the table already knows to be bad
+  // enough for the opponent ends this node without a search.
+  if (empties > kEtcEmpties) {
+    for (int i = 0; i < count; ++i) {
+      const Move& m = moves[i];
+      const Bits childOwn = opp ^ m.flips, childOpp = own | m.flips | SquareBit(m.square);
+      const HashEntry& child = SlotOf(s, childOwn, childOpp);
+      if (child.own == childOwn && child.opp == childOpp && -child.upper >= beta) {
+        if (entry) Store(s, *entry, own, opp, empties, -child.upper, kMaxScore, m.square);
+        return -child.upper;
+      }
+    }
+  }
+
+  const int alphaIn = alpha;
+  int best = kMinScore - 1, bestMove = kNoOffset;
+  for (int i = 0; i < count; ++i) {
+    PickNext(moves, i, count);
+    const Move& m = moves[i];
+    const Bits nextOwn = opp ^ m.flips, nextOpp = own | m.flips | SquareBit(m.square);
+    int v;
+    if (i == 0) {
+      v = -SearchNode(s, nextOwn, nextOpp, -beta, -alpha, false);
+    } else {
+      // Null window: does this move beat the best so far? Only if so, how much.
+      v = -SearchNode(s, nextOwn, nextOpp, -alpha - 1, -alpha, false);
+      if (v > alpha && v < beta) v = -SearchNode(s, nextOwn, nextOpp, -beta, -alpha, false);
+    }
+    if (v > best) {
+      best = v;
+      bestMove = m.square;
+      if (v > alpha) alpha = v;
+      if (alpha >= beta) break;
+    }
+  }
+
+  if (entry) {
+    const int lower = best > alphaIn ? best : kMinScore;
+    const int upper = best < beta ? best : kMaxScore;
+    Store(s, *entry, own, opp, empties, lower, upper, bestMove);
+  }
+  return best;
+}
+
+}  // namespace
+
+void InitExactSolver(ExactSolver& solver, size_t tableBytes) {
+  const size_t entries = std::max<size_t>(1, tableBytes / sizeof(HashEntry));
+  solver.table.assign(entries, HashEntry{});
+  solver.generation = 0;
+  solver.nodes = 0;
+}
+
+void ClearExactSolver(ExactSolver& solver) {
+  std::fill(solver.table.begin(), solver.table.end(), HashEntry{});
+  solver.generation = 0;
+}
+
+ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
+  if (solver.table.empty()) InitExactSolver(solver);
+  // Entries of earlier solves stay true and are used; the generation only
+  // lets this solve's entries push them out of their slots.
+  ++solver.generation;
+  Search s{solver.table.data(), solver.table.size(), solver.generation, 0};
+  ExactResult result;
+
+  Bits legal = LegalMoves(own, opp);
+  if (!legal) {
+    result.value = LegalMoves(opp, own) ? -SearchNode(s, opp, own, kMinScore, kMaxScore, true)
+                                        : FinalValue(own, opp);
+  } else {
+    // The root orders its moves once like an inner node. Then null-window
+    // tests close in on the exact value: each asks "is the value at least t?"
+    // and moves a bound to the fail-soft answer; the table carries what one
+    // test learnt into the next.
+    ++s.nodes;
+    Move moves[32];
+    int count = 0;
+    for (; legal; legal &= legal - 1) {
+      const int x = LowestSquare(legal);
+      Move& m = moves[count++];
+      m.square = x;
+      m.flips = Flips(own, opp, x);
+      const Bits replies = LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x));
+      m.order = PopCount(replies) + PopCount(replies & kCornerBits);
+    }
+    for (int i = 0; i < count; ++i) PickNext(moves, i, count);
+    int lower = kMinScore, upper = kMaxScore, guess = 0;
+    // With no test failing high every move scores kMinScore, so any is best.
+    int bestMove = moves[0].square;
+    while (lower < upper) {
+      const int t = std::clamp(guess, lower + 1, upper);
+      int best = kMinScore - 1, at = 0;
+      for (int i = 0; i < count && best < t; ++i) {
+        const Move& m = moves[i];
+        const int v =
+            -SearchNode(s, opp ^ m.flips, own | m.flips | SquareBit(m.square), -t, 1 - t, false);
+        if (v > best) {
+          best = v;
+          at = i;
+        }
+      }
+      if (best >= t) {
+        lower = best;
+        bestMove = moves[at].square;
+        std::rotate(moves, moves + at, moves + at + 1);  // the move that held first next time
+      } else {
+        upper = best;
+      }
+      guess = best;
+    }
+    const int best = lower;
+    result.value = best;
+    result.move = SquareOf(bestMove);
+  }
+  result.nodes = s.nodes;
+  solver.nodes += s.nodes;
+  return result;
+}
+
+ExactResult SolveExact(ExactSolver& solver, const Board& board, Side side) {
+  const BitPosition p = ToBits(board, side);
+  return SolveExact(solver, p.own, p.opp);
+}
+
+int ExactMoveValue(ExactSolver& solver, const Board& board, Side side, Square move) {
+  BitPosition p = ToBits(board, side);
+  const int x = Offset(move.column, move.row);
+  const Bits f = Flips(p.own, p.opp, x);
+  return -SolveExact(solver, p.opp ^ f, p.own | f | SquareBit(x)).value;
+}
+
+}  // namespace orv::analysis

@@ -1,0 +1,67 @@
+#pragma once
+// The analysis tool's exact endgame solver. Unlike ORVEX's solver it is free
+// to order its moves and to remember positions: fastest-first ordering by the
+// opponent's mobility, parity ordering near the end, a transposition table of
+// fixed size, null-window searches around the first move, and nodes of their
+// own for the last four empty squares. Values are final disc differences with
+// the empty squares credited to the winner (FinalScore), for the side to move.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/board.h"
+
+namespace orv::analysis {
+
+// The table's size when none is given.
+constexpr size_t kDefaultTableBytes = size_t{64} << 20;
+
+// Scores lie in [-64, 64]; these bound every window.
+constexpr int kMinScore = -64;
+constexpr int kMaxScore = 64;
+
+// A stored move that is none.
+constexpr uint8_t kNoOffset = 64;
+
+// One remembered position: the bounds its exact value is known to lie in and
+// the move that was best (or cut off) there. Exact bounds hold whatever search
+// found them, so they serve every later solve with the same solver.
+struct HashEntry {
+  Bits own = 0;
+  Bits opp = 0;
+  int8_t lower = kMinScore;
+  int8_t upper = kMaxScore;
+  uint8_t move = kNoOffset;  // board offset, or kNoOffset
+  uint8_t empties = 0;       // the search effort the bounds stand for
+  uint8_t generation = 0;    // the solve that stored it (for replacement only)
+};
+
+// A solver: its table, allocated once at InitExactSolver, and the node count.
+struct ExactSolver {
+  std::vector<HashEntry> table;
+  uint8_t generation = 0;
+  uint64_t nodes = 0;
+};
+
+// Allocates the table (about `tableBytes`, at least one entry) and clears it.
+void InitExactSolver(ExactSolver& solver, size_t tableBytes = kDefaultTableBytes);
+// Forgets every stored position (the table stays allocated).
+void ClearExactSolver(ExactSolver& solver);
+
+struct ExactResult {
+  Square move = kNoMove;  // a best move; (0, 0) when the side to move must pass or the game is over
+  int value = 0;          // exact FinalScore for the side to move under best play
+  uint64_t nodes = 0;     // nodes of this solve
+};
+
+// Solves the position for the side owning `own` to move. A side without a
+// move passes; when neither side can move the value is the final score.
+ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp);
+ExactResult SolveExact(ExactSolver& solver, const Board& board, Side side);
+
+// The exact value for `side` of playing `move` (which must be legal).
+int ExactMoveValue(ExactSolver& solver, const Board& board, Side side, Square move);
+
+}  // namespace orv::analysis

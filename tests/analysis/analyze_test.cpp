@@ -1,0 +1,359 @@
+// othello-tool analyze run as a program: the records of the programs' own
+// whole-game tests, a whole game from the standard start, the exports, the
+// value graph against a stored image, and broken records and arguments.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "engine/engine_contract.h"
+#include "engine_orvex/endgame.h"
+#include "eval/eval.h"
+#include "game/settings.h"
+#include "game/tournament_files.h"
+#include "platform/framebuffer.h"
+#include "platform/search_log.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class Analyze : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orv_analyze_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // othello-tool with `arguments` (already quoted as needed), no input.
+  ToolRun Run(const std::string& arguments) {
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    const std::string command = std::string(ORV_TOOL_PATH) + " " + arguments + " >" + out.string() +
+                                " 2>" + err.string() + " </dev/null";
+    ToolRun run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+  }
+
+  fs::path dir_;
+};
+
+// ORVEX's solver, as a disc difference for the side to move (passes and the
+// end of the game included).
+int OrvexExact(const Board& board, Side side) {
+  SearchLog log;
+  Seconds moveBudget = 0, endgameBudget = 1e9;
+  std::string bestLine;
+  EngineContext context{log, moveBudget, endgameBudget, bestLine};
+  Square move = kNoMove;
+  double value = 0;
+  uint8_t complete = 0;
+  SolveEndgame(board, side, move, value, complete, context);
+  return static_cast<int>(std::lround(value / 100.0));
+}
+
+std::string Signed(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }
+
+// Every exact ply line of the analysis against ORVEX's solver: the value of
+// the best move, of the move played, and the discs lost. Returns how many
+// exact lines there were.
+int ExpectExactLinesMatchOrvex(const std::string& recordPath, const std::string& output) {
+  MoveRecord record;
+  std::string error;
+  EXPECT_TRUE(ReadMoveRecord(recordPath, record, error)) << error;
+  Board board;
+  Side side;
+  RecordStart(record, board, side);
+  const std::vector<std::string> lines = LinesOf(output);
+  int exactLines = 0;
+  for (size_t i = 0; i < record.plies.size(); ++i) {
+    const Square move = record.plies[i].move;
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "%3zu ", i + 1);
+    std::string line;
+    for (const std::string& l : lines)
+      if (l.rfind(prefix, 0) == 0) line = l;
+    EXPECT_FALSE(line.empty()) << "no line for ply " << i + 1;
+    const size_t at = line.find("exact: best ");
+    if (move != kNoMove && at != std::string::npos) {
+      ++exactLines;
+      const int best = OrvexExact(board, side);
+      Board after;
+      uint8_t legal = 0;
+      PlayMove(board, move.column, move.row, side, after, legal);
+      const int played = -OrvexExact(after, Opponent(side));
+      const std::string figures = line.substr(line.find(' ', at + 12) + 1);
+      EXPECT_EQ(figures, Signed(best) + ", played " + Signed(played) + ", lost " +
+                             std::to_string(best - played))
+          << line;
+    }
+    if (move != kNoMove) {
+      uint8_t legal = 0;
+      PlayMove(board, move.column, move.row, side, board, legal);
+    }
+    side = Opponent(side);
+  }
+  return exactLines;
+}
+
+std::string ExpectedRecord(const char* name) {
+  return std::string(ORV_GAME_EXPECTED_DIR) + "/" + name;
+}
+
+// The records the programs' whole-game tests write, analysed by default:
+// every ply exact.
+TEST_F(Analyze, ProgramGamesWithTakeBacksPassesAndTypedStarts) {
+  const struct {
+    const char* record;
+    std::vector<std::string> lines;  // lines the output must hold
+    int exactLines;
+  } cases[] = {
+      // ORVEX plays white from a typed position; the human takes back once.
+      {"orvex_game.txt",
+       {"  2 white G7    -3000.000005  exact: best G7 -30, played -30, lost 0",
+        "  3 black H8    -             exact: best H7 +30, played +24, lost 6",
+        "result: black 44 : white 20 (black +24)", "exact phase: from ply 1 (6 empty squares)",
+        "black lost 6 discs: 3.H8 (6)", "white lost 0 discs", "result fixed: from ply 4",
+        "h6g7h8h7g8f8"},
+       6},
+      // ORVAN's forced replies, a human pass between them, take-backs over
+      // the pass and from the pass wait.
+      {"orvan_game.txt",
+       {"  3 black pass  -             pass", "result: black 56 : white 8 (black +48)",
+        "black lost 0 discs", "white lost 0 discs", "result fixed: from ply 1", "c3d3pab3a3"},
+       4},
+      // Nobody can move in the typed position.
+      {"nobody_moves.txt",
+       {"  1 black pass  -             pass", "result: black 2 : white 0 (black +64)",
+        "exact phase: none"},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    const ToolRun run = Run("analyze " + ExpectedRecord(c.record) + " --transcript");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = LinesOf(run.out);
+    for (const std::string& line : c.lines)
+      EXPECT_TRUE(Has(lines, line)) << line << "\n" << run.out;
+    EXPECT_EQ(ExpectExactLinesMatchOrvex(ExpectedRecord(c.record), run.out), c.exactLines);
+  }
+}
+
+// A whole game from the standard start (random play, a pass before the last
+// move), with a take-back of two plies after the 20th ply.
+const char* const kKnownGame =
+    "c4c3e6c5d3f5g4e2d6c7c6e3e1f7d2b6g8f3a6f1f4g6b8e8g5e7b5h3b2b4g7d1d7a7c1a4b3b1g2c2h4h1f2h7b7h6"
+    "a5g1a1a2g3a8f6h5h8f8h2c8a3pad8";
+
+// Writes kKnownGame as the game loop writes a move record (title with ORVEX
+// as black, the program's plies with a value) and returns the final board.
+Board WriteKnownGame(const std::string& path) {
+  GameSettings settings;
+  settings.moveRecordName = path;
+  settings.matchTitle = "ORVEX - Jan Novak";
+  settings.timeLimit = 600;
+  TextFile file;
+  CreateMoveRecord(file, settings);
+  WriteSpeedLine(file, 4321);
+  CloseTextFile(file);
+  Board board;
+  Side side;
+  StandardPosition(board, side);
+  const std::string t = kKnownGame;
+  int ply = 0;
+  for (size_t i = 0; i < t.size(); i += 2, ++ply) {
+    const Square move = t.compare(i, 2, "pa") == 0 ? kNoMove
+                                                   : Square{static_cast<uint8_t>(t[i] - 'a' + 1),
+                                                            static_cast<uint8_t>(t[i + 1] - '0')};
+    if (ply == 20) {  // two plies tried and taken back
+      AppendPlyLine(settings, Square{1, 1}, 0);
+      AppendPlyLine(settings, Square{8, 8}, 0);
+      AppendBackLine(settings);
+    }
+    AppendPlyLine(settings, move, side == kBlack ? 1.5 + ply : 0);
+    if (move != kNoMove) {
+      uint8_t legal = 0;
+      PlayMove(board, move.column, move.row, side, board, legal);
+      EXPECT_EQ(legal, 1) << "ply " << ply + 1;
+    }
+    side = Opponent(side);
+  }
+  AppendPlyLine(settings, kNoMove, 0);
+  AppendPlyLine(settings, kNoMove, 0);
+  StabilityFeatures f;
+  CountDiscs(board, f);
+  AppendResultBlock(settings, f.black.Discs, f.white.Discs);
+  return board;
+}
+
+TEST_F(Analyze, WholeGameFromTheStandardStart) {
+  const std::string record = (dir_ / "p3.txt").string();
+  const Board final = WriteKnownGame(record);
+  StabilityFeatures f;
+  CountDiscs(final, f);
+  const std::string png = (dir_ / "graph.png").string();
+  const ToolRun run =
+      Run("analyze " + record + " --exact 12 --depth 4 --transcript --ggf --png " + png);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = LinesOf(run.out);
+
+  // The transcript gives the game back as played, the take-back undone.
+  EXPECT_TRUE(Has(lines, kKnownGame)) << run.out;
+  // GGF: players, result, the standard start, the moves with the pass.
+  std::string ggf =
+      "(;GM[Othello]PB[ORVEX]PW[Jan Novak]RE[" + Signed(FinalScore(f.black.Discs, f.white.Discs)) +
+      ".00]TY[8]BO[8 ---------------------------O*------*O--------------------------- *]";
+  const std::string t = kKnownGame;
+  for (size_t i = 0; i < t.size(); i += 2)
+    ggf += std::string(i % 4 == 0 ? "B[" : "W[") + t.substr(i, 2) + "]";
+  EXPECT_TRUE(Has(lines, ggf + ";)")) << run.out;
+
+  // Midgame plies through ORVEX's search, the last twelve empties exactly.
+  int searchLines = 0;
+  for (const std::string& l : lines) searchLines += l.find(" search: best ") != std::string::npos;
+  EXPECT_EQ(searchLines, 48);
+  // The program (black) logged its values; the human's plies show none.
+  auto startsWith = [&](const std::string& prefix) {
+    for (const std::string& l : lines)
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(startsWith("  1 black C4    1.500000      search: best ")) << run.out;
+  EXPECT_TRUE(startsWith("  2 white C3    -             search: best ")) << run.out;
+  EXPECT_TRUE(Has(lines, " 60 white pass  -             pass")) << run.out;
+  EXPECT_TRUE(Has(lines, "exact phase: from ply 49 (12 empty squares)")) << run.out;
+  EXPECT_EQ(ExpectExactLinesMatchOrvex(record, run.out), 12);
+
+  // The value graph against the stored image (ORV_UPDATE_EXPECTED=1 renews it).
+  const std::string expected = std::string(ORV_EXPECTED_DIR) + "/known_game_graph.png";
+  if (std::getenv("ORV_UPDATE_EXPECTED"))
+    fs::copy_file(png, expected, fs::copy_options::overwrite_existing);
+  auto actual = std::make_unique<Screen>(), stored = std::make_unique<Screen>();
+  ASSERT_TRUE(ReadScreenPng(png, *actual));
+  ASSERT_TRUE(ReadScreenPng(expected, *stored)) << expected;
+  int differing = 0;
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
+    differing += actual->pixels[i] != stored->pixels[i];
+  EXPECT_EQ(differing, 0) << "graph differs from " << expected;
+}
+
+// Broken records and arguments: exit status 2 and one line on standard error
+// naming the file and line, nothing on standard output.
+TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
+  const std::string good = Slurp(ExpectedRecord("orvex_game.txt"));
+  auto replace = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::string error;  // the line after "othello-tool: FILE:"
+  } cases[] = {
+      {"empty file", "", "1: not a move record: it ends where the match title should follow"},
+      {"no record at all", "hello\r\nworld\r\n",
+       "2: not a move record: the time limit line expected, found 'world'"},
+      {"truncated in the plies", good.substr(0, good.find("8 8")),
+       "22: the record ends where a ply line should follow"},
+      {"garbage line", replace("8 6        0.000000", "8 6  zero"),
+       "20: not a ply line (column, row, value) or 'back': '8 6  zero'"},
+      {"square off the board", replace("8 6 ", "9 6 "),
+       "20: not a ply line (column, row, value) or 'back': '9 6        0.000000'"},
+      {"illegal ply", replace("8 6        0.000000", "1 1        0.000000"),
+       "20: A1 is not a legal move for black"},
+      {"pass while a move is legal", replace("7 8        0.000000", "0 0        0.000000"),
+       "24: a pass while black has a legal move"},
+      {"result before the game is over", replace("0 0        0.000000\r\n0 0", "0 0"),
+       "28: the result before two passes in a row: the game is not over"},
+      {"missing result", good.substr(0, good.find("\r\nVysledek")),
+       "28: the record ends where the result should follow"},
+      {"wrong result", replace("Vysledek    44 :   20", "Vysledek    40 :   24"),
+       "29: the result 40 : 24 is not the game's 44 : 20"},
+      {"garbled result", replace("Vysledek    44 :   20", "Vysledek 44-20"),
+       "29: not the result line 'Vysledek  B : W': 'Vysledek 44-20'"},
+      {"bad start cell", replace("1 1 1 2 2 2 2 2 ", "1 1 1 2 2 7 2 2 "),
+       "8: a cell is not 0, 1 or 2: '1 1 1 2 2 7 2 2 '"},
+      {"binary junk", std::string("ORVEX\r\n\x01\x02\0\xff", 11),
+       "2: not a move record: the time limit line expected, found '\?\?\?\?'"},
+  };
+  const std::string path = (dir_ / "p9.txt").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary) << c.text;
+    const ToolRun run = Run("analyze " + path);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "othello-tool: " + path + ":" + c.error + "\n");
+  }
+}
+
+TEST_F(Analyze, BadArgumentsGiveOneLineAndStatusTwo) {
+  const std::string record = ExpectedRecord("orvex_game.txt");
+  const std::string arguments[] = {
+      "analyze",
+      "analyze " + (dir_ / "missing.txt").string(),
+      "analyze " + dir_.string(),
+      "analyze /dev/zero",
+      "analyze " + record + " --exact",
+      "analyze " + record + " --exact 99",
+      "analyze " + record + " --depth x",
+      "analyze " + record + " --png",
+      "analyze " + record + " extra",
+      "analyze " + record + " --png " + (dir_ / "no" / "such" / "dir.png").string(),
+  };
+  for (const std::string& a : arguments) {
+    SCOPED_TRACE(a);
+    const ToolRun run = Run(a);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(LinesOf(run.err).size(), 1u) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,180 @@
+// The analysis solver's values against ORVEX's endgame solver on random
+// positions and against a plain minimax over byte boards on small ones.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "analysis/exact_solver.h"
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "engine_orvex/endgame.h"
+#include "engine_orvex/positions.h"
+#include "eval/eval.h"
+#include "platform/random.h"
+#include "platform/search_log.h"
+
+namespace orv {
+namespace {
+
+using test::EmptyCount;
+using test::RandomPosition;
+
+bool Sanitized() { return std::getenv("ORV_SANITIZED") != nullptr; }
+
+// What the side to move can do at the root of a position.
+enum class Root { Moves, Pass, Over };
+
+Root RootOf(const Board& board, Side side) {
+  const BitPosition p = ToBits(board, side);
+  if (LegalMoves(p.own, p.opp)) return Root::Moves;
+  return LegalMoves(p.opp, p.own) ? Root::Pass : Root::Over;
+}
+
+// A position with `empties` empty squares at random places and every other
+// square black or white at random, one colour often far ahead, drawn until
+// the side to move has moves, must pass, or the game is over, as `root` asks:
+// unreachable positions full of passes and early ends.
+void RandomFill(std::mt19937_64& rng, int empties, Root root, Board& board, Side& side) {
+  constexpr int kBlackPercent[4] = {50, 85, 97, 100};
+  do {
+    const int blackPercent = kBlackPercent[rng() % 4];
+    board = Board{};
+    for (Cell& c : board.cells) c = static_cast<int>(rng() % 100) < blackPercent ? kBlack : kWhite;
+    for (int placed = 0; placed < empties;) {
+      Cell& c = board.cells[rng() % 64];
+      if (c != kEmpty) {
+        c = kEmpty;
+        ++placed;
+      }
+    }
+    side = (rng() & 1) ? kBlack : kWhite;
+  } while (RootOf(board, side) != root);
+}
+
+// ORVEX's solver, unlimited, as a disc difference for the side to move.
+int OrvexValue(const Board& board, Side side, Square& move) {
+  SearchLog log;
+  Seconds moveBudget = 0, endgameBudget = 1e9;
+  std::string bestLine;
+  EngineContext context{log, moveBudget, endgameBudget, bestLine};
+  double value = 0;
+  uint8_t complete = 0;
+  move = kNoMove;
+  SolveEndgame(board, side, move, value, complete, context);
+  EXPECT_EQ(complete, 1);
+  return static_cast<int>(std::lround(value / 100.0));
+}
+
+// The game's value by the rules alone: every legal move on a fresh board,
+// passes, and the final score when neither side can move.
+int Minimax(const Board& board, Side side, bool passed) {
+  MoveMap map;
+  uint8_t count = 0;
+  GenerateMoveMap(board, side, map, count);
+  if (count == 0) {
+    if (passed) {
+      StabilityFeatures f;
+      CountDiscs(board, f);
+      return FinalScore(f.of(side).Discs, f.of(Opponent(side)).Discs);
+    }
+    return -Minimax(board, Opponent(side), true);
+  }
+  int best = -1000;
+  for (int c = 1; c <= 8; ++c)
+    for (int r = 1; r <= 8; ++r) {
+      if (!map.at(c, r)) continue;
+      Board next;
+      uint8_t legal = 0;
+      PlayMove(board, c, r, side, next, legal);
+      best = std::max(best, -Minimax(next, Opponent(side), false));
+    }
+  return best;
+}
+
+// Value and move of the analysis solver: the value equals `expected`, and the
+// move it names (none for a pass or a finished game) is legal and reaches it.
+void ExpectExact(analysis::ExactSolver& solver, const Board& board, Side side, int expected) {
+  const analysis::ExactResult r = analysis::SolveExact(solver, board, side);
+  ASSERT_EQ(r.value, expected) << "position " << testing::PrintToString(board.cells) << " side "
+                               << int(side);
+  const BitPosition p = ToBits(board, side);
+  if (!LegalMoves(p.own, p.opp)) {
+    EXPECT_EQ(r.move, kNoMove);
+    return;
+  }
+  ASSERT_TRUE(LegalMoves(p.own, p.opp) & SquareBit(Offset(r.move.column, r.move.row)));
+  EXPECT_EQ(analysis::ExactMoveValue(solver, board, side, r.move), expected);
+}
+
+constexpr Root kRoots[] = {Root::Moves, Root::Pass, Root::Over};
+
+TEST(ExactSolver, AgreesWithOrvexSolverOnRandomPositions) {
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver, size_t{4} << 20);
+  std::mt19937_64 rng(12);
+  // Empties 4..16 from random play, fewer of the slow ones; the sanitized
+  // build runs a thinner sample of the same positions.
+  const int perEmpties = Sanitized() ? 3 : 10;
+  for (int empties = 4; empties <= 16; ++empties) {
+    const int count = empties <= 12 ? perEmpties : empties <= 14 ? perEmpties / 2 : 1;
+    for (int i = 0; i < count; ++i) {
+      Board board;
+      Side side;
+      RandomPosition(rng, empties, board, side);
+      Square orvexMove;
+      const int expected = OrvexValue(board, side, orvexMove);
+      ExpectExact(solver, board, side, expected);
+      if (orvexMove != kNoMove) {
+        EXPECT_EQ(analysis::ExactMoveValue(solver, board, side, orvexMove), expected);
+      }
+    }
+  }
+  // Random fills: moves, a pass and finished games at every size.
+  for (int i = 0; i < (Sanitized() ? 60 : 150); ++i) {
+    Board board;
+    Side side;
+    RandomFill(rng, 1 + static_cast<int>(rng() % 14), kRoots[i % 3], board, side);
+    Square orvexMove;
+    ExpectExact(solver, board, side, OrvexValue(board, side, orvexMove));
+  }
+}
+
+TEST(ExactSolver, AgreesWithMinimaxOnSmallPositions) {
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver, size_t{1} << 20);
+  std::mt19937_64 rng(34);
+  for (int i = 0; i < (Sanitized() ? 60 : 300); ++i) {
+    Board board;
+    Side side;
+    const int empties = 1 + static_cast<int>(rng() % 8);
+    if (i % 4 == 3)
+      RandomPosition(rng, empties, board, side);
+    else
+      RandomFill(rng, empties, kRoots[i % 4], board, side);
+    ExpectExact(solver, board, side, Minimax(board, side, false));
+  }
+}
+
+// A table of one entry makes every position share a slot: the values must
+// not change, only the speed.
+TEST(ExactSolver, TinyTableGivesTheSameValues) {
+  analysis::ExactSolver big, tiny;
+  analysis::InitExactSolver(big, size_t{1} << 20);
+  analysis::InitExactSolver(tiny, 1);
+  ASSERT_EQ(tiny.table.size(), 1u);
+  std::mt19937_64 rng(56);
+  for (int i = 0; i < (Sanitized() ? 5 : 20); ++i) {
+    Board board;
+    Side side;
+    RandomPosition(rng, 12, board, side);
+    EXPECT_EQ(analysis::SolveExact(tiny, board, side).value,
+              analysis::SolveExact(big, board, side).value);
+  }
+}
+
+}  // namespace
+}  // namespace orv
