@@ -19,6 +19,7 @@
 #include "platform/random.h"
 #include "platform/search_log.h"
 #include "tool_common.h"
+#include "tool_protocol.h"
 
 namespace orv::tool {
 namespace {
@@ -120,6 +121,7 @@ bool PlayMatchGame(int game, MatchPlayer players[3], Board& board) {
 }
 
 int RunMatch(int argc, char** argv) {
+  if (HasOpponentOption(argc, argv)) return RunOpponentMatch(argc, argv);
   const long long games = TakeIntOption(argc, argv, "games", 2, 1, 100000);
   const double minutes = TakeRealOption(argc, argv, "minutes", 2, 0.001, 100000);
   const long long seedOption = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
@@ -186,9 +188,13 @@ const ToolRegistrar orvanCommand(
      "move, value, nodes, seconds",
      RunOrvan});
 const ToolRegistrar matchCommand(
-    {"match", "match [--games N] [--minutes M] [--seed S]",
-     "N games of ORVEX's engine against ORVAN's from the start, colours alternating, "
-     "M minutes a side: one line a game and ORVEX's score",
+    {"match",
+     "match [--games N] [--minutes M] [--seed S]\n"
+     "      match --opponent \"COMMAND ARGS\" [--engine orvex|orvan] [--games N] [--minutes M]\n"
+     "            [--opponent-minutes M2] [--openings K] [--seed S] [--games-file FILE] [--jobs J]",
+     "N games of ORVEX's engine against ORVAN's from the start (or of the engine against the GTP "
+     "engine COMMAND, each pair from a random level opening of K plies, J games at a time), "
+     "colours alternating, M minutes a side (M2 for the opponent): one line a game and the score",
      RunMatch});
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "protocol/engine_session.h"
+
+#include <cmath>
+
+#include "choice/chooser.h"
+#include "platform/search_log.h"
+
+namespace orv {
+
+void StartSession(EngineSession& session, const Program& program, const std::string& logFile) {
+  session.program = &program;
+  session.choice = ChoiceState{};
+  session.choice.engineTurn = program.engineTurn;
+  session.choice.searchLog.fileName = logFile;
+  if (!logFile.empty()) {
+    CreateSearchLog(session.choice.searchLog, std::string("Verze ") + program.versionDate);
+  }
+  NewSessionGame(session);
+}
+
+void NewSessionGame(EngineSession& session) {
+  StandardPosition(session.board, session.side);
+  session.lastMove = kNoMove;
+  session.usedTime[kBlack] = session.usedTime[kWhite] = 0;
+  session.history.clear();
+}
+
+void SetSessionPosition(EngineSession& session, const Board& board, Side side) {
+  session.board = board;
+  session.side = side;
+  session.lastMove = kNoMove;
+  session.history.clear();
+}
+
+bool SideHasMove(const Board& board, Side side) {
+  MoveMap map;
+  uint8_t count = 0;
+  GenerateMoveMap(board, side, map, count);
+  return count > 0;
+}
+
+bool GameOver(const Board& board) {
+  return !SideHasMove(board, kBlack) && !SideHasMove(board, kWhite);
+}
+
+bool PlaySessionMove(EngineSession& session, Side side, Square move, std::string& why) {
+  MoveMap map;
+  uint8_t count = 0;
+  GenerateMoveMap(session.board, side, map, count);
+  Board after = session.board;
+  if (move == kNoMove) {
+    if (count > 0) {
+      why = "illegal move (a move exists)";
+      return false;
+    }
+  } else {
+    if (session.board.at(move.column, move.row) != kEmpty) {
+      why = "illegal move (occupied square)";
+      return false;
+    }
+    uint8_t legal = 0;
+    if (map.at(move.column, move.row) == 1)
+      PlayMove(session.board, move.column, move.row, side, after, legal);
+    if (!legal) {
+      why = "illegal move";
+      return false;
+    }
+  }
+  session.history.push_back(SessionPly{session.board, session.side, session.lastMove});
+  session.board = after;
+  session.lastMove = move;
+  session.side = Opponent(side);
+  return true;
+}
+
+bool UndoSessionMove(EngineSession& session) {
+  if (session.history.empty()) return false;
+  const SessionPly& ply = session.history.back();
+  session.board = ply.board;
+  session.side = ply.side;
+  session.lastMove = ply.lastMove;
+  session.history.pop_back();
+  return true;
+}
+
+EngineReply RunEngineTurn(EngineSession& session, Side side, bool charge) {
+  EngineReply reply;
+  MoveMap map;
+  uint8_t count = 0;
+  GenerateMoveMap(session.board, side, map, count);
+  if (count == 0) return reply;
+  ChoiceState& choice = session.choice;
+  choice.timeLimit = session.timeLimit[side];
+  Board board = session.board;
+  const Seconds start = ReadClock();
+  ChooseMove(choice, session.program->kind, board, side, map, session.lastMove,
+             session.usedTime[side], reply.move, reply.value);
+  reply.seconds = ReadClock() - start;
+  reply.forced = count == 1;
+  reply.nodes = reply.forced ? 0 : choice.lastNodes;
+  if (charge) session.usedTime[side] += reply.seconds;
+  // Without a log file the lines are not kept.
+  choice.searchLog.captured.clear();
+  return reply;
+}
+
+int TaggedDepth(double value) {
+  return static_cast<int>(std::llround(std::fabs(value) * 1000000.0) % 100);
+}
+
+}  // namespace orv

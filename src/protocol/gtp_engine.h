@@ -1,0 +1,30 @@
+#pragma once
+// The GTP engine: answers the Go Text Protocol's commands in their Othello
+// form (an 8 x 8 board, vertices A1..H8 with row 1 at the top, black moves
+// first) for one program's engine.
+
+#include <cstdio>
+#include <string>
+
+#include "protocol/engine_session.h"
+
+namespace orv {
+
+struct GtpEngine {
+  EngineSession session;
+  bool quit = false;  // set by "quit"
+  // time_settings: the byo-yomi period and its stones (0: none).
+  Seconds byoYomiTime = 0;
+  int byoYomiStones = 0;
+};
+
+// The answer to one input line, in GTP form: "=[id] text" or "?[id] reason",
+// then a blank line. Empty for a line that carries no command (blank or a
+// comment).
+std::string AnswerGtp(GtpEngine& engine, const std::string& line);
+
+// Reads commands from `in` until "quit" or the end of the input, answering
+// each on `out` at once. Returns the exit status (0).
+int RunGtpEngine(GtpEngine& engine, std::FILE* in, std::FILE* out);
+
+}  // namespace orv

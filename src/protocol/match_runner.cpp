@@ -1,0 +1,492 @@
+#include "protocol/match_runner.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "engine_orvex/midgame.h"
+#include "eval/eval.h"
+#include "platform/child_process.h"
+#include "platform/format.h"
+#include "platform/random.h"
+#include "protocol/engine_session.h"
+#include "protocol/gtp_client.h"
+#include "protocol/protocol_text.h"
+
+namespace orv {
+namespace {
+
+// An opening is level when ORVEX's search at this depth values it within the bound.
+constexpr int kOpeningCheckDepth = 6;
+constexpr double kOpeningLevelBound = 0.25;
+constexpr int kOpeningDraws = 64;
+
+using SteadyClock = std::chrono::steady_clock;
+
+Seconds SecondsSince(SteadyClock::time_point start) {
+  return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+const char* ColourWord(Side side) { return side == kBlack ? "black" : "white"; }
+
+// A genmove answer: a square, "pass" or "resign" (either case, blanks around).
+enum class GenmoveKind { kSquare, kPass, kResign, kBad };
+GenmoveKind ParseGenmove(const std::string& answer, Square& square) {
+  std::istringstream in(answer);
+  std::string word, extra;
+  if (!(in >> word) || (in >> extra)) return GenmoveKind::kBad;
+  if (Lower(word) == "resign") return GenmoveKind::kResign;
+  switch (ParseVertex(word, square)) {
+    case VertexKind::kSquare: return GenmoveKind::kSquare;
+    case VertexKind::kPass: return GenmoveKind::kPass;
+    default: return GenmoveKind::kBad;
+  }
+}
+
+double OpponentMinutes(const MatchOptions& options) {
+  return options.opponentMinutes > 0 ? options.opponentMinutes : options.minutes;
+}
+
+uint64_t OpeningSeed(uint64_t seed, int pair) { return seed * 1000003u + 7919u * (pair + 1); }
+uint64_t GameSeed(uint64_t seed, int game) { return seed * 1000033u + 104729u * game; }
+
+std::string Basename(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The game as one line for the other process of a parallel match, and back.
+std::string EncodeGame(const MatchGame& g) {
+  std::ostringstream out;
+  out << g.number << '\n'
+      << int(g.ourSide) << '\n'
+      << g.blackDiscs << '\n'
+      << g.whiteDiscs << '\n'
+      << int(g.forfeitSide) << '\n'
+      << FormatReal(g.usedTime[kBlack], 0, 2) << '\n'
+      << FormatReal(g.usedTime[kWhite], 0, 2) << '\n'
+      << g.transcript << '\n'
+      << g.opponentName << '\n'
+      << g.fault << '\n';
+  return out.str();
+}
+
+bool DecodeGame(const std::string& text, MatchGame& g) {
+  std::istringstream in(text);
+  std::string lines[10];
+  for (std::string& l : lines)
+    if (!std::getline(in, l)) return false;
+  try {
+    g.number = std::stoi(lines[0]);
+    g.ourSide = static_cast<Side>(std::stoi(lines[1]));
+    g.blackDiscs = std::stoi(lines[2]);
+    g.whiteDiscs = std::stoi(lines[3]);
+    g.forfeitSide = static_cast<Side>(std::stoi(lines[4]));
+    g.usedTime[kBlack] = std::stod(lines[5]);
+    g.usedTime[kWhite] = std::stod(lines[6]);
+  } catch (...) {
+    return false;
+  }
+  g.transcript = lines[7];
+  g.opponentName = lines[8];
+  g.fault = lines[9];
+  return true;
+}
+
+}  // namespace
+
+std::vector<Square> DrawOpening(uint64_t seed, int pair, int plies) {
+  SeedRandom(OpeningSeed(seed, pair));
+  std::vector<Square> best;
+  double bestLevel = 1e300;
+  for (int draw = 0; draw < kOpeningDraws; ++draw) {
+    Board board;
+    Side side;
+    StandardPosition(board, side);
+    std::vector<Square> moves;
+    for (int ply = 0; ply < plies && !GameOver(board); ++ply) {
+      MoveMap map;
+      uint8_t count = 0;
+      GenerateMoveMap(board, side, map, count);
+      if (count == 0) {
+        moves.push_back(kNoMove);
+        side = Opponent(side);
+        continue;
+      }
+      uint32_t pick = Random(count);
+      for (int k = 0; k < 64; ++k) {
+        if (map.cells[k] != 1) continue;
+        if (pick-- == 0) {
+          const Square s{static_cast<uint8_t>(k / 8 + 1), static_cast<uint8_t>(k % 8 + 1)};
+          uint8_t legal = 0;
+          PlayMove(board, s.column, s.row, side, board, legal);
+          moves.push_back(s);
+          break;
+        }
+      }
+      side = Opponent(side);
+    }
+    double level = 0;
+    MoveMap map;
+    uint8_t count = 0;
+    GenerateMoveMap(board, side, map, count);
+    if (count >= 2) {
+      SearchLog log;
+      Seconds moveBudget = 1e9, endgameBudget = 0;
+      std::string bestLine;
+      EngineContext context{log, moveBudget, endgameBudget, bestLine, kOpeningCheckDepth, 0};
+      Square move;
+      MidgameSearch(board, side, move, level, context);
+    }
+    if (std::fabs(level) < bestLevel) {
+      bestLevel = std::fabs(level);
+      best = moves;
+    }
+    if (bestLevel <= kOpeningLevelBound) break;
+  }
+  return best;
+}
+
+MatchGame PlayGtpGame(const MatchOptions& options, int number) {
+  const Program& program = *options.program;
+  MatchGame game;
+  game.number = number;
+  game.ourSide = number % 2 == 1 ? kBlack : kWhite;
+  const Side theirSide = Opponent(game.ourSide);
+  const std::vector<Square> opening =
+      DrawOpening(options.seed, (number - 1) / 2, options.openingPlies);
+  SeedRandom(GameSeed(options.seed, number));
+
+  ChildProcess child;
+  std::string why;
+  if (!StartChild(options.opponent, child, why)) {
+    game.fault = "the opponent cannot be started: " + why;
+    return game;
+  }
+  game.opponentName = Basename(options.opponent[0]);
+  EngineSession session;
+  StartSession(session, program, "");
+  session.timeLimit[game.ourSide] = options.minutes * 60.0;
+  session.timeLimit[theirSide] = OpponentMinutes(options) * 60.0;
+  const Seconds theirLimit = session.timeLimit[theirSide];
+  int ply = 0;
+  auto forfeit = [&](Side side, const std::string& what) {
+    game.forfeitSide = side;
+    const std::string who = side == game.ourSide ? std::string(program.name) : game.opponentName;
+    game.fault = "game " + std::to_string(number) + " ply " + std::to_string(ply + 1) + ": " + who +
+                 " (" + ColourWord(side) + ") " + what + "; the game is lost for " +
+                 ColourWord(side);
+  };
+
+  // The opponent's greeting: its name, an 8 x 8 board, the clocks. Only
+  // clear_board must be understood.
+  GtpAnswer answer = AskGtp(child, "name", kOpponentGrace);
+  if (answer.status == GtpStatus::kOk && !answer.text.empty() &&
+      answer.text.find('\n') == std::string::npos)
+    game.opponentName = answer.text;
+  if (answer.status == GtpStatus::kOk || answer.status == GtpStatus::kRefused) {
+    AskGtp(child, "boardsize 8", kOpponentGrace);
+    answer = AskGtp(child, "clear_board", kOpponentGrace);
+  }
+  if (answer.status != GtpStatus::kOk)
+    forfeit(theirSide, "failed at the start: " + DescribeGtpFailure(answer));
+  if (game.forfeitSide == 0) {
+    answer = AskGtp(
+        child,
+        "time_settings " + std::to_string(static_cast<long long>(std::ceil(theirLimit))) + " 0 0",
+        kOpponentGrace);
+    if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused)
+      forfeit(theirSide, "failed at time_settings: " + DescribeGtpFailure(answer));
+  }
+
+  while (game.forfeitSide == 0 && !GameOver(session.board)) {
+    const Side side = session.side;
+    Square move = kNoMove;
+    if (!SideHasMove(session.board, side)) {
+      // A pass: told to the opponent, whose refusal of it does not matter
+      // (many engines see the pass on their own board).
+      answer = AskGtp(child, std::string("play ") + ColourWord(side) + " pass", kOpponentGrace);
+      if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused) {
+        forfeit(theirSide, "failed after a pass: " + DescribeGtpFailure(answer));
+        break;
+      }
+    } else if (ply < static_cast<int>(opening.size()) || side == game.ourSide) {
+      if (ply < static_cast<int>(opening.size())) {
+        move = opening[ply];
+      } else {
+        const EngineReply reply = RunEngineTurn(session, side, true);
+        move = reply.move;
+        if (session.usedTime[side] > session.timeLimit[side] + kOpponentGrace) {
+          forfeit(side, "ran past its time");
+          break;
+        }
+      }
+      answer = AskGtp(child, std::string("play ") + ColourWord(side) + " " + GtpVertex(move),
+                      kOpponentGrace);
+      if (answer.status != GtpStatus::kOk) {
+        forfeit(theirSide,
+                "did not take the legal " + GtpVertex(move) + ": " + DescribeGtpFailure(answer));
+        break;
+      }
+    } else {
+      const Seconds left = theirLimit - session.usedTime[side];
+      answer =
+          AskGtp(child,
+                 std::string("time_left ") + ColourWord(side) + " " +
+                     std::to_string(static_cast<long long>(std::max(0.0, std::floor(left)))) + " 0",
+                 kOpponentGrace);
+      if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused) {
+        forfeit(side, "failed at time_left: " + DescribeGtpFailure(answer));
+        break;
+      }
+      const auto start = SteadyClock::now();
+      // Past its time by more than the grace, the engine has lost.
+      answer = AskGtp(child, std::string("genmove ") + ColourWord(side),
+                      std::max(0.0, left + kOpponentGrace));
+      session.usedTime[side] += SecondsSince(start);
+      if (answer.status != GtpStatus::kOk) {
+        forfeit(side, "failed at genmove: " + DescribeGtpFailure(answer));
+        break;
+      }
+      if (session.usedTime[side] > theirLimit + kOpponentGrace) {
+        forfeit(side, "ran past its time");
+        break;
+      }
+      const GenmoveKind kind = ParseGenmove(answer.text, move);
+      if (kind == GenmoveKind::kResign) {
+        forfeit(side, "resigned");
+        break;
+      }
+      if (kind == GenmoveKind::kBad) {
+        forfeit(side, "answered '" + answer.text + "', which is no move");
+        break;
+      }
+      if (kind == GenmoveKind::kPass) move = kNoMove;
+    }
+    std::string refused;
+    if (!PlaySessionMove(session, side, move, refused)) {
+      forfeit(side, "played " + GtpVertex(move) + ": " + refused);
+      break;
+    }
+    game.transcript += TranscriptSquare(move);
+    ++ply;
+  }
+
+  if (game.forfeitSide == 0) {
+    AskGtp(child, "quit", kOpponentGrace);
+    StabilityFeatures discs;
+    CountDiscs(session.board, discs);
+    game.blackDiscs = discs.black.Discs;
+    game.whiteDiscs = discs.white.Discs;
+  } else {
+    // A forfeited game counts 64 to 0 for the other side.
+    game.blackDiscs = game.forfeitSide == kBlack ? 0 : 64;
+    game.whiteDiscs = 64 - game.blackDiscs;
+  }
+  StopChild(child, 1.0);
+  game.usedTime[kBlack] = session.usedTime[kBlack];
+  game.usedTime[kWhite] = session.usedTime[kWhite];
+  return game;
+}
+
+double EloFromScore(double score) {
+  const double s = std::clamp(score, 1e-6, 1 - 1e-6);
+  return -400.0 * std::log10(1.0 / s - 1.0);
+}
+
+namespace {
+
+std::string Signed(double v, int decimals) {
+  std::string text = FormatReal(v, 0, decimals);
+  if (v > 0) text.insert(text.begin(), '+');
+  return text;
+}
+
+// An Elo difference as text; a score of all or nothing has none.
+std::string EloText(double score) {
+  if (score >= 1) return "+inf";
+  if (score <= 0) return "-inf";
+  return Signed(EloFromScore(score), 0);
+}
+
+// Plays games 1..N, up to `jobs` at a time, each in a process of its own;
+// `done` is called in game order.
+template <typename Done>
+bool PlayGames(const MatchOptions& options, Done done) {
+  if (options.jobs <= 1) {
+    for (int g = 1; g <= options.games; ++g)
+      if (!done(PlayGtpGame(options, g))) return false;
+    return true;
+  }
+  struct Running {
+    int game;
+    int fd;
+    pid_t pid;
+    std::string text;
+  };
+  std::vector<Running> running;
+  std::map<int, MatchGame> finished;
+  int next = 1, reported = 1;
+  bool ok = true;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  while (ok && (next <= options.games || !running.empty())) {
+    while (next <= options.games && static_cast<int>(running.size()) < options.jobs) {
+      int fds[2];
+      if (pipe(fds) != 0) return false;
+      const pid_t pid = fork();
+      if (pid < 0) return false;
+      if (pid == 0) {
+        close(fds[0]);
+        const std::string text = EncodeGame(PlayGtpGame(options, next));
+        size_t at = 0;
+        while (at < text.size()) {
+          const ssize_t n = write(fds[1], text.data() + at, text.size() - at);
+          if (n <= 0) break;
+          at += static_cast<size_t>(n);
+        }
+        _exit(0);
+      }
+      close(fds[1]);
+      running.push_back(Running{next, fds[0], pid, ""});
+      ++next;
+    }
+    std::vector<pollfd> polls;
+    for (const Running& r : running) polls.push_back(pollfd{r.fd, POLLIN, 0});
+    if (poll(polls.data(), polls.size(), -1) < 0) continue;
+    for (size_t i = 0; i < polls.size(); ++i) {
+      if (polls[i].revents == 0) continue;
+      Running& r = running[i];
+      char buffer[4096];
+      const ssize_t n = read(r.fd, buffer, sizeof buffer);
+      if (n > 0) {
+        r.text.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      close(r.fd);
+      int status = 0;
+      waitpid(r.pid, &status, 0);
+      MatchGame game;
+      if (!DecodeGame(r.text, game)) {
+        game = MatchGame{};
+        game.number = r.game;
+        game.fault = "the process playing the game ended without a result";
+      }
+      finished[r.game] = game;
+      r.fd = -1;
+    }
+    running.erase(
+        std::remove_if(running.begin(), running.end(), [](const Running& r) { return r.fd < 0; }),
+        running.end());
+    while (finished.count(reported)) {
+      if (!done(finished[reported])) ok = false;
+      finished.erase(reported++);
+      if (!ok) break;
+    }
+  }
+  for (Running& r : running) {
+    kill(r.pid, SIGKILL);
+    waitpid(r.pid, nullptr, 0);
+    close(r.fd);
+  }
+  return ok;
+}
+
+}  // namespace
+
+int RunGtpMatch(const MatchOptions& options) {
+  const Program& program = *options.program;
+  std::FILE* gamesFile = nullptr;
+  if (!options.gamesFile.empty()) {
+    gamesFile = std::fopen(options.gamesFile.c_str(), "w");
+    if (gamesFile == nullptr) {
+      std::fprintf(stderr, "othello-tool: match: cannot write %s\n", options.gamesFile.c_str());
+      return 1;
+    }
+  }
+  std::string command;
+  for (const std::string& word : options.opponent) command += (command.empty() ? "" : " ") + word;
+  std::string minutes = FormatReal(options.minutes, 0, 2) + " minutes a side";
+  if (OpponentMinutes(options) != options.minutes)
+    minutes = FormatReal(options.minutes, 0, 2) + " minutes for " + program.name + ", " +
+              FormatReal(OpponentMinutes(options), 0, 2) + " for the opponent";
+  std::printf("%s against '%s': %d games, %s, openings of %d plies, seed %llu\n", program.name,
+              command.c_str(), options.games, minutes.c_str(), options.openingPlies,
+              static_cast<unsigned long long>(options.seed));
+  std::fflush(stdout);
+
+  int wins = 0, draws = 0, losses = 0, played = 0;
+  int ourOverTime = 0, theirOverTime = 0;
+  long long discDifference = 0;
+  std::vector<double> points;
+  std::string opponentName = Basename(options.opponent[0]);
+  bool started = true;
+  const Seconds ourLimit = options.minutes * 60.0, theirLimit = OpponentMinutes(options) * 60.0;
+  PlayGames(options, [&](const MatchGame& game) {
+    if (!game.fault.empty() && game.forfeitSide == 0) {
+      std::fprintf(stderr, "othello-tool: match: game %d: %s\n", game.number, game.fault.c_str());
+      started = false;
+      return false;
+    }
+    opponentName = game.opponentName;
+    const Side us = game.ourSide;
+    const int ours = us == kBlack ? game.blackDiscs : game.whiteDiscs;
+    const int theirs = us == kBlack ? game.whiteDiscs : game.blackDiscs;
+    ++played;
+    if (ours > theirs)
+      ++wins;
+    else if (ours == theirs)
+      ++draws;
+    else
+      ++losses;
+    points.push_back(ours > theirs ? 1.0 : ours == theirs ? 0.5 : 0.0);
+    discDifference += ours - theirs;
+    ourOverTime += game.usedTime[us] > ourLimit;
+    theirOverTime += game.usedTime[Opponent(us)] > theirLimit;
+    if (!game.fault.empty()) std::printf("%s\n", game.fault.c_str());
+    const std::string black = us == kBlack ? program.name : game.opponentName;
+    const std::string white = us == kBlack ? game.opponentName : program.name;
+    std::printf("game %d: black %s %d, white %s %d; time black %s s, white %s s\n", game.number,
+                black.c_str(), game.blackDiscs, white.c_str(), game.whiteDiscs,
+                FormatReal(game.usedTime[kBlack], 0, 2).c_str(),
+                FormatReal(game.usedTime[kWhite], 0, 2).c_str());
+    std::fflush(stdout);
+    if (gamesFile != nullptr) {
+      std::fprintf(gamesFile, "%s %d-%d", game.transcript.c_str(), game.blackDiscs,
+                   game.whiteDiscs);
+      if (game.forfeitSide != 0)
+        std::fprintf(gamesFile, " %s forfeits", ColourWord(game.forfeitSide));
+      std::fprintf(gamesFile, "\n");
+      std::fflush(gamesFile);
+    }
+    return true;
+  });
+  if (gamesFile != nullptr) std::fclose(gamesFile);
+  if (!started) return 1;
+
+  // Elo with a 95 % interval from the spread of the per-game points.
+  const double n = played;
+  const double score = (wins + 0.5 * draws) / n;
+  double variance = 0;
+  for (double p : points) variance += (p - score) * (p - score);
+  variance /= n;
+  const double margin = 1.96 * std::sqrt(variance / n);
+  std::printf(
+      "%s: wins %d, draws %d, losses %d; score %s of %d (%s %%); mean disc difference %s; "
+      "Elo %s (95 %% interval %s to %s); over the time limit: %s %d, %s %d\n",
+      program.name, wins, draws, losses, FormatReal(wins + 0.5 * draws, 0, 1).c_str(), played,
+      FormatReal(100.0 * score, 0, 1).c_str(),
+      Signed(static_cast<double>(discDifference) / n, 2).c_str(), EloText(score).c_str(),
+      EloText(score - margin).c_str(), EloText(score + margin).c_str(), program.name, ourOverTime,
+      opponentName.c_str(), theirOverTime);
+  return 0;
+}
+
+}  // namespace orv

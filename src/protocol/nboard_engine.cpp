@@ -1,0 +1,283 @@
+#include "protocol/nboard_engine.h"
+
+#include <cctype>
+#include <sstream>
+#include <vector>
+
+#include "platform/format.h"
+#include "protocol/protocol_text.h"
+
+namespace orv {
+namespace {
+
+// A move with its optional "/eval/time": the square and the time (< 0: none).
+bool ParseMoveText(const std::string& text, Square& square, Seconds& seconds) {
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : text) {
+    if (c == '/') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  fields.push_back(field);
+  if (fields.size() > 3) return false;
+  const VertexKind kind = ParseVertex(fields[0], square);
+  if (kind != VertexKind::kSquare && kind != VertexKind::kPass) return false;
+  double value = 0;
+  if (fields.size() >= 2 && !fields[1].empty() && !ParseNumber(fields[1], value)) return false;
+  seconds = -1;
+  if (fields.size() == 3 && !fields[2].empty()) {
+    if (!ParseNumber(fields[2], value) || value < 0) return false;
+    seconds = value;
+  }
+  return true;
+}
+
+// GGF clock "[[h:]m:]s", possibly followed by "/..." extensions: seconds.
+bool ParseClock(const std::string& text, Seconds& seconds) {
+  const std::string main = text.substr(0, text.find('/'));
+  seconds = 0;
+  std::string part;
+  int parts = 0;
+  for (size_t i = 0; i <= main.size(); ++i) {
+    if (i == main.size() || main[i] == ':') {
+      double v = 0;
+      if (!ParseNumber(part, v) || v < 0 || ++parts > 3) return false;
+      seconds = seconds * 60 + v;
+      part.clear();
+    } else {
+      part += main[i];
+    }
+  }
+  return true;
+}
+
+// The engine's value for the NBoard lines, from the mover's view.
+std::string Eval(double value) { return FormatReal(value, 0, 2); }
+
+}  // namespace
+
+bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& why) {
+  const size_t open = ggf.find("(;");
+  const size_t close = ggf.rfind(";)");
+  if (open == std::string::npos || close == std::string::npos || close < open + 2) {
+    why = "no GGF game (;...;)";
+    return false;
+  }
+  EngineSession s = session;
+  Board board;
+  Side side;
+  StandardPosition(board, side);
+  bool haveBoard = false;
+  Seconds limit = -1;
+  struct GgfMove {
+    Side side;
+    Square square;
+    Seconds seconds;
+  };
+  std::vector<GgfMove> moves;
+  size_t i = open + 2;
+  while (i < close) {
+    if (std::isspace(static_cast<unsigned char>(ggf[i]))) {
+      ++i;
+      continue;
+    }
+    size_t keyEnd = i;
+    while (keyEnd < close && std::isalpha(static_cast<unsigned char>(ggf[keyEnd]))) ++keyEnd;
+    if (keyEnd == i || keyEnd >= close || ggf[keyEnd] != '[') {
+      why = "malformed GGF near '" + ggf.substr(i, 10) + "'";
+      return false;
+    }
+    const size_t valueEnd = ggf.find(']', keyEnd);
+    if (valueEnd == std::string::npos || valueEnd > close) {
+      why = "unclosed GGF property";
+      return false;
+    }
+    const std::string key = ggf.substr(i, keyEnd - i);
+    const std::string value = ggf.substr(keyEnd + 1, valueEnd - keyEnd - 1);
+    i = valueEnd + 1;
+    if (key == "GM") {
+      if (Lower(value) != "othello") {
+        why = "not an Othello game (GM[" + value + "])";
+        return false;
+      }
+    } else if (key == "TY") {
+      if (value.empty() || value.find_first_not_of("8") != std::string::npos) {
+        why = "only the 8 x 8 board (TY[" + value + "])";
+        return false;
+      }
+    } else if (key == "BO") {
+      std::istringstream in(value);
+      std::string size, cells, mover;
+      in >> size >> cells >> mover;
+      std::string extra;
+      if (size != "8" || cells.size() != 64 || mover.size() != 1 || (in >> extra)) {
+        why = "bad BO[" + value + "]";
+        return false;
+      }
+      for (int k = 0; k < 64; ++k) {
+        const char c = cells[k];
+        Cell cell = kEmpty;
+        if (c == '*' || c == 'X' || c == 'x' || c == 'B' || c == 'b')
+          cell = kBlack;
+        else if (c == 'O' || c == 'o' || c == 'W' || c == 'w')
+          cell = kWhite;
+        else if (c != '-' && c != '.') {
+          why = "bad BO[" + value + "]";
+          return false;
+        }
+        board.at(k % 8 + 1, k / 8 + 1) = cell;
+      }
+      const char m = mover[0];
+      if (m == '*' || m == 'X' || m == 'x' || m == 'B' || m == 'b')
+        side = kBlack;
+      else if (m == 'O' || m == 'o' || m == 'W' || m == 'w')
+        side = kWhite;
+      else {
+        why = "bad BO[" + value + "]";
+        return false;
+      }
+      haveBoard = true;
+    } else if (key == "TI") {
+      if (!ParseClock(value, limit)) {
+        why = "bad TI[" + value + "]";
+        return false;
+      }
+    } else if (key == "B" || key == "W") {
+      GgfMove move{key == "B" ? kBlack : kWhite, kNoMove, -1};
+      if (!ParseMoveText(value, move.square, move.seconds)) {
+        why = "bad move " + key + "[" + value + "]";
+        return false;
+      }
+      moves.push_back(move);
+    }
+  }
+  if (!haveBoard) {
+    why = "no BO[] start position";
+    return false;
+  }
+  SetSessionPosition(s, board, side);
+  if (limit > 0) s.timeLimit[kBlack] = s.timeLimit[kWhite] = limit;
+  s.usedTime[kBlack] = s.usedTime[kWhite] = 0;
+  for (const GgfMove& move : moves) {
+    std::string refused;
+    if (!PlaySessionMove(s, move.side, move.square, refused)) {
+      why = std::string(move.side == kBlack ? "B[" : "W[") + TranscriptSquare(move.square) +
+            "]: " + refused;
+      return false;
+    }
+    if (move.seconds > 0) s.usedTime[move.side] += move.seconds;
+  }
+  session = s;
+  return true;
+}
+
+std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
+  std::string line = rawLine;
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  if (words.empty()) return "";
+  EngineSession& s = engine.session;
+  const std::string& command = words[0];
+  auto refuse = [&](const std::string& reason) {
+    return "status refused " + command + ": " + reason + "\n";
+  };
+
+  if (command == "nboard") {
+    long long version = 0;
+    if (words.size() != 2 || !ParseWhole(words[1], 0, INT32_MAX, version))
+      return refuse("nboard VERSION");
+    if (version != 2) return refuse("protocol version 2 only");
+    return std::string("set myname ") + s.program->name + "\n";
+  }
+  if (command == "set") {
+    if (words.size() < 2) return refuse("set what");
+    if (words[1] == "depth") {
+      long long v = 0;
+      if (words.size() != 3 || !ParseWhole(words[2], 1, 60, v)) return refuse("set depth NUMBER");
+      engine.depth = static_cast<int>(v);
+      return "";
+    }
+    if (words[1] == "contempt") {
+      double v = 0;
+      return words.size() == 3 && ParseNumber(words[2], v) ? "" : refuse("set contempt NUMBER");
+    }
+    if (words[1] == "game") {
+      const size_t at = line.find("game") + 4;
+      std::string why;
+      if (!LoadGgfGame(s, line.substr(at), why)) return refuse(why);
+      engine.lastGoValid = false;
+      return "";
+    }
+    return refuse("unknown setting");
+  }
+  if (command == "move") {
+    Square square;
+    Seconds seconds = -1;
+    if (words.size() != 2 || !ParseMoveText(words[1], square, seconds))
+      return refuse("move SQUARE[/EVAL[/TIME]]");
+    std::string why;
+    // A move of the opponent while the side to move has none: its pass was left out.
+    const bool impliedPass = !(square == kNoMove) && !SideHasMove(s.board, s.side) &&
+                             SideHasMove(s.board, Opponent(s.side));
+    if (impliedPass) PlaySessionMove(s, s.side, kNoMove, why);
+    const Side side = s.side;
+    if (!PlaySessionMove(s, side, square, why)) {
+      if (impliedPass) UndoSessionMove(s);
+      return refuse(why);
+    }
+    if (seconds < 0 && engine.lastGoValid && square == engine.lastGoMove)
+      seconds = engine.lastGoSeconds;
+    if (seconds > 0) s.usedTime[side] += seconds;
+    engine.lastGoValid = false;
+    return "";
+  }
+  if (command == "go") {
+    if (words.size() != 1) return refuse("go takes nothing");
+    const EngineReply reply = RunEngineTurn(s, s.side, false);
+    engine.lastGoMove = reply.move;
+    engine.lastGoSeconds = reply.seconds;
+    engine.lastGoValid = true;
+    std::string text = "=== " + TranscriptSquare(reply.move);
+    if (!(reply.move == kNoMove))
+      text += "/" + Eval(reply.value) + "/" + FormatReal(reply.seconds, 0, 2);
+    return text + "\n";
+  }
+  if (command == "hint") {
+    long long count = 0;
+    if (words.size() != 2 || !ParseWhole(words[1], 1, 64, count)) return refuse("hint NUMBER");
+    const EngineReply reply = RunEngineTurn(s, s.side, false);
+    // One line: the engine names its own move only.
+    std::string text = "status thinking\n";
+    if (!(reply.move == kNoMove))
+      text += "search " + TranscriptSquare(reply.move) + " " + Eval(reply.value) + " 0 " +
+              std::to_string(TaggedDepth(reply.value)) + "\n";
+    return text + "status\n";
+  }
+  if (command == "ping") {
+    long long n = 0;
+    if (words.size() != 2 || !ParseWhole(words[1], INT64_MIN, INT64_MAX, n))
+      return refuse("ping NUMBER");
+    return "pong " + words[1] + "\n";
+  }
+  if (command == "learn" || command == "analyze") return "";
+  return refuse("unknown command");
+}
+
+int RunNboardEngine(NboardEngine& engine, std::FILE* in, std::FILE* out) {
+  std::string line;
+  while (ReadInputLine(in, line)) {
+    const std::string answer = AnswerNboard(engine, line);
+    if (answer.empty()) continue;
+    std::fputs(answer.c_str(), out);
+    std::fflush(out);
+  }
+  return 0;
+}
+
+}  // namespace orv

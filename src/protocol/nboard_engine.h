@@ -1,0 +1,35 @@
+#pragma once
+// The NBoard engine (protocol version 2): the game comes as GGF in "set
+// game" and grows by "move"; "go" and "hint" ask the program's engine, "ping"
+// is answered after the work in front of it. Lines it refuses get a status
+// line saying so and change nothing.
+
+#include <cstdio>
+#include <string>
+
+#include "protocol/engine_session.h"
+
+namespace orv {
+
+struct NboardEngine {
+  EngineSession session;
+  int depth = 0;  // "set depth": accepted; the engine searches by its budgets
+  // The last "go": its square and time, charged to the side when the GUI
+  // plays that square back without a time of its own.
+  Square lastGoMove = kNoMove;
+  Seconds lastGoSeconds = 0;
+  bool lastGoValid = false;
+};
+
+// The output lines for one input line, each ending in '\n' (may be empty).
+std::string AnswerNboard(NboardEngine& engine, const std::string& line);
+
+// Reads lines from `in` until its end, answering each on `out` at once.
+// Returns the exit status (0).
+int RunNboardEngine(NboardEngine& engine, std::FILE* in, std::FILE* out);
+
+// A GGF game: its start position, moves and clocks into the session. False
+// with a reason, the session unchanged, when the text is no playable game.
+bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& why);
+
+}  // namespace orv

@@ -1,0 +1,71 @@
+#include "protocol/protocol_text.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace orv {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool ParseWhole(const std::string& text, long long lo, long long hi, long long& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtoll(text.c_str(), &end, 10);
+  return *end == '\0' && errno == 0 && value >= lo && value <= hi;
+}
+
+bool ParseNumber(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return *end == '\0' && std::isfinite(value);
+}
+
+VertexKind ParseVertex(const std::string& text, Square& square) {
+  const std::string t = Lower(text);
+  if (t == "pass" || t == "pa") {
+    square = kNoMove;
+    return VertexKind::kPass;
+  }
+  if (t.size() < 2 || t.size() > 3 || t[0] < 'a' || t[0] > 'z') return VertexKind::kMalformed;
+  for (size_t i = 1; i < t.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(t[i]))) return VertexKind::kMalformed;
+  const int column = t[0] - 'a' + 1;
+  const int row = std::atoi(t.c_str() + 1);
+  if (column > 8 || row < 1 || row > 8) return VertexKind::kOffBoard;
+  square = Square{static_cast<uint8_t>(column), static_cast<uint8_t>(row)};
+  return VertexKind::kSquare;
+}
+
+std::string GtpVertex(Square square) {
+  if (square == kNoMove) return "PASS";
+  return std::string{static_cast<char>('A' + square.column - 1),
+                     static_cast<char>('0' + square.row)};
+}
+
+std::string TranscriptSquare(Square square) {
+  if (square == kNoMove) return "pa";
+  return std::string{static_cast<char>('a' + square.column - 1),
+                     static_cast<char>('0' + square.row)};
+}
+
+bool ReadInputLine(std::FILE* in, std::string& line) {
+  line.clear();
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(in)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any;
+}
+
+}  // namespace orv

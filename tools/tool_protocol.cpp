@@ -1,0 +1,125 @@
+// ORVEX's and ORVAN's engines for other programs: a GTP engine, an NBoard
+// engine, and matches against any GTP engine run as a child process.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "eval/eval.h"
+#include "orvan_program.h"
+#include "orvex_program.h"
+#include "platform/child_process.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "protocol/gtp_engine.h"
+#include "protocol/match_runner.h"
+#include "protocol/nboard_engine.h"
+#include "tool_common.h"
+#include "tool_protocol.h"
+
+namespace orv::tool {
+namespace {
+
+// True when "--name" is followed by an empty argument.
+bool HasEmptyOption(int argc, char** argv, const char* name) {
+  const std::string flag = std::string("--") + name;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (flag == argv[i] && argv[i + 1][0] == '\0') return true;
+  return false;
+}
+
+// "--engine orvex|orvan", ORVEX when absent.
+const Program& TakeEngineOption(int& argc, char** argv) {
+  const std::string name = TakeTextOption(argc, argv, "engine", "orvex");
+  if (name == "orvex") return kOrvexProgram;
+  if (name == "orvan") return kOrvanProgram;
+  BadArguments("--engine: '" + name + "' is neither orvex nor orvan");
+}
+
+// The engine's options, its random generator seeded and the log file tried.
+struct EngineOptions {
+  const Program* program;
+  std::string logFile;
+};
+
+EngineOptions TakeEngineOptions(int& argc, char** argv) {
+  EngineOptions options;
+  options.program = &TakeEngineOption(argc, argv);
+  const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
+  if (HasEmptyOption(argc, argv, "log")) BadArguments("--log needs a file name");
+  options.logFile = TakeTextOption(argc, argv, "log", "");
+  ExpectNoMoreArguments(argc, argv, 1);
+  if (!options.logFile.empty()) {
+    std::FILE* f = std::fopen(options.logFile.c_str(), "wb");
+    if (f == nullptr) BadArguments("--log: cannot write '" + options.logFile + "'");
+    std::fclose(f);
+  }
+  if (seed >= 0)
+    SeedRandom(static_cast<uint64_t>(seed));
+  else
+    SeedRandomFromClock();
+  return options;
+}
+
+int RunGtp(int argc, char** argv) {
+  const EngineOptions options = TakeEngineOptions(argc, argv);
+  static GtpEngine engine;
+  StartSession(engine.session, *options.program, options.logFile);
+  return RunGtpEngine(engine, stdin, stdout);
+}
+
+int RunNboard(int argc, char** argv) {
+  const EngineOptions options = TakeEngineOptions(argc, argv);
+  static NboardEngine engine;
+  StartSession(engine.session, *options.program, options.logFile);
+  return RunNboardEngine(engine, stdin, stdout);
+}
+
+const ToolRegistrar gtpCommand(
+    {"gtp", "gtp [--engine orvex|orvan] [--seed N] [--log FILE]",
+     "the engine (ORVEX's unless named) as a GTP engine on standard input and output; "
+     "search-log lines to FILE",
+     RunGtp});
+const ToolRegistrar nboardCommand(
+    {"nboard", "nboard [--engine orvex|orvan] [--seed N] [--log FILE]",
+     "the engine (ORVEX's unless named) as an NBoard engine (protocol 2) on standard input and "
+     "output; search-log lines to FILE",
+     RunNboard});
+
+}  // namespace
+
+bool HasOpponentOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--opponent") return true;
+  return false;
+}
+
+int RunOpponentMatch(int argc, char** argv) {
+  MatchOptions options;
+  const std::string opponent = TakeTextOption(argc, argv, "opponent", "");
+  options.program = &TakeEngineOption(argc, argv);
+  options.games = static_cast<int>(TakeIntOption(argc, argv, "games", 2, 1, 100000));
+  options.minutes = TakeRealOption(argc, argv, "minutes", 2, 0.001, 100000);
+  options.opponentMinutes = TakeRealOption(argc, argv, "opponent-minutes", 0, 0.001, 100000);
+  options.openingPlies = static_cast<int>(TakeIntOption(argc, argv, "openings", 4, 0, 20));
+  const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
+  if (HasEmptyOption(argc, argv, "games-file")) BadArguments("--games-file needs a file name");
+  options.gamesFile = TakeTextOption(argc, argv, "games-file", "");
+  options.jobs = static_cast<int>(TakeIntOption(argc, argv, "jobs", 1, 1, 64));
+  ExpectNoMoreArguments(argc, argv, 1);
+  std::string why;
+  if (!SplitCommandLine(opponent, options.opponent, why)) BadArguments("--opponent: " + why);
+  if (!options.gamesFile.empty()) {
+    std::FILE* f = std::fopen(options.gamesFile.c_str(), "w");
+    if (f == nullptr) BadArguments("--games-file: cannot write '" + options.gamesFile + "'");
+    std::fclose(f);
+  }
+  if (!ProgramExists(options.opponent[0]))
+    BadArguments("--opponent: no program '" + options.opponent[0] + "' to start");
+  // Without a seed the openings and draws start from the clock.
+  options.seed =
+      seed >= 0 ? static_cast<uint64_t>(seed) : static_cast<uint64_t>(ReadClock() * 100.0);
+  return RunGtpMatch(options);
+}
+
+}  // namespace orv::tool
