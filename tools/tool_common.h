@@ -27,8 +27,8 @@ struct ToolRegistrar {
   explicit ToolRegistrar(const ToolCommand& command);
 };
 
-// Prints "othello-tool: " + message as one line on standard error and exits
-// with status 2.
+// Prints "othello-tool: " + message as one line on standard error (control
+// characters as '?', cut after 300 characters) and exits with status 2.
 [[noreturn]] void BadArguments(const std::string& message);
 
 // A position: 64 characters row by row (A1, B1, ..., H1, A2, ..., H8), X black,

@@ -9,6 +9,13 @@
 
 namespace orv {
 
+// The time limits whose seconds still fit the move record's time field of 8
+// characters with two decimals: up to 99999.99 (about 27 hours), and down to
+// -9999.99, since a zero or negative limit is accepted and handed unchanged to
+// the time budget.
+constexpr Seconds kMaxTimeLimit = 99999.99;
+constexpr Seconds kMinTimeLimit = -9999.99;
+
 struct GameSettings {
   int round = 0;  // as the program holds it (ORVAN: 0..255)
   std::string moveRecordName, gameRecordName, searchLogName;  // "p"+round+".txt"/".par"/".log"

@@ -26,9 +26,8 @@ std::string Trimmed(const std::string& line) {
   return line.substr(first, last - first + 1);
 }
 
-// A typed number is the whole line, blanks around it aside: an optional sign
-// and digits for a whole number; plain decimal notation for a real (no
-// hexadecimal, infinity or NaN). False when the line holds anything else.
+// A typed number is the whole line, blanks around it aside. A whole number is
+// an optional sign and digits; false when the line holds anything else.
 bool ParseWholeNumber(const std::string& line, long long& value) {
   std::string text = Trimmed(line);
   size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
@@ -43,22 +42,37 @@ bool ParseWholeNumber(const std::string& line, long long& value) {
   return true;
 }
 
-bool ParseRealNumber(const std::string& line, double& value) {
+// A time limit is a plain decimal number of minutes: an optional sign, digits
+// with at most one decimal point; no exponent, comma, infinity or NaN. Its
+// seconds must fit the move record's time field (width 8, two decimals),
+// which also keeps every time budget finite. A limit that would be written as
+// -0.00 (such as -0) counts as 0.
+bool ParseMinutes(const std::string& line, double& minutes) {
   std::string text = Trimmed(line);
-  bool digit = false;
-  for (char c : text) {
+  size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+  bool digit = false, point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
     if (c >= '0' && c <= '9') {
       digit = true;
-    } else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') {
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
       return false;
     }
   }
   if (!digit) return false;
-  errno = 0;
-  char* end = nullptr;
-  double parsed = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || !std::isfinite(parsed)) return false;
-  value = parsed;
+  double parsed = std::strtod(text.c_str(), nullptr);
+  // The field shows the seconds rounded to hundredths, so the bounds apply to
+  // that rounded value (the first test keeps llround in range).
+  const double seconds = parsed * 60;
+  if (!(seconds > 2 * kMinTimeLimit && seconds < 2 * kMaxTimeLimit)) return false;
+  const long long hundredths = std::llround(seconds * 100);
+  if (hundredths > std::llround(kMaxTimeLimit * 100) ||
+      hundredths < std::llround(kMinTimeLimit * 100))
+    return false;
+  if (hundredths == 0 && parsed <= 0) parsed = 0;
+  minutes = parsed;
   return true;
 }
 
@@ -78,9 +92,9 @@ long long ReadWholeNumber(long long low, long long high) {
   return value;
 }
 
-double ReadRealNumber() {
+double ReadMinutes() {
   double value = 0;
-  if (!ParseRealNumber(ReadNumberLine(), value)) RunTimeError(kInvalidNumericFormat);
+  if (!ParseMinutes(ReadNumberLine(), value)) RunTimeError(kInvalidNumericFormat);
   return value;
 }
 
@@ -93,6 +107,26 @@ char AskLetter(const std::string& question, const std::string& answers) {
   for (;;) {
     std::string answer = ConsoleReadLine();
     if (!answer.empty() && answers.find(answer[0]) != std::string::npos) return answer[0];
+    ConsoleWrite(question);
+  }
+}
+
+// The opponent's name goes into record lines as typed, so a control
+// character (a CR would split the line, an escape would drive the terminal)
+// is refused: the question is asked again in white. Bytes from 0x80 up stay.
+bool HasControlCharacter(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+std::string ReadName(const std::string& question) {
+  ConsoleColour(kColourGreen);
+  ConsoleWrite(question);
+  ConsoleColour(kColourWhite);
+  for (;;) {
+    std::string name = ConsoleReadLine();
+    if (!HasControlCharacter(name)) return name;
     ConsoleWrite(question);
   }
 }
@@ -155,15 +189,12 @@ void SetupDialog(const Program& program, GameSettings& settings, Board& board, S
       ConsoleWriteLine("Soubory se zadanym kolem uz existuji!");
     }
 
-    ConsoleColour(kColourGreen);
-    ConsoleWrite("Zadejte jmeno hrace : ");
-    ConsoleColour(kColourWhite);
-    settings.opponentName = CutText(ConsoleReadLine());
+    settings.opponentName = CutText(ReadName("Zadejte jmeno hrace : "));
 
     ConsoleColour(kColourGreen);
     ConsoleWrite("Zadejte casovy limit na partii v minutach : ");
     ConsoleColour(kColourWhite);
-    settings.timeLimit = ReadRealNumber() * 60;
+    settings.timeLimit = ReadMinutes() * 60;
 
     char colour = AskLetter("Ma program " + name + " cerne kameny? a/n ", "an");
     if (colour == 'a') {

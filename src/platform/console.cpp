@@ -20,6 +20,7 @@ struct ConsoleState {
   std::string input;  // scripted input
   size_t inputPos = 0;
   std::string* output = nullptr;  // scripted output
+  bool midLine = false;           // the real console's last text did not end a line
 };
 ConsoleState consoleState;
 
@@ -35,6 +36,15 @@ RawMode rawMode;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
 struct sigaction oldActions[sizeof kSignals / sizeof kSignals[0]];
 
+void OnSignal(int sig);
+
+void InstallHandler(int sig, struct sigaction* old) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, old);
+}
+
 void OnSignal(int sig) {
   if (sig == SIGCONT) {
     // Back from a stop while a key is awaited: raw mode again.
@@ -42,15 +52,17 @@ void OnSignal(int sig) {
     return;
   }
   if (rawMode.active) tcsetattr(STDIN_FILENO, TCSANOW, &rawMode.saved);
-  if (sig == SIGTSTP) {
-    // Stop with the terminal restored; SIGCONT brings raw mode back.
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    signal(SIGTSTP, OnSignal);
-    return;
-  }
+  // The signal is blocked while its handler runs: unblock it, so that the
+  // default action (stop, or end) happens here and not after the return.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
   signal(sig, SIG_DFL);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
+  // Only a stop comes back here, once the program is continued (SIGCONT has
+  // brought raw mode back by then): the handler is installed again.
+  InstallHandler(sig, nullptr);
 }
 
 void EnterRawMode() {
@@ -59,11 +71,8 @@ void EnterRawMode() {
   rawMode.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   rawMode.raw.c_cc[VMIN] = 1;
   rawMode.raw.c_cc[VTIME] = 0;
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
   for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-    sigaction(kSignals[i], &action, &oldActions[i]);
+    InstallHandler(kSignals[i], &oldActions[i]);
   rawMode.active = 1;
   tcsetattr(STDIN_FILENO, TCSANOW, &rawMode.raw);
 }
@@ -100,6 +109,7 @@ void Emit(std::string_view text) {
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  if (!text.empty()) consoleState.midLine = text.back() != '\n';
 }
 
 // Escape sequences only go to a terminal; a log of the dialog stays plain text.
@@ -160,6 +170,11 @@ int ConsoleReadKey() {
   if (tty) LeaveRawMode();
   if (c < 0) RunTimeError(kDiskReadError);
   return c;
+}
+
+void ConsoleFinishLine() {
+  if (consoleState.scripted || !consoleState.midLine || !StdoutIsTerminal()) return;
+  Emit("\n");
 }
 
 void UseScriptedConsole(std::string input, std::string* output) {

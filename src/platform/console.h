@@ -14,6 +14,9 @@ void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text = {});
 std::string ConsoleReadLine();  // the line without its end
 int ConsoleReadKey();           // one key, no echo (raw mode only while reading)
+// On a terminal, ends the line that a prompt left open, so that a message
+// written next (a run-time error) stands on a line of its own.
+void ConsoleFinishLine();
 
 // True when standard error is a terminal (progress lines go there only then).
 bool StandardErrorIsTerminal();

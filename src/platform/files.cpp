@@ -85,6 +85,12 @@ int ReadChar(TextFile& file) {
   return c == EOF ? -1 : c;
 }
 
+void FlushTextFile(TextFile& file) {
+  RequireOpen(file);
+  errno = 0;
+  if (std::fflush(file.handle) != 0) RunTimeError(RunTimeCodeFromErrno(errno, true));
+}
+
 void CloseTextFile(TextFile& file) {
   if (!file.handle) return;
   errno = 0;

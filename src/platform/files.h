@@ -22,6 +22,9 @@ void WriteLine(TextFile& file, std::string_view text = {});  // text + CR LF
 bool ReadLine(TextFile& file, std::string& line);
 // Reads one character; -1 at the end of the file.
 int ReadChar(TextFile& file);
+// Hands what was written so far to the system, so that a killed program
+// leaves every finished line on disk.
+void FlushTextFile(TextFile& file);
 void CloseTextFile(TextFile& file);
 
 // True when `name` is an ordinary file (not a directory, device or pipe).

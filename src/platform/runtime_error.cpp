@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/console.h"
+
 namespace orv {
 namespace {
 void (*shutdownHook)() = nullptr;
@@ -51,6 +53,7 @@ void ThrowOnRunTimeError(bool enable) { throwOnError = enable; }
 void RunTimeError(int code) {
   if (throwOnError) throw RunTimeFailure{code};
   RunShutdownHook();
+  ConsoleFinishLine();
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", RunTimeErrorText(code).c_str());
   std::exit(code);

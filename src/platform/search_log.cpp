@@ -31,7 +31,10 @@ void LogText(SearchLog& log, std::string_view text) {
 
 void LogLineEnd(SearchLog& log) {
   if (!log.fileName.empty()) {
+    // Each finished line goes to the file at once: a search that is cut off
+    // (a killed program, a full disk) leaves every line before the cut.
     WriteText(log.file, "\r\n");
+    FlushTextFile(log.file);
   } else {
     log.captured.append("\r\n");
   }

@@ -200,6 +200,26 @@ TEST_F(Dialog, LongNamesAreCutTo255) {
   EXPECT_EQ(settings_.matchTitle, std::string(250, 'y') + " - OR");
 }
 
+// A name goes into the record lines as typed: bytes from 0x80 up stay, a
+// control character (CR, escape, ...) makes the question come again.
+TEST_F(Dialog, NamesWithControlCharactersAreAskedAgain) {
+  std::string high;
+  for (int c = 0x80; c <= 0xFF; ++c) high.push_back(static_cast<char>(c));
+  Run(kOrvexProgram, "7\n" + high.substr(0, 100) + "\n1\nn\na\n\n");
+  EXPECT_EQ(settings_.opponentName, high.substr(0, 100));
+  std::filesystem::remove("p7.log");
+  for (const char* bad : {"a\rb", "\x1b[2J", "tab\there", "del\x7f", "nul"}) {
+    SCOPED_TRACE(bad);
+    std::string typed = bad;
+    if (typed == "nul") typed = std::string("n\0l", 3);
+    output_.clear();
+    Run(kOrvexProgram, "7\n" + typed + "\nNovak\n1\nn\na\n\n");
+    EXPECT_EQ(settings_.opponentName, "Novak");
+    EXPECT_TRUE(Shows("{c2}Zadejte jmeno hrace : {c15}Zadejte jmeno hrace : {c2}Zadejte casovy"));
+    std::filesystem::remove("p7.log");
+  }
+}
+
 // "k" ends the program before the search log exists, in the dialog and in the
 // position entry.
 TEST_F(Dialog, AnswerKEndsTheProgramWithoutFiles) {
@@ -224,7 +244,8 @@ TEST_F(Dialog, EndOfInputIsAReadError) {
 TEST_F(Dialog, ANumberThatCannotBeReadIsError106) {
   for (const char* input :
        {"abc\n", "7x\n", "7 8\n", "0x10\n", "32768\n", "-32769\n", "99999999999999999999\n",
-        "7\nX\nten\n", "7\nX\n1,5\n", "7\nX\ninf\n", "7\nX\nnan\n", "7\nX\n1e999\n", "7\nX\n.\n"}) {
+        "7\nX\nten\n", "7\nX\n1,5\n", "7\nX\ninf\n", "7\nX\nnan\n", "7\nX\n1e999\n", "7\nX\n.\n",
+        "100000\n", "1e3\n", "7.0\n", " 7.5 \n"}) {
     SCOPED_TRACE(input);
     EXPECT_EQ(ErrorOf(kOrvexProgram, input), kInvalidNumericFormat);
     EXPECT_EQ(FileCount(), 0);
@@ -232,13 +253,62 @@ TEST_F(Dialog, ANumberThatCannotBeReadIsError106) {
   EXPECT_EQ(ErrorOf(kOrvanProgram, "5000000000\n"), kInvalidNumericFormat);
 }
 
-TEST_F(Dialog, TimeLimitIsNotValidated) {
-  Run(kOrvexProgram, "7\nX\n-2\na\na\n\n");
-  EXPECT_EQ(settings_.timeLimit, -120);
-  EXPECT_TRUE(Shows("Casovy limit pro program je   : -120.00 sekund \n"));
-  std::filesystem::remove("p7.log");
-  Run(kOrvexProgram, "7\nX\n1e1\na\na\n\n");
-  EXPECT_EQ(settings_.timeLimit, 600);
+// A time limit is a plain decimal number of minutes whose seconds fit the
+// record's field "Casovy limit : " (width 8, two decimals); anything else is
+// error 106 before any file exists. Blank lines before it are passed over.
+TEST_F(Dialog, TimeLimitTable) {
+  constexpr double kRefused = 1e9;
+  struct Case {
+    const char* typed;
+    double seconds;  // kRefused: run-time error 106
+    const char* summary;
+  } cases[] = {
+      {"1e308", kRefused, ""},
+      {"1e3", kRefused, ""},
+      {"inf", kRefused, ""},
+      {"nan", kRefused, ""},
+      {"--5", kRefused, ""},
+      {"-166.7", kRefused, ""},
+      {"5-", kRefused, ""},
+      {"7,5", kRefused, ""},
+      {"1.2.3", kRefused, ""},
+      {"99999999999999999999", kRefused, ""},
+      {"1666.7", kRefused, ""},
+      {"0x10", kRefused, ""},
+      {".", kRefused, ""},
+      {"7 5", kRefused, ""},
+      {"0", 0, "  0.00"},
+      {"0.001", 0.06, "  0.06"},
+      {" 7.5 ", 450, "450.00"},
+      {"\n\n7.5", 450, "450.00"},
+      {".5", 30, " 30.00"},
+      {"10.", 600, "600.00"},
+      {"1666.6665", 99999.99, "99999.99"},
+      // Zero and negative limits go to the time budget unchanged; none is
+      // written as -0.00.
+      {"-0", 0, "  0.00"},
+      {"-0.00001", 0, "  0.00"},
+      {"-5", -300, "-300.00"},
+      {"+5", 300, "300.00"},
+      {"-166.6665", -9999.99, "-9999.99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string input = std::string("7\nX\n") + c.typed + "\na\na\n\n";
+    output_.clear();
+    if (c.seconds == kRefused) {
+      EXPECT_EQ(ErrorOf(kOrvexProgram, input), kInvalidNumericFormat);
+      EXPECT_EQ(ErrorOf(kOrvanProgram, input), kInvalidNumericFormat);
+      EXPECT_EQ(FileCount(), 0);
+      continue;
+    }
+    Run(kOrvexProgram, input);
+    EXPECT_NEAR(settings_.timeLimit, c.seconds, 1e-9);
+    EXPECT_TRUE(Shows(std::string("Casovy limit pro program je   : ") + c.summary + " sekund \n"));
+    std::filesystem::remove("p7.log");
+  }
+  // An empty line and then the end of the input is a read error, not a number.
+  EXPECT_EQ(ErrorOf(kOrvexProgram, "7\nX\n\n"), kDiskReadError);
 }
 
 // "p" hands over to the position entry; the board comes back row-first.

@@ -220,5 +220,27 @@ TEST_F(FilesTest, SearchLogToAFileAndToAString) {
   EXPECT_EQ(captured.captured, "ORVAN\r\nx\r\n");
 }
 
+// A search-log line is in the file as soon as it ends, while the log is still
+// open (a killed program keeps it); a full disk fails at that line's end.
+TEST_F(FilesTest, SearchLogLinesReachTheFileAtTheirEnd) {
+  SearchLog log;
+  log.fileName = P("p5.log");
+  CreateSearchLog(log, "ORVEX");
+  OpenSearchLog(log);
+  LogText(log, "1.uroven");
+  LogLineEnd(log);
+  LogText(log, "2.uro");
+  EXPECT_EQ(Slurp(dir / "p5.log"), "ORVEX\r\n1.uroven\r\n");
+  CloseSearchLog(log);
+
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  SearchLog full;
+  full.fileName = "/dev/full";
+  OpenSearchLog(full);
+  LogText(full, "1.uroven");
+  EXPECT_EQ(CodeOf([&] { LogLineEnd(full); }), 101);
+  if (full.file.handle) std::fclose(full.file.handle);
+}
+
 }  // namespace
 }  // namespace orv
