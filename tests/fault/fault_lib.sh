@@ -23,9 +23,11 @@
 here_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here_lib/../../scripts/e2e/lib.sh"
 
-# A tmux server of the suite's own: sessions never meet those of other tests,
-# and its shells start with the signal actions of this script's caller.
-tmux() { command tmux -L "orv_fault_$$" "$@"; }
+# A tmux server of the suite's own: sessions never meet those of other tests.
+# Its shells start with the default signal actions even when this script's
+# caller ignores some (a job started in the background ignores SIGINT), so a
+# signal reaches the program as it would from an operator's terminal.
+tmux() { command env --default-signal=HUP,INT,QUIT,TERM,TSTP tmux -L "orv_fault_$$" "$@"; }
 
 tried=0
 failed=0
