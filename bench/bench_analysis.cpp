@@ -15,10 +15,10 @@
 
 #include "analysis/exact_solver.h"
 #include "board/bitboard.h"
-#include "engine_orvex/endgame.h"
 #include "engine/engine_contract.h"
+#include "engine_orvex/endgame.h"
+#include "engine_orvex/positions.h"
 #include "eval/eval.h"
-#include "orvex_endgame/positions.h"
 #include "platform/search_log.h"
 
 namespace orv {
@@ -52,13 +52,10 @@ int OrvexExactValue(const BenchPosition& p, uint64_t& nodes) {
   Seconds moveBudget = 0, endgameBudget = 1e9;
   std::string bestLine;
   EngineContext context{log, moveBudget, endgameBudget, bestLine};
-  MoveMap map;
-  uint8_t count = 0;
-  GenerateMoveMap(p.board, p.side, map, count);
   Square move = kNoMove;
   double value = 0;
   uint8_t complete = 0;
-  SolveEndgame(p.board, p.side, map, move, value, complete, context);
+  SolveEndgame(p.board, p.side, move, value, complete, context);
   nodes += context.nodes;
   return static_cast<int>(std::lround(value / 100.0));
 }
@@ -75,7 +72,6 @@ std::vector<int> analysisValues16;
 // One iteration solves the whole set; the table is cleared (untimed) before
 // every position, so no solve profits from an earlier one.
 void ExactSolveSet(benchmark::State& state, int empties, bool orvex) {
-  InitLineTables();
   const std::vector<BenchPosition>& set = PositionSet(empties);
   std::vector<double> seconds(set.size());
   std::vector<int> values(set.size());

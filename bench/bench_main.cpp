@@ -47,8 +47,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       default: return 1;
     }
   }
-  void Note(const std::string& name, const std::string& suffix, double ns, double PairTimes::*field) {
-    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+  void Note(const std::string& name, const std::string& suffix, double ns,
+            double PairTimes::*field) {
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
       pairs_[name.substr(0, name.size() - suffix.size())].*field = ns;
   }
   std::map<std::string, PairTimes> pairs_;

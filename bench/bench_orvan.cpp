@@ -35,12 +35,10 @@ constexpr uint64_t kOrvanSeed = 15092000;
 struct Position {
   Board board;
   Side side;
-  MoveMap map;
 };
 
 const std::vector<Position>& Positions() {
   static const std::vector<Position> positions = [] {
-    InitLineTables();
     std::vector<Position> out;
     for (const char* text : kOrvanPositions) {
       Position p;
@@ -49,8 +47,6 @@ const std::vector<Position>& Positions() {
         p.board.at(i % 8 + 1, i / 8 + 1) = c == 'X' ? kBlack : c == 'O' ? kWhite : kEmpty;
       }
       p.side = text[65] == 'X' ? kBlack : kWhite;
-      uint8_t count;
-      GenerateMoveMap(p.board, p.side, p.map, count);
       out.push_back(p);
     }
     return out;
@@ -77,9 +73,9 @@ void OrvanSuite(benchmark::State& state) {
       double value;
       uint64_t nodes;
       if constexpr (reference) {
-        ref::RefOrvanSearch(p.board, p.side, p.map, move, value, moveBudget, kOrvanDepth, nodes);
+        ref::RefOrvanSearch(p.board, p.side, move, value, moveBudget, kOrvanDepth, nodes);
       } else {
-        OrvanSearch(p.board, p.side, p.map, move, value, context);
+        OrvanSearch(p.board, p.side, move, value, context);
         nodes = context.nodes;
       }
       benchmark::DoNotOptimize(value);

@@ -11,7 +11,6 @@ namespace orv {
 namespace {
 
 void GtpForcedGenmove(benchmark::State& state) {
-  InitLineTables();
   GtpEngine engine;
   StartSession(engine.session, kOrvexProgram, "");
   // A1 is black's only move: white on B1, black on C1.

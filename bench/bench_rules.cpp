@@ -25,7 +25,6 @@ struct Sample {
 
 const std::vector<Sample>& Samples() {
   static const std::vector<Sample> samples = [] {
-    InitLineTables();
     std::mt19937_64 rng(1234);
     std::vector<Sample> out;
     while (out.size() < 4096) {
@@ -35,7 +34,8 @@ const std::vector<Sample>& Samples() {
       BitPosition p = ToBits(s.board, s.side);
       Bits moves = LegalMoves(p.own, p.opp);
       if (!moves) continue;
-      for (int pick = static_cast<int>(rng() % PopCount(moves)); pick > 0; --pick) moves &= moves - 1;
+      for (int pick = static_cast<int>(rng() % PopCount(moves)); pick > 0; --pick)
+        moves &= moves - 1;
       s.move = SquareOf(LowestSquare(moves));
       ToColourBits(s.board, s.black, s.white);
       s.features = ComputeStability(s.board);
@@ -142,11 +142,13 @@ void ComputeStabilityBits(benchmark::State& state) {
 }
 
 void EvaluateFast(benchmark::State& state) {
-  Run(state, [](const Sample& s) { benchmark::DoNotOptimize(Evaluate(s.board, s.features, s.side)); });
+  Run(state,
+      [](const Sample& s) { benchmark::DoNotOptimize(Evaluate(s.board, s.features, s.side)); });
 }
 void EvaluateReference(benchmark::State& state) {
-  Run(state,
-      [](const Sample& s) { benchmark::DoNotOptimize(ref::RefEvaluate(s.board, s.features, s.side)); });
+  Run(state, [](const Sample& s) {
+    benchmark::DoNotOptimize(ref::RefEvaluate(s.board, s.features, s.side));
+  });
 }
 void EvaluateBits(benchmark::State& state) {
   Run(state, [](const Sample& s) {

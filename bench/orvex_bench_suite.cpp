@@ -37,7 +37,6 @@ struct BenchEngineSetup {
 
 template <typename Run>
 BenchFigures TimeRuns(const char* const* positions, int count, Run run) {
-  InitLineTables();
   BenchFigures figures;
   for (int i = 0; i < count; ++i) {
     Board board;
@@ -60,39 +59,39 @@ BenchFigures TimeRuns(const char* const* positions, int count, Run run) {
 // Midgame searches of every midgame position to kMidgameDepth.
 BenchFigures RunMidgameSuite(bool reference) {
   constexpr int count = sizeof kMidgamePositions / sizeof kMidgamePositions[0];
-  return TimeRuns(kMidgamePositions, count, [reference](const Board& board, Side side,
-                                                        const MoveMap& map) -> uint64_t {
-    BenchEngineSetup setup;
-    setup.context.depthCap = kMidgameDepth;
-    Square move;
-    double value;
-    if (!reference) {
-      MidgameSearch(board, side, map, move, value, setup.context);
-      return setup.context.nodes;
-    }
-    uint64_t nodes = 0;
-    ref::RefMidgameSearch(board, side, map, move, value, setup.moveBudget, kMidgameDepth,
-                          setup.log, setup.bestLine, nodes);
-    return nodes;
-  });
+  return TimeRuns(kMidgamePositions, count,
+                  [reference](const Board& board, Side side, const MoveMap& map) -> uint64_t {
+                    BenchEngineSetup setup;
+                    setup.context.depthCap = kMidgameDepth;
+                    Square move;
+                    double value;
+                    if (!reference) {
+                      MidgameSearch(board, side, move, value, setup.context);
+                      return setup.context.nodes;
+                    }
+                    uint64_t nodes = 0;
+                    ref::RefMidgameSearch(board, side, map, move, value, setup.moveBudget,
+                                          kMidgameDepth, setup.log, setup.bestLine, nodes);
+                    return nodes;
+                  });
 }
 
 // Full solves of every endgame position.
 BenchFigures RunEndgameSuite(bool reference) {
   constexpr int count = sizeof kEndgamePositions / sizeof kEndgamePositions[0];
-  return TimeRuns(kEndgamePositions, count, [reference](const Board& board, Side side,
-                                                        const MoveMap& map) -> uint64_t {
-    BenchEngineSetup setup;
-    Square square{0, 0};
-    double value;
-    uint8_t complete;
-    if (!reference) {
-      SolveEndgame(board, side, map, square, value, complete, setup.context);
-    } else {
-      ref::RefSolveEndgame(board, side, map, square, value, complete, setup.context);
-    }
-    return setup.context.nodes;
-  });
+  return TimeRuns(kEndgamePositions, count,
+                  [reference](const Board& board, Side side, const MoveMap& /*map*/) -> uint64_t {
+                    BenchEngineSetup setup;
+                    Square square{0, 0};
+                    double value;
+                    uint8_t complete;
+                    if (!reference) {
+                      SolveEndgame(board, side, square, value, complete, setup.context);
+                    } else {
+                      ref::RefSolveEndgame(board, side, square, value, complete, setup.context);
+                    }
+                    return setup.context.nodes;
+                  });
 }
 
 }  // namespace orv::bench

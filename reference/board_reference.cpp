@@ -60,26 +60,24 @@ void Scan(const Board& board, Side side, const std::vector<Pos>& line, int step,
     bool own = cell == side;
     bool opp = cell == 3 - side;
     switch (state) {
-      case 0:
-        state = own ? 3 : opp ? 1 : 0;
-        break;
-      case 1:
-        state = own ? 2 : opp ? 1 : 0;
-        break;
+      case 0: state = own ? 3 : opp ? 1 : 0; break;
+      case 1: state = own ? 2 : opp ? 1 : 0; break;
       case 2:
-        if (own) state = 2;
-        else if (opp) state = 4;
+        if (own)
+          state = 2;
+        else if (opp)
+          state = 4;
         else {
           oppMap.at(p.c, p.r) = 1;
           state = 0;
         }
         break;
-      case 3:
-        state = own ? 3 : opp ? 4 : 0;
-        break;
+      case 3: state = own ? 3 : opp ? 4 : 0; break;
       case 4:
-        if (own) state = 2;
-        else if (opp) state = 4;
+        if (own)
+          state = 2;
+        else if (opp)
+          state = 4;
         else {
           ownMap.at(p.c, p.r) = 1;
           state = 0;
@@ -241,8 +239,9 @@ Board RandomOneColourBoard(std::mt19937_64& rng, Side side, int discs) {
 
 Board RandomTestBoard(std::mt19937_64& rng) {
   switch (rng() % 9) {
-    case 0: case 1: case 2:
-      return RandomPlayoutBoard(rng, static_cast<int>(rng() % 64));
+    case 0:
+    case 1:
+    case 2: return RandomPlayoutBoard(rng, static_cast<int>(rng() % 64));
     case 3: return RandomFilledBoard(rng, 0);
     case 4: return RandomFilledBoard(rng, 1);
     case 5: return RandomFilledBoard(rng, 2 + static_cast<int>(rng() % 12));

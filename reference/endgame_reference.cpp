@@ -1,9 +1,9 @@
 #include "reference/endgame_reference.h"
 
-#include "reference/board_reference.h"
 #include "platform/format.h"
 #include "platform/random.h"
 #include "platform/search_log.h"
+#include "reference/board_reference.h"
 
 namespace orv::ref {
 namespace {
@@ -47,8 +47,8 @@ std::string RefStatusLine(int depth, Square s, double value, uint64_t nodes, dou
 }  // namespace
 
 void RefEndgameSearch(RefEndgameDriver& driver, const Board& board, Side side, int depth,
-                      double alpha, double beta, Square& best, double& bestValue,
-                      uint8_t& complete, Seconds limit) {
+                      double alpha, double beta, Square& best, double& bestValue, uint8_t& complete,
+                      Seconds limit) {
   // 1.
   driver.nodes = driver.nodes + 1;
   complete = 1;
@@ -129,21 +129,20 @@ void RefEndgameSearch(RefEndgameDriver& driver, const Board& board, Side side, i
     if (opponentCount > 0) {
       Square childSquare{0, 0};
       double childValue = 0;
-      RefEndgameSearch(driver, board, opponent, depth, -beta, -a, childSquare, childValue,
-                       complete, limit);
+      RefEndgameSearch(driver, board, opponent, depth, -beta, -a, childSquare, childValue, complete,
+                       limit);
       if (complete == 0) return;
       bestValue = -childValue;
     } else {
       const int own = CountSide(board, side);
       const int opposing = CountSide(board, opponent);
-      bestValue =
-          RefFinalScore(static_cast<int16_t>(own), static_cast<int16_t>(opposing)) * 100.0;
+      bestValue = RefFinalScore(static_cast<int16_t>(own), static_cast<int16_t>(opposing)) * 100.0;
     }
   }
 }
 
-void RefSolveEndgame(const Board& board, Side side, const MoveMap& /*moveMap*/, Square& square,
-                     double& value, uint8_t& complete, EngineContext& context) {
+void RefSolveEndgame(const Board& board, Side side, Square& square, double& value,
+                     uint8_t& complete, EngineContext& context) {
   // 1.
   Square hint = square;
   square = Square{0, 0};

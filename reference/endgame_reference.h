@@ -18,13 +18,13 @@ struct RefEndgameDriver {
 };
 
 void RefEndgameSearch(RefEndgameDriver& driver, const Board& board, Side side, int depth,
-                      double alpha, double beta, Square& best, double& bestValue,
-                      uint8_t& complete, Seconds limit);
+                      double alpha, double beta, Square& best, double& bestValue, uint8_t& complete,
+                      Seconds limit);
 
 // The driver: the passes, their log lines and the depth-tagged result, as
 // SolveEndgame; uses context.endgameBudget and context.searchLog and sets
 // context.nodes.
-void RefSolveEndgame(const Board& board, Side side, const MoveMap& moveMap, Square& square,
-                     double& value, uint8_t& complete, EngineContext& context);
+void RefSolveEndgame(const Board& board, Side side, Square& square, double& value,
+                     uint8_t& complete, EngineContext& context);
 
 }  // namespace orv::ref

@@ -151,11 +151,15 @@ double RefEvaluate(const Board& board, const StabilityFeatures& features, Side s
   uint8_t ms, mo;
   RefScanMoveMaps(board, s, ownMap, ms, oppMap, mo);
   if (ms > mo) {
-    if (mo > 0) v = v + 0.1 * (ms - mo) / mo;
-    else v = v + 1.5;
+    if (mo > 0)
+      v = v + 0.1 * (ms - mo) / mo;
+    else
+      v = v + 1.5;
   } else {
-    if (ms > 0) v = v - 0.1 * (mo - ms) / ms;
-    else v = v - 1.5;
+    if (ms > 0)
+      v = v - 0.1 * (mo - ms) / ms;
+    else
+      v = v - 1.5;
   }
 
   if (oppMap.at(1, 1) || oppMap.at(1, 8) || oppMap.at(8, 1) || oppMap.at(8, 8)) v = v - 1.0;

@@ -21,8 +21,8 @@ int16_t RefFinalScore(int16_t own, int16_t other);
 // What the literal analysis went through, for tests that must show their
 // boards reach the rarer paths.
 struct RefStabilityTrace {
-  int cycleHits = 0;   // supports met while still in progress
-  int propagated = 0;  // PropagateStability calls
+  int cycleHits = 0;           // supports met while still in progress
+  int propagated = 0;          // PropagateStability calls
   uint8_t StabLevel[65] = {};  // final levels, [1..64]
 };
 

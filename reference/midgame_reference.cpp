@@ -51,8 +51,8 @@ bool MoveValue(RefMidgameDriver& driver, const Board& b, Side side, int depth, d
   return true;
 }
 
-void WriteStatusPart(SearchLog& log, int depth, Square s, double v, uint64_t nodes,
-                     Seconds elapsed, uint8_t complete) {
+void WriteStatusPart(SearchLog& log, int depth, Square s, double v, uint64_t nodes, Seconds elapsed,
+                     uint8_t complete) {
   LogText(log, FormatInt(depth));
   LogText(log, ".uroven ");
   LogText(log, FormatInt(s.column));

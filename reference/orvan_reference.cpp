@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "reference/eval_reference.h"
 #include "platform/random.h"
 #include "reference/board_reference.h"
+#include "reference/eval_reference.h"
 
 namespace orv::ref {
 
@@ -17,8 +17,8 @@ double RefOrvanLeafValue(const StabilityFeatures& features, Side side) {
   const SideFeatures& own = side == kBlack ? features.black : features.white;
   const SideFeatures& other = opponent == kBlack ? features.black : features.white;
   const int16_t ownLevels[6] = {0, own.Level1, own.Level2, own.Level3, own.Level4, own.Level5};
-  const int16_t otherLevels[6] = {0, other.Level1, other.Level2, other.Level3, other.Level4,
-                                  other.Level5};
+  const int16_t otherLevels[6] = {
+      0, other.Level1, other.Level2, other.Level3, other.Level4, other.Level5};
   double s = 0;
   for (int k = 1; k <= 5; ++k) {
     s = (ownLevels[k] * kWeights[k] + s) - otherLevels[k] * kWeights[k];
@@ -118,8 +118,8 @@ void RefOrvanNegamax(RefOrvanDriver& driver, Board board, Side side, int depth, 
   }
 }
 
-void RefOrvanSearch(const Board& board, Side side, const MoveMap& /*moveMap*/, Square& move,
-                    double& value, Seconds moveBudget, int depthCap, uint64_t& nodes) {
+void RefOrvanSearch(const Board& board, Side side, Square& move, double& value, Seconds moveBudget,
+                    int depthCap, uint64_t& nodes) {
   RefOrvanDriver driver;
   driver.moveBudget = moveBudget;
   move = Square{0, 0};
@@ -136,8 +136,10 @@ void RefOrvanSearch(const Board& board, Side side, const MoveMap& /*moveMap*/, S
   }
   // Round to 0.0001, halves away from zero, then carry the level.
   value = std::round(value * 10000.0) / 10000.0;
-  if (value >= 0) value = value + level / 1000000.0;
-  else value = value - level / 1000000.0;
+  if (value >= 0)
+    value = value + level / 1000000.0;
+  else
+    value = value - level / 1000000.0;
   nodes = driver.nodes;
 }
 

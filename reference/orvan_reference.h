@@ -22,7 +22,7 @@ void RefOrvanNegamax(RefOrvanDriver& driver, Board board, Side side, int depth, 
                      Square& best, double& bestValue, uint8_t& complete);
 
 // The deepening, levels 1..min(15, depthCap); `nodes` gets the RefOrvanNegamax calls.
-void RefOrvanSearch(const Board& board, Side side, const MoveMap& moveMap, Square& move,
-                    double& value, Seconds moveBudget, int depthCap, uint64_t& nodes);
+void RefOrvanSearch(const Board& board, Side side, Square& move, double& value, Seconds moveBudget,
+                    int depthCap, uint64_t& nodes);
 
 }  // namespace orv::ref

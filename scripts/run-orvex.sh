@@ -7,7 +7,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" build >/dev/null
 cd "$here"
-if [ -x "$root/build/bin/orvex" ]; then
-  exec "$root/build/bin/orvex"
-fi
-exec "$root/build/bin/othello-tool" help
+exec "$root/build/bin/orvex"

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the optimised build first, then the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, checks the layout of the sources, builds and runs every test: the
+# optimised build first, then the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then (when clang is installed) a clang build at
+# the baseline instruction-set level, which uses the portable forms of the
+# board's vector code, with the tests that need no window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
+
+scripts/format.sh --check
 
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$jobs")
@@ -12,3 +17,12 @@ scripts/build.sh build
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ORV_SANITIZED=1 ctest --output-on-failure -j "$jobs" -LE no-sanitize)
+
+if command -v clang++ >/dev/null; then
+  CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release \
+    -DORV_ISA_LEVEL=x86-64 >/dev/null
+  cmake --build build-clang -j "$jobs"
+  (cd build-clang && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
+else
+  echo "test: clang++ not installed, the clang build is skipped"
+fi

@@ -5,16 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "analysis/exact_solver.h"
 #include "board/bitboard.h"
 #include "board/board.h"
-#include "engine_orvex/midgame.h"
 #include "engine/engine_contract.h"
+#include "engine_orvex/midgame.h"
 #include "eval/eval.h"
 #include "game/tournament_files.h"
 #include "platform/clock.h"
@@ -37,13 +37,13 @@ constexpr int kMaxExactEmpties = 30;
 
 // What the review found for one ply.
 struct PlyReview {
-  int number = 0;      // 1, 2, ... in the line finally played
-  Side side = kBlack;  // the side that moved (or passed)
-  Square move;         // (0, 0) a pass
-  double logged = 0;   // the value in the move record
-  int empties = 0;     // empty squares before the ply
-  bool exact = false;  // reviewed by the exact solver
-  Square best;         // the analysis' best move
+  int number = 0;          // 1, 2, ... in the line finally played
+  Side side = kBlack;      // the side that moved (or passed)
+  Square move;             // (0, 0) a pass
+  double logged = 0;       // the value in the move record
+  int empties = 0;         // empty squares before the ply
+  bool exact = false;      // reviewed by the exact solver
+  Square best;             // the analysis' best move
   double bestValue = 0;    // for the side that moved: discs (exact) or ORVEX's units
   double playedValue = 0;  // of the move played, likewise
   int lost = 0;            // exact phase: discs the move played gave away
@@ -81,10 +81,7 @@ void MidgameBest(const Board& board, Side side, int depth, Square& move, double&
   Seconds moveBudget = 1e9, endgameBudget = 0;
   std::string bestLine;
   EngineContext context{log, moveBudget, endgameBudget, bestLine, depth, 0};
-  MoveMap map;
-  uint8_t count = 0;
-  GenerateMoveMap(board, side, map, count);
-  MidgameSearch(board, side, map, move, value, context);
+  MidgameSearch(board, side, move, value, context);
 }
 
 // The value of `move` for `side` as the midgame search at `depth` scores its
@@ -104,7 +101,8 @@ double MidgameMoveValue(analysis::ExactSolver& solver, const Board& board, Side 
   int best = -1;
   double value = 0;
   PrincipalLine line;
-  SearchNode(state, opp, own, Opponent(side), childDepth, -10000.0, 10000.0, best, value, line);
+  SearchNode(state, opp, own, Opponent(side), childDepth, -kOpenBound, kOpenBound, best, value,
+             line);
   return -value;
 }
 
@@ -151,9 +149,8 @@ GameReview ReviewGame(const MoveRecord& record, int exactEmpties, int depth, boo
         r.lost = best.value - played;
       } else {
         MidgameBest(board, side, depth, r.best, r.bestValue);
-        r.playedValue = r.best == ply.move
-                            ? r.bestValue
-                            : MidgameMoveValue(solver, board, side, ply.move, depth);
+        r.playedValue = r.best == ply.move ? r.bestValue
+                                           : MidgameMoveValue(solver, board, side, ply.move, depth);
       }
       uint8_t ok = 0;
       PlayMove(board, ply.move.column, ply.move.row, side, board, ok);
@@ -169,7 +166,8 @@ GameReview ReviewGame(const MoveRecord& record, int exactEmpties, int depth, boo
     BrokenRecord(record, record.resultLineNumber,
                  "the result " + std::to_string(record.blackDiscs) + " : " +
                      std::to_string(record.whiteDiscs) + " is not the game's " +
-                     std::to_string(counts.black.Discs) + " : " + std::to_string(counts.white.Discs));
+                     std::to_string(counts.black.Discs) + " : " +
+                     std::to_string(counts.white.Discs));
   review.finalBoard = board;
   review.finalScore = FinalScore(counts.black.Discs, counts.white.Discs);
 
@@ -193,7 +191,8 @@ std::string Units(double v) { return FormatReal(v, 0, 3); }
 void PrintReview(const GameReview& review) {
   const MoveRecord& record = review.record;
   std::printf("%s\n", record.title.c_str());
-  if (record.typedStart) std::printf("start: typed-in position, %s to move\n", SideName(record.firstSide));
+  if (record.typedStart)
+    std::printf("start: typed-in position, %s to move\n", SideName(record.firstSide));
   std::printf("ply side  move  logged        analysis\n");
   for (const PlyReview& r : review.plies) {
     std::string logged = "-";
@@ -294,9 +293,8 @@ void PrintGgf(const GameReview& review) {
       board += cell == kBlack ? '*' : cell == kWhite ? 'O' : '-';
     }
   board += side == kBlack ? " *" : " O";
-  std::string ggf = "(;GM[Othello]PB[" + GgfText(black) +
-                    "]PW[" + GgfText(white) + "]RE[" + Signed(review.finalScore) + ".00]TY[8]BO[" +
-                    board + "]";
+  std::string ggf = "(;GM[Othello]PB[" + GgfText(black) + "]PW[" + GgfText(white) + "]RE[" +
+                    Signed(review.finalScore) + ".00]TY[8]BO[" + board + "]";
   for (const PlyReview* r : PlayedPlies(review))
     ggf += std::string(r->side == kBlack ? "B[" : "W[") + LowerSquare(r->move) + "]";
   std::printf("%s;)\n", ggf.c_str());
@@ -373,13 +371,14 @@ void DrawValueGraph(const GameReview& review, const std::string& path) {
              yOf(values[i]));
   }
   SetColour(4);
-  for (size_t i = 0; i < values.size(); ++i) FillCircle(xOf(static_cast<int>(i)), yOf(values[i]), 2);
+  for (size_t i = 0; i < values.size(); ++i)
+    FillCircle(xOf(static_cast<int>(i)), yOf(values[i]), 2);
   if (!WriteScreenPng(screen, path)) std::exit(2);
 }
 
 int RunAnalyze(int argc, char** argv) {
-  const int exactEmpties =
-      static_cast<int>(TakeIntOption(argc, argv, "exact", kDefaultExactEmpties, 0, kMaxExactEmpties));
+  const int exactEmpties = static_cast<int>(
+      TakeIntOption(argc, argv, "exact", kDefaultExactEmpties, 0, kMaxExactEmpties));
   const int depth = static_cast<int>(TakeIntOption(argc, argv, "depth", kDefaultDepth, 2, 15));
   const std::string png = TakeTextOption(argc, argv, "png", "");
   const bool transcript = TakeFlag(argc, argv, "transcript");
@@ -418,8 +417,7 @@ int RunAnalyze(int argc, char** argv) {
 }
 
 const ToolRegistrar analyzeCommand(
-    {"analyze",
-     "analyze FILE [--exact E] [--depth D] [--png GRAPH.png] [--transcript] [--ggf]",
+    {"analyze", "analyze FILE [--exact E] [--depth D] [--png GRAPH.png] [--transcript] [--ggf]",
      "replays a move record (p<round>.txt) and reviews every ply: the last E (20) empty squares "
      "exactly, before that ORVEX's search to depth D (8); a summary, optionally a value graph, "
      "the transcript and a GGF record",

@@ -18,8 +18,9 @@ std::vector<ToolCommand>& ToolCommands() {
 ToolRegistrar::ToolRegistrar(const ToolCommand& command) {
   auto& commands = ToolCommands();
   commands.push_back(command);
-  std::sort(commands.begin(), commands.end(),
-            [](const ToolCommand& a, const ToolCommand& b) { return std::strcmp(a.name, b.name) < 0; });
+  std::sort(commands.begin(), commands.end(), [](const ToolCommand& a, const ToolCommand& b) {
+    return std::strcmp(a.name, b.name) < 0;
+  });
 }
 
 void BadArguments(const std::string& message) {
@@ -40,9 +41,12 @@ bool ParsePosition(const std::string& text, Board& board, Side& side) {
   for (int i = 0; i < 64; ++i) {
     const int column = i % 8 + 1, row = i / 8 + 1;
     switch (text[i]) {
-      case 'X': case 'x': b.at(column, row) = kBlack; break;
-      case 'O': case 'o': b.at(column, row) = kWhite; break;
-      case '-': case '.': b.at(column, row) = kEmpty; break;
+      case 'X':
+      case 'x': b.at(column, row) = kBlack; break;
+      case 'O':
+      case 'o': b.at(column, row) = kWhite; break;
+      case '-':
+      case '.': b.at(column, row) = kEmpty; break;
       default: return false;
     }
   }
@@ -51,9 +55,12 @@ bool ParsePosition(const std::string& text, Board& board, Side& side) {
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   if (i + 1 != text.size()) return false;
   const char s = text[i];
-  if (s == 'X' || s == 'x') side = kBlack;
-  else if (s == 'O' || s == 'o') side = kWhite;
-  else return false;
+  if (s == 'X' || s == 'x')
+    side = kBlack;
+  else if (s == 'O' || s == 'o')
+    side = kWhite;
+  else
+    return false;
   board = b;
   return true;
 }
@@ -86,7 +93,8 @@ std::string FormatPosition(const Board& board, Side side) {
 
 std::string SquareName(Square square) {
   if (square.column < 1 || square.column > 8 || square.row < 1 || square.row > 8) return "--";
-  return std::string{static_cast<char>('A' + square.column - 1), static_cast<char>('0' + square.row)};
+  return std::string{static_cast<char>('A' + square.column - 1),
+                     static_cast<char>('0' + square.row)};
 }
 
 bool ParseSquare(const std::string& text, Square& square) {
@@ -173,7 +181,8 @@ bool TakeFlag(int& argc, char** argv, const char* name) {
 }
 
 void ExpectNoMoreArguments(int argc, char** argv, int index) {
-  if (index < argc) BadArguments(std::string(argv[0]) + ": unexpected argument '" + argv[index] + "'");
+  if (index < argc)
+    BadArguments(std::string(argv[0]) + ": unexpected argument '" + argv[index] + "'");
 }
 
 }  // namespace orv::tool

@@ -15,8 +15,8 @@ namespace orv::tool {
 
 struct ToolCommand {
   const char* name;
-  const char* usage;    // the command's arguments, starting with its name
-  const char* summary;  // one line on what it prints
+  const char* usage;                  // the command's arguments, starting with its name
+  const char* summary;                // one line on what it prints
   int (*run)(int argc, char** argv);  // argv[0] is the command's name
 };
 

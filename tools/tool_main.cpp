@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "eval/eval.h"
 #include "tool_common.h"
 
 namespace {
@@ -13,7 +12,8 @@ void PrintUsage() {
   std::printf("usage: othello-tool COMMAND [ARGUMENTS]\n\n");
   std::printf("POSITION is 64 characters row by row from A1 to H8 (A1, B1, ..., H1, A2, ...),\n");
   std::printf("X black, O white, - empty, then a blank and the side to move, X or O.\n\n");
-  for (const auto& c : orv::tool::ToolCommands()) std::printf("  %s\n      %s\n", c.usage, c.summary);
+  for (const auto& c : orv::tool::ToolCommands())
+    std::printf("  %s\n      %s\n", c.usage, c.summary);
   std::printf("  help\n      this text\n");
 }
 
@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     PrintUsage();
     return 0;
   }
-  orv::InitLineTables();
   for (const auto& c : orv::tool::ToolCommands())
     if (std::strcmp(c.name, argv[1]) == 0) return c.run(argc - 1, argv + 1);
-  orv::tool::BadArguments(std::string("unknown command '") + argv[1] + "' (see: othello-tool help)");
+  orv::tool::BadArguments(std::string("unknown command '") + argv[1] +
+                          "' (see: othello-tool help)");
 }

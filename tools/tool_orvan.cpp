@@ -12,12 +12,12 @@
 #include "choice/chooser.h"
 #include "engine_orvan/orvan_search.h"
 #include "eval/eval.h"
+#include "orvan_program.h"
+#include "orvex_program.h"
 #include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/random.h"
 #include "platform/search_log.h"
-#include "orvan_program.h"
-#include "orvex_program.h"
 #include "tool_common.h"
 #include "tool_protocol.h"
 
@@ -34,7 +34,6 @@ int RunOrvan(int argc, char** argv) {
   TakePosition(argc, argv, i, board, side);
   ExpectNoMoreArguments(argc, argv, i);
 
-  InitLineTables();
   SeedRandom(static_cast<uint64_t>(seed));
   SearchLog log;
   Seconds moveBudget = budget, endgameBudget = 0;
@@ -46,12 +45,11 @@ int RunOrvan(int argc, char** argv) {
   Square move;
   double value = 0;
   const Seconds start = ReadClock();
-  OrvanSearch(board, side, map, move, value, context);
+  OrvanSearch(board, side, move, value, context);
   const Seconds seconds = ReadClock() - start;
   PrintEngineResult(move, value, context.nodes, seconds);
   return 0;
 }
-
 
 // One side of a match game: its program, the chooser's state and its clock.
 struct MatchPlayer {
@@ -94,8 +92,8 @@ bool PlayMatchGame(int game, MatchPlayer players[3], Board& board) {
     Square move = lastMove;
     double value = 0;
     const Seconds start = ReadClock();
-    ChooseMove(player.state, player.program->kind, board, side, map, lastMove,
-               player.usedTime, move, value);
+    ChooseMove(player.state, player.program->kind, board, side, map, lastMove, player.usedTime,
+               move, value);
     player.usedTime += ReadClock() - start;
 
     const std::string where = "match: game " + std::to_string(game) + " ply " +
@@ -104,8 +102,8 @@ bool PlayMatchGame(int game, MatchPlayer players[3], Board& board) {
     const bool onBoard = move.column >= 1 && move.column <= 8 && move.row >= 1 && move.row <= 8;
     if (!onBoard || map.at(move.column, move.row) != 1) {
       std::fprintf(stderr, "othello-tool: %s%s %s with a legal move in %s\n", where.c_str(),
-                   onBoard ? "played the illegal square" : "passed as",
-                   SquareName(move).c_str(), FormatPosition(before, side).c_str());
+                   onBoard ? "played the illegal square" : "passed as", SquareName(move).c_str(),
+                   FormatPosition(before, side).c_str());
       return false;
     }
     Board expected;
@@ -131,7 +129,6 @@ int RunMatch(int argc, char** argv) {
   // Without a seed the generator starts from the clock, as in the programs.
   const uint64_t seed = seedOption >= 0 ? static_cast<uint64_t>(seedOption)
                                         : static_cast<uint64_t>(ReadClock() * 100.0);
-  InitLineTables();
   SeedRandom(seed);
   std::printf("ORVEX against ORVAN: %lld games, %s minutes a side, seed %llu\n", games,
               FormatReal(minutes, 0, 2).c_str(), static_cast<unsigned long long>(seed));
@@ -164,9 +161,12 @@ int RunMatch(int argc, char** argv) {
     const Seconds limit = minutes * 60.0;
     orvexOverTime += orvexTime > limit;
     orvanOverTime += orvanTime > limit;
-    if (orvexDiscs > orvanDiscs) ++wins;
-    else if (orvexDiscs == orvanDiscs) ++draws;
-    else ++losses;
+    if (orvexDiscs > orvanDiscs)
+      ++wins;
+    else if (orvexDiscs == orvanDiscs)
+      ++draws;
+    else
+      ++losses;
     discDifference += orvexDiscs - orvanDiscs;
     std::printf("game %d: black %s %d, white %s %d; time black %s s, white %s s\n", game,
                 black->name, discs.black.Discs, white->name, discs.white.Discs,

@@ -8,8 +8,8 @@
 #include "analysis/exact_solver.h"
 #include "board/board.h"
 #include "choice/chooser.h"
-#include "engine_orvex/endgame.h"
 #include "engine/engine_contract.h"
+#include "engine_orvex/endgame.h"
 #include "eval/eval.h"
 #include "orvex_program.h"
 #include "platform/clock.h"
@@ -57,7 +57,7 @@ int RunSolve(int argc, char** argv) {
   double value = 0;
   uint8_t complete = 0;
   const Seconds start = ReadClock();
-  SolveEndgame(board, side, map, square, value, complete, context);
+  SolveEndgame(board, side, square, value, complete, context);
   PrintEngineResult(square, value, context.nodes, ReadClock() - start);
   return 0;
 }
@@ -76,7 +76,6 @@ int RunChoose(int argc, char** argv) {
   GenerateMoveMap(board, side, map, count);
   if (count == 0) BadArguments("the side to move has no legal move");
 
-  InitLineTables();
   SeedRandom(static_cast<uint64_t>(seed));
   ChoiceState state;
   state.engineTurn = kOrvexProgram.engineTurn;

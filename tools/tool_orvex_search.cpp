@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "orvex_bench_suite.h"
 #include "board/board.h"
-#include "engine_orvex/midgame.h"
 #include "engine/engine_contract.h"
+#include "engine_orvex/midgame.h"
+#include "orvex_bench_suite.h"
 #include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/random.h"
@@ -42,7 +42,7 @@ int RunSearch(int argc, char** argv) {
   Square move;
   double value;
   const Seconds start = ReadClock();
-  MidgameSearch(board, side, map, move, value, context);
+  MidgameSearch(board, side, move, value, context);
   const Seconds elapsed = ReadClock() - start;
   PrintEngineResult(move, value, context.nodes, elapsed);
   return 0;
@@ -69,7 +69,8 @@ bool RunSuite(const char* what, bench::BenchFigures (*run)(bool), bool withRefer
   if (!withReference) return true;
   const bench::BenchFigures ref = run(true);
   PrintFigures(what, "reference", ref);
-  std::printf("%-30s %-9s %8.1fx\n", what, "ratio", fast.seconds > 0 ? ref.seconds / fast.seconds : 0);
+  std::printf("%-30s %-9s %8.1fx\n", what, "ratio",
+              fast.seconds > 0 ? ref.seconds / fast.seconds : 0);
   if (ref.nodes != fast.nodes) {
     std::printf("%s: the engine's node count differs from the reference's\n", what);
     return false;
@@ -83,8 +84,8 @@ int RunBench(int argc, char** argv) {
   const std::string midgame = "midgame, depth " + std::to_string(bench::kMidgameDepth);
   uint64_t signature = 0;
   bool same = RunSuite(midgame.c_str(), bench::RunMidgameSuite, withReference, signature);
-  same = RunSuite("endgame, 12-16 empties", bench::RunEndgameSuite, withReference, signature) &&
-         same;
+  same =
+      RunSuite("endgame, 12-16 empties", bench::RunEndgameSuite, withReference, signature) && same;
   std::printf("bench signature %llu\n", static_cast<unsigned long long>(signature));
   return same ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // ORVEX's and ORVAN's engines for other programs: a GTP engine, an NBoard
 // engine, and matches against any GTP engine run as a child process.
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "eval/eval.h"
@@ -54,9 +54,10 @@ EngineOptions TakeEngineOptions(int& argc, char** argv) {
     if (f == nullptr) BadArguments("--log: cannot write '" + options.logFile + "'");
     std::fclose(f);
   }
-  InitLineTables();
-  if (seed >= 0) SeedRandom(static_cast<uint64_t>(seed));
-  else SeedRandomFromClock();
+  if (seed >= 0)
+    SeedRandom(static_cast<uint64_t>(seed));
+  else
+    SeedRandomFromClock();
   return options;
 }
 
@@ -116,8 +117,8 @@ int RunOpponentMatch(int argc, char** argv) {
   if (!ProgramExists(options.opponent[0]))
     BadArguments("--opponent: no program '" + options.opponent[0] + "' to start");
   // Without a seed the openings and draws start from the clock.
-  options.seed = seed >= 0 ? static_cast<uint64_t>(seed) : static_cast<uint64_t>(ReadClock() * 100.0);
-  InitLineTables();
+  options.seed =
+      seed >= 0 ? static_cast<uint64_t>(seed) : static_cast<uint64_t>(ReadClock() * 100.0);
   return RunGtpMatch(options);
 }
 

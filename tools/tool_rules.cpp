@@ -15,38 +15,6 @@
 namespace orv::tool {
 namespace {
 
-#if defined(__SSE2__)
-// LegalMoves of two positions at once, one in each 64-bit lane (the same
-// shifts and masks as LegalMoves).
-template <int shift>
-inline __m128i ShiftPair(__m128i b) {
-  if constexpr (shift > 0) return _mm_slli_epi64(b, shift);
-  else return _mm_srli_epi64(b, -shift);
-}
-template <int shift>
-inline __m128i MovesAlongPair(__m128i own, __m128i opp, __m128i empty) {
-  __m128i run = _mm_and_si128(opp, ShiftPair<shift>(own));
-  run = _mm_or_si128(run, _mm_and_si128(opp, ShiftPair<shift>(run)));
-  const __m128i pairs = _mm_and_si128(opp, ShiftPair<shift>(opp));
-  run = _mm_or_si128(run, _mm_and_si128(pairs, ShiftPair<2 * shift>(run)));
-  run = _mm_or_si128(run, _mm_and_si128(pairs, ShiftPair<2 * shift>(run)));
-  return _mm_and_si128(ShiftPair<shift>(run), empty);
-}
-inline __m128i LegalMovesPair(__m128i own, __m128i opp) {
-  const __m128i empty = _mm_xor_si128(_mm_or_si128(own, opp), _mm_set1_epi32(-1));
-  const __m128i inner =
-      _mm_and_si128(opp, _mm_set1_epi64x(static_cast<long long>(kNotRow1 & kNotRow8)));
-  __m128i m = _mm_or_si128(MovesAlongPair<8>(own, opp, empty), MovesAlongPair<-8>(own, opp, empty));
-  m = _mm_or_si128(m, MovesAlongPair<1>(own, inner, empty));
-  m = _mm_or_si128(m, MovesAlongPair<-1>(own, inner, empty));
-  m = _mm_or_si128(m, MovesAlongPair<9>(own, inner, empty));
-  m = _mm_or_si128(m, MovesAlongPair<-9>(own, inner, empty));
-  m = _mm_or_si128(m, MovesAlongPair<7>(own, inner, empty));
-  m = _mm_or_si128(m, MovesAlongPair<-7>(own, inner, empty));
-  return m;
-}
-#endif
-
 // Leaves of the move tree `depth` plies deep. A pass is a ply when only the
 // opponent can move; a finished game is one leaf wherever it ends. The last
 // ply is counted, not played.
@@ -60,27 +28,25 @@ uint64_t Perft(Bits own, Bits opp, int depth) {
   if (depth == 1) return static_cast<uint64_t>(PopCount(moves));
   uint64_t leaves = 0;
   if (depth == 2) {  // the children's moves are counted, not played
-#if defined(__SSE2__)
-    while (moves & (moves - 1)) {  // two children at a time
+    // Two children at a time: their generators are independent, so the
+    // processor works on both side by side.
+    while (moves & (moves - 1)) {
       const int a = LowestSquare(moves);
       moves &= moves - 1;
       const int b = LowestSquare(moves);
       moves &= moves - 1;
       const Bits fa = Flips(own, opp, a), fb = Flips(own, opp, b);
-      const __m128i childOwn = _mm_set_epi64x(static_cast<long long>(opp ^ fb),
-                                              static_cast<long long>(opp ^ fa));
-      const __m128i childOpp = _mm_set_epi64x(static_cast<long long>(own | fb | SquareBit(b)),
-                                              static_cast<long long>(own | fa | SquareBit(a)));
-      Bits replies[2];
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(replies), LegalMovesPair(childOwn, childOpp));
-      for (Bits r : replies) leaves += r ? static_cast<uint64_t>(PopCount(r)) : 1;
+      const Bits ra = LegalMoves(opp ^ fa, own | fa | SquareBit(a));
+      const Bits rb = LegalMoves(opp ^ fb, own | fb | SquareBit(b));
+      leaves += (ra ? static_cast<uint64_t>(PopCount(ra)) : 1) +
+                (rb ? static_cast<uint64_t>(PopCount(rb)) : 1);
     }
-#endif
     for (; moves; moves &= moves - 1) {
       const int sq = LowestSquare(moves);
       const Bits flips = Flips(own, opp, sq);
       const Bits replies = LegalMoves(opp ^ flips, own | flips | SquareBit(sq));
-      leaves += replies ? static_cast<uint64_t>(PopCount(replies)) : 1;  // a pass or the end: one leaf
+      leaves +=
+          replies ? static_cast<uint64_t>(PopCount(replies)) : 1;  // a pass or the end: one leaf
     }
     return leaves;
   }
@@ -166,7 +132,8 @@ const ToolRegistrar perftCommand({"perft", "perft DEPTH [POSITION] [--time]",
                                   "start); passes are plies, a finished game is one leaf",
                                   RunPerft});
 const ToolRegistrar movesCommand({"moves", "moves POSITION",
-                                  "the legal squares of the side to move, in scan order", RunMoves});
+                                  "the legal squares of the side to move, in scan order",
+                                  RunMoves});
 const ToolRegistrar stabilityCommand(
     {"stability", "stability POSITION",
      "per side: discs and the discs held in 0, 1, 2, 3, 4 directions", RunStability});

@@ -3,6 +3,7 @@
 #   e2e_start_xvfb              starts Xvfb on a free display, exports DISPLAY
 #   e2e_wait_window NAME [SECS] prints the id of the window titled NAME
 #   e2e_wait_line FILE TEXT [SECS]  waits until FILE has a line equal to TEXT
+#   e2e_wait_lines FILE N [SECS]    waits until FILE has at least N lines
 #   e2e_keys WID KEY...         focuses the window and presses xdotool keys
 #   e2e_type WID TEXT           focuses the window and types TEXT
 #   e2e_screenshot WID FILE     writes the window's pixels as XWD
@@ -73,6 +74,17 @@ e2e_wait_line() {
     sleep 0.05
   done
   echo "e2e: '$text' did not appear in $file after ${secs}s" >&2
+  return 1
+}
+
+e2e_wait_lines() {
+  local file=$1 want=$2 secs=${3:-10} i have=0
+  for i in $(seq 1 $((secs * 20))); do
+    have=$(wc -l <"$file" 2>/dev/null || echo 0)
+    [ "$have" -ge "$want" ] && return 0
+    sleep 0.05
+  done
+  echo "e2e: $file has $have lines, not $want, after ${secs}s" >&2
   return 1
 }
 

@@ -25,7 +25,8 @@ struct Xwd {
 };
 
 uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
-  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
+         b[at + 3];
 }
 
 // The header is 25 big-endian 32-bit fields, then the window's name, then
@@ -45,7 +46,8 @@ bool ReadXwd(const std::string& path, Xwd& x, std::string& why) {
   x.masks[1] = Be32(b, 60);
   x.masks[2] = Be32(b, 64);
   const uint32_t ncolors = Be32(b, 76);
-  if (x.bitsPerPixel != 32 && x.bitsPerPixel != 24) return why = "only 24 and 32 bits per pixel", false;
+  if (x.bitsPerPixel != 32 && x.bitsPerPixel != 24)
+    return why = "only 24 and 32 bits per pixel", false;
   const size_t start = size_t{headerSize} + size_t{ncolors} * 12;
   const size_t need = start + size_t{x.bytesPerLine} * x.height;
   if (b.size() < need) return why = "pixel data cut short", false;
@@ -99,8 +101,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc == 4 && scale != static_cast<uint32_t>(std::stoi(argv[3]))) {
-    std::fprintf(stderr, "window %ux%u shows scale %u, expected %s\n", shot.width, shot.height, scale,
-                 argv[3]);
+    std::fprintf(stderr, "window %ux%u shows scale %u, expected %s\n", shot.width, shot.height,
+                 scale, argv[3]);
     return 1;
   }
   const uint32_t offX = (shot.width - orv::kScreenWidth * scale) / 2;
@@ -117,12 +119,13 @@ int main(int argc, char** argv) {
       const uint32_t got = RgbAt(shot, x, y);
       if (got != expected) {
         if (differing < 5)
-          std::fprintf(stderr, "window pixel (%u, %u) is #%06X, expected #%06X\n", x, y, got, expected);
+          std::fprintf(stderr, "window pixel (%u, %u) is #%06X, expected #%06X\n", x, y, got,
+                       expected);
         ++differing;
       }
     }
   }
-  std::printf("window %ux%u, scale %u, offset (%u, %u): %ld pixels differ\n", shot.width, shot.height,
-              scale, offX, offY, differing);
+  std::printf("window %ux%u, scale %u, offset (%u, %u): %ld pixels differ\n", shot.width,
+              shot.height, scale, offX, offY, differing);
   return differing == 0 ? 0 : 1;
 }

@@ -44,8 +44,8 @@ constexpr NeighbourTable kNeighbours = MakeNeighbours();
 // The four 4 x 4 quadrants. Near the end a quadrant with an odd number of
 // empty squares is played into first: its last square tends to fall to the
 // side that moves there first.
-constexpr Bits kQuadrants[4] = {0x000000000F0F0F0Full, 0x00000000F0F0F0F0ull,
-                                0x0F0F0F0F00000000ull, 0xF0F0F0F000000000ull};
+constexpr Bits kQuadrants[4] = {0x000000000F0F0F0Full, 0x00000000F0F0F0F0ull, 0x0F0F0F0F00000000ull,
+                                0xF0F0F0F000000000ull};
 
 // The empty squares in quadrants holding an odd number of them.
 inline Bits OddQuadrantSquares(Bits empty) {
@@ -216,7 +216,8 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
   // score at most 64 - 2 x their number. Worth its cost only when the window
   // asks for a clear win.
   if (alpha >= kStabilityAlpha && empties >= kStabilityEmpties) {
-    const StabilityFeatures f = ComputeStability(own, opp);  // own as black: the colours do not matter
+    const StabilityFeatures f =
+        ComputeStability(own, opp);  // own as black: the colours do not matter
     const int ceiling = kMaxScore - 2 * f.white.Level5;
     if (ceiling <= alpha) return ceiling;
   }
@@ -358,8 +359,8 @@ ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
       int best = kMinScore - 1, at = 0;
       for (int i = 0; i < count && best < t; ++i) {
         const Move& m = moves[i];
-        const int v = -SearchNode(s, opp ^ m.flips, own | m.flips | SquareBit(m.square), -t,
-                                  1 - t, false);
+        const int v =
+            -SearchNode(s, opp ^ m.flips, own | m.flips | SquareBit(m.square), -t, 1 - t, false);
         if (v > best) {
           best = v;
           at = i;

@@ -33,9 +33,9 @@ struct HashEntry {
   Bits opp = 0;
   int8_t lower = kMinScore;
   int8_t upper = kMaxScore;
-  uint8_t move = kNoOffset;   // board offset, or kNoOffset
-  uint8_t empties = 0;        // the search effort the bounds stand for
-  uint8_t generation = 0;     // the solve that stored it (for replacement only)
+  uint8_t move = kNoOffset;  // board offset, or kNoOffset
+  uint8_t empties = 0;       // the search effort the bounds stand for
+  uint8_t generation = 0;    // the solve that stored it (for replacement only)
 };
 
 // A solver: its table, allocated once at InitExactSolver, and the node count.

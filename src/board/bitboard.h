@@ -3,15 +3,18 @@
 // board offset (column - 1) * 8 + (row - 1). Ascending bit order is the scan
 // order "column by column, rows 1..8". A row step is +-1 (masked at rows 1 and
 // 8), a column step is +-8 (falls off the ends by itself).
+//
+// One legal-move generator (LegalMoves) and one flip routine per technique:
+// Flips by rays on any processor, FlipsByGather by BMI2's bit gathers for code
+// built for processors that have them. The byte-board conversions have vector
+// forms for SSSE3 (x86-64-v2, the default build) and portable ones below that;
+// a build at the baseline level (ORV_ISA_LEVEL=x86-64) uses and tests those.
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__SSSE3__)
-#include <tmmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "board/board.h"
@@ -41,22 +44,26 @@ constexpr Bits Step(Bits b) {
   constexpr int shift = dc * 8 + dr;
   if constexpr (dr == 1) b &= kNotRow8;
   if constexpr (dr == -1) b &= kNotRow1;
-  if constexpr (shift > 0) return b << shift;
-  else return b >> (-shift);
+  if constexpr (shift > 0)
+    return b << shift;
+  else
+    return b >> (-shift);
 }
 
 // A raw shift by `shift` bits, up (positive) or down the bit order.
 template <int shift>
 constexpr Bits Shift(Bits b) {
-  if constexpr (shift > 0) return b << shift;
-  else return b >> (-shift);
+  if constexpr (shift > 0)
+    return b << shift;
+  else
+    return b >> (-shift);
 }
 
 // Empty squares reached along direction `shift` by a run of `opp` discs that
 // starts next to an `own` disc (runs of up to six, two steps at a time).
 // `opp` must exclude the squares a shift could wrap into.
 template <int shift>
-inline Bits MovesAlong(Bits own, Bits opp, Bits empty) {
+[[gnu::always_inline]] inline Bits MovesAlong(Bits own, Bits opp, Bits empty) {
   Bits run = opp & Shift<shift>(own);
   run |= opp & Shift<shift>(run);
   const Bits pairs = opp & Shift<shift>(opp);
@@ -68,7 +75,7 @@ inline Bits MovesAlong(Bits own, Bits opp, Bits empty) {
 // The squares where the side owning `own` can move. Along a direction with a
 // row component a run cannot pass through rows 1 and 8, so the opponent's
 // discs there are left out, which also stops the wraps between columns.
-inline Bits LegalMoves(Bits own, Bits opp) {
+[[gnu::always_inline]] inline Bits LegalMoves(Bits own, Bits opp) {
   const Bits empty = ~(own | opp);
   const Bits inner = opp & kNotRow1 & kNotRow8;
   return MovesAlong<8>(own, opp, empty) | MovesAlong<-8>(own, opp, empty) |
@@ -104,7 +111,7 @@ inline constexpr RayTable kRays = MakeRays();
 
 // The discs flipped along one ray that runs up the bit order: the nearest
 // square that is not the opponent's (the lowest bit of the stops) must be own.
-inline Bits FlipsUpRay(Bits ray, Bits own, Bits notOpp) {
+[[gnu::always_inline]] inline Bits FlipsUpRay(Bits ray, Bits own, Bits notOpp) {
   const Bits stops = ray & notOpp;
   const Bits first = stops & (0 - stops);
   return (first & own) ? ray & (first - 1) : 0;
@@ -115,7 +122,7 @@ inline Bits FlipsUpRay(Bits ray, Bits own, Bits notOpp) {
 // are taken up the bit order on the board with its columns in reverse order
 // (a byte swap), so that only the ray down the column needs its nearest stop
 // as a highest bit.
-inline Bits Flips(Bits own, Bits opp, int offset) {
+[[gnu::always_inline]] inline Bits Flips(Bits own, Bits opp, int offset) {
   const Bits* rays = kRays.ray[offset];
   const Bits notOpp = ~opp;
   Bits flips = FlipsUpRay(rays[0], own, notOpp) | FlipsUpRay(rays[1], own, notOpp) |
@@ -132,12 +139,67 @@ inline Bits Flips(Bits own, Bits opp, int offset) {
   return flips;
 }
 
+// The lines of the board for techniques that gather a line's squares into one
+// byte (bit i = the line's i-th square in ascending bit order). For each
+// position of a move on a line, three tables side by side: from the
+// opponent's discs on the line, `outflank` gives the nearest square on each
+// side of the move that is not the opponent's; of those, the ones that are the
+// mover's close a run, and `flipped` gives the discs between them and the move.
+// `lastCount` is for a line whose only empty square is the move's: from the
+// mover's discs on it (every other square is the opponent's), the number of
+// discs flipped. Positions past the end of a short line read as neither side's
+// for `outflank`/`flipped` and as the opponent's for `lastCount`, which closes
+// no run either way.
+struct LineAt {
+  uint8_t outflank[256];   // [opponent's discs on the line]
+  uint8_t flipped[256];    // [the mover's closing discs]
+  uint8_t lastCount[256];  // [the mover's discs on a full line]
+};
+struct LinesAt {
+  LineAt at[8];  // [position of the move on its line]
+};
+extern const LinesAt kLinesAt;
+
+// Each square's four lines (column, row, rising and falling diagonal): the
+// line's squares as a mask and the tables of the square's position on it.
+struct alignas(64) SquareLines {
+  Bits mask[4];
+  const LineAt* at[4];
+};
+struct SquareLinesTable {
+  SquareLines square[64];
+};
+extern const SquareLinesTable kSquareLines;
+
+#if defined(__x86_64__)
+// Flips as Flips computes them, line by line: gathered into a byte, looked
+// up, scattered back (BMI2's pext and pdep). Only for code built for BMI2
+// processors. The column's squares are one byte of the board, shifted rather
+// than gathered.
+[[gnu::always_inline, gnu::target("bmi2")]] inline Bits FlipsByGather(Bits own, Bits opp,
+                                                                      int offset) {
+  const SquareLines& q = kSquareLines.square[offset];
+  const int c8 = offset & ~7;
+  const unsigned ownColumn = static_cast<unsigned>(own >> c8) & 0xFF;
+  const unsigned oppColumn = static_cast<unsigned>(opp >> c8) & 0xFF;
+  Bits flips = Bits{q.at[0]->flipped[q.at[0]->outflank[oppColumn] & ownColumn]} << c8;
+#pragma GCC unroll 3
+  for (int i = 1; i < 4; ++i) {
+    const unsigned o = static_cast<unsigned>(_pext_u64(own, q.mask[i]));
+    const unsigned p = static_cast<unsigned>(_pext_u64(opp, q.mask[i]));
+    flips |= _pdep_u64(q.at[i]->flipped[q.at[i]->outflank[p] & o], q.mask[i]);
+  }
+  return flips;
+}
+#endif
+
 // The number of discs the side owning `own` flips at `offset`, the one empty
 // square of an otherwise full board (every other square not `own` is the
 // opponent's). Only the count is formed: along each ray the run ends at the
-// nearest own disc, and a ray without one flips nothing. ORVEX's solver keeps
-// its own table-driven form inside its engine, tied to its fixed node code;
-// this one serves the other solvers.
+// nearest own disc, and a ray without one flips nothing. ORVEX's solver has
+// its own form in its engine, line gathers into the `lastCount` tables below,
+// built into its fixed node code; this ray form needs no gather and serves
+// the analysis solver.
 inline int LastFlipCount(Bits own, int offset) {
   const Bits* rays = kRays.ray[offset];
   Bits flips = 0;
@@ -161,11 +223,12 @@ struct BitPosition {
 
 // Black's and white's discs of a byte board, 16 cells at a time.
 inline void ToColourBits(const Board& board, Bits& black, Bits& white) {
-#if defined(__SSE2__)
+#if defined(__SSSE3__)
   const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
   Bits b = 0, w = 0;
   for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(board.cells.data() + 16 * k));
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(board.cells.data() + 16 * k));
     b |= Bits{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, one)))} << (16 * k);
     w |= Bits{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, two)))} << (16 * k);
   }
@@ -190,7 +253,8 @@ inline BitPosition ToBits(const Board& board, Side side) {
 // Sixteen bits of `b` (from bit 16 * k) as sixteen bytes of 0xFF or 0.
 inline __m128i SpreadMask16(Bits b, int k) {
   const __m128i bits = _mm_cvtsi32_si128(static_cast<int>((b >> (16 * k)) & 0xFFFF));
-  const __m128i bytes = _mm_shuffle_epi8(bits, _mm_set_epi8(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0));
+  const __m128i bytes =
+      _mm_shuffle_epi8(bits, _mm_set_epi8(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0));
   const __m128i select = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
   return _mm_cmpeq_epi8(_mm_and_si128(bytes, select), select);
 }

@@ -8,8 +8,8 @@
 
 namespace orv {
 
-using Cell = uint8_t;  // 0 empty, 1 black, 2 white
-using Side = uint8_t;  // 1 black, 2 white; the opponent of s is 3 - s
+using Cell = uint8_t;        // 0 empty, 1 black, 2 white
+using Side = uint8_t;        // 1 black, 2 white; the opponent of s is 3 - s
 using PlayerKind = uint8_t;  // 0 human; 16 ORVEX's engine, 13 ORVAN's
 
 constexpr Cell kEmpty = 0;

@@ -3,6 +3,7 @@
 #include "platform/format.h"
 #include "platform/framebuffer.h"
 #include "platform/layout.h"
+#include "platform/palette.h"
 
 namespace orv {
 
@@ -21,7 +22,7 @@ void ComputeBudgets(ChoiceState& state, const Board& board, Seconds used) {
 
 void ShowBudget(const ChoiceState& state) {
   SetTextSize(1);
-  SetColour(4);
+  SetColour(kColourRed);
   DrawText(10 * CellSize, static_cast<int>(8.5 * CellSize), "Program premysli ");
   DrawText(10 * CellSize, 9 * CellSize,
            "cas na tah : " + FormatReal(state.moveBudget + state.endgameBudget, 6, 2) + " s");

@@ -15,8 +15,8 @@
 namespace orv {
 
 struct ChoiceState {
-  EngineTurn engineTurn = nullptr;   // engine of the program's side
-  Seconds timeLimit = 0;             // the program's time for the game
+  EngineTurn engineTurn = nullptr;  // engine of the program's side
+  Seconds timeLimit = 0;            // the program's time for the game
   Seconds moveBudget = 0, endgameBudget = 0;
   std::string bestLine;
   SearchLog searchLog;  // fileName = the round's ".log"

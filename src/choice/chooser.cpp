@@ -5,14 +5,14 @@
 #include "platform/format.h"
 #include "platform/framebuffer.h"
 #include "platform/layout.h"
+#include "platform/palette.h"
 #include "platform/search_log.h"
 
 namespace orv {
 namespace {
 
 bool IsLegal(const MoveMap& map, Square s) {
-  return s.column >= 1 && s.column <= 8 && s.row >= 1 && s.row <= 8 &&
-         map.at(s.column, s.row) == 1;
+  return s.column >= 1 && s.column <= 8 && s.row >= 1 && s.row <= 8 && map.at(s.column, s.row) == 1;
 }
 
 }  // namespace
@@ -40,11 +40,11 @@ void ChooseMove(ChoiceState& state, PlayerKind kind, Board& board, Side side, Mo
     CloseSearchLog(state.searchLog);
   } else {
     SetTextSize(2);
-    SetColour(4);
+    SetColour(kColourRed);
     int n = 0;
     if (kind == 0) {
       DrawText(10 * CellSize, static_cast<int>(8.5 * CellSize), "Zadejte tah ");
-      SetColour(15);
+      SetColour(kColourWhite);
       SetTextSize(1);
       DrawText(10 * CellSize, 9 * CellSize, "Pomoci sipek vyberte pole ");
       DrawText(10 * CellSize, static_cast<int>(9.25 * CellSize), "a stisknete enter ");
@@ -56,8 +56,7 @@ void ChooseMove(ChoiceState& state, PlayerKind kind, Board& board, Side side, Mo
     }
     value = 0;
     if (kind != 0) {
-      EngineContext context{state.searchLog, state.moveBudget, state.endgameBudget,
-                            state.bestLine};
+      EngineContext context{state.searchLog, state.moveBudget, state.endgameBudget, state.bestLine};
       state.engineTurn(board, side, moveMap, n, move, value, context);
       state.lastNodes = context.nodes;
       // Never pass or play an occupied square while a move exists: an engine

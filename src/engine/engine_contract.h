@@ -39,9 +39,8 @@ struct EngineContext {
 // The program's engine for one turn with at least two legal moves: sets `move`
 // and `value` (value is 0 on entry). `moveMap` holds the legal squares (ORVEX
 // checks a book move against it); `emptyCount` is the number of empty cells.
-using EngineTurn = void (*)(const Board& board, Side side, const MoveMap& moveMap,
-                            int emptyCount, Square& move, double& value,
-                            EngineContext& context);
+using EngineTurn = void (*)(const Board& board, Side side, const MoveMap& moveMap, int emptyCount,
+                            Square& move, double& value, EngineContext& context);
 
 // An engine's final value: rounded to a multiple of 0.0001 (halves away from
 // zero), then carrying the depth reached in the fifth and sixth decimals.

@@ -44,8 +44,10 @@ inline double WeighLevels(const int own[6], const int other[6], int ownDiscs, in
 // The leaf score after `side` has moved: `own` are its discs now.
 inline double LeafAfterMove(Bits own, Bits opp, Side side) {
   Bits levels[6];
-  if (side == kBlack) StabilityLevelMasks(own, opp, levels);
-  else StabilityLevelMasks(opp, own, levels);
+  if (side == kBlack)
+    StabilityLevelMasks(own, opp, levels);
+  else
+    StabilityLevelMasks(opp, own, levels);
   int ownCount[6], oppCount[6];
   for (int k = 1; k <= 5; ++k) {
     ownCount[k] = PopCount(levels[k] & own);
@@ -56,14 +58,11 @@ inline double LeafAfterMove(Bits own, Bits opp, Side side) {
 
 }  // namespace
 
-const double orvanWeights[6] = {kWeights[0], kWeights[1], kWeights[2],
-                                kWeights[3], kWeights[4], kWeights[5]};
-
 double OrvanLeafValue(const StabilityFeatures& features, Side side) {
   const SideFeatures& own = features.of(side);
   const SideFeatures& other = features.of(Opponent(side));
   const int ownCount[6] = {0, own.Level1, own.Level2, own.Level3, own.Level4, own.Level5};
-  const int otherCount[6] = {0, other.Level1, other.Level2, other.Level3, other.Level4,
+  const int otherCount[6] = {0,           other.Level1, other.Level2, other.Level3, other.Level4,
                              other.Level5};
   return WeighLevels(ownCount, otherCount, own.Discs, other.Discs);
 }
@@ -76,7 +75,7 @@ void OrvanNegamax(OrvanDriver& driver, Bits own, Bits opp, Side side, int depth,
     complete = 0;
     return;
   }
-  bestValue = -10000;
+  bestValue = kNoValue;
   int tried = 0;
   uint32_t equalCount = 1;
   const Side opponent = Opponent(side);
@@ -87,8 +86,8 @@ void OrvanNegamax(OrvanDriver& driver, Bits own, Bits opp, Side side, int depth,
     if (depth > 1) {
       Square childBest = kNoMove;
       double childValue = 0;
-      OrvanNegamax(driver, newOpp, newOwn, opponent, depth - 1, -bestValue, childBest,
-                   childValue, complete);
+      OrvanNegamax(driver, newOpp, newOwn, opponent, depth - 1, -bestValue, childBest, childValue,
+                   complete);
       if (!complete) return false;
       v = -childValue;
     } else {
@@ -123,11 +122,11 @@ void OrvanNegamax(OrvanDriver& driver, Bits own, Bits opp, Side side, int depth,
     ++tried;
     double v;
     if (!valueAfter(own | flips | SquareBit(sq), opp & ~flips, v)) return;
-    if (v > bestValue + kOrvanTolerance) {
+    if (v > bestValue + kValueTolerance) {
       bestValue = v;
       best = SquareOf(sq);
       equalCount = 1;
-    } else if (v > bestValue - kOrvanTolerance) {
+    } else if (v > bestValue - kValueTolerance) {
       ++equalCount;
       if (Random(equalCount) == 0) {
         bestValue = v;
@@ -142,18 +141,17 @@ void OrvanNegamax(OrvanDriver& driver, Bits own, Bits opp, Side side, int depth,
       // A pass: the opponent moves again at the same depth.
       Square childBest = kNoMove;
       double childValue = 0;
-      OrvanNegamax(driver, opp, own, opponent, depth, 10000, childBest, childValue, complete);
+      OrvanNegamax(driver, opp, own, opponent, depth, kOpenBound, childBest, childValue, complete);
       if (!complete) return;
       bestValue = -childValue;
     } else {
-      bestValue = FinalScore(static_cast<int16_t>(PopCount(own)),
-                             static_cast<int16_t>(PopCount(opp))) * 100.0;
+      bestValue = FinalScoreOfDiscs(own, opp) * 100.0;
     }
   }
 }
 
-void OrvanSearch(const Board& board, Side side, const MoveMap& /*moveMap*/, Square& move,
-                 double& value, EngineContext& context) {
+void OrvanSearch(const Board& board, Side side, Square& move, double& value,
+                 EngineContext& context) {
   OrvanDriver driver;
   driver.moveBudget = context.moveBudget;
   move = kNoMove;
@@ -163,21 +161,21 @@ void OrvanSearch(const Board& board, Side side, const MoveMap& /*moveMap*/, Squa
   value = 0;
   // Survives the levels: a level abandoned at its root's own time check keeps
   // the previous level's result.
-  double result = -10000;
+  double result = kNoValue;
   const BitPosition p = ToBits(board, side);
   const int maxLevel = std::min(kOrvanMaxLevel, context.depthCap);
   while (complete == 1 && std::fabs(value) < 100 && level < maxLevel) {
     ++level;
-    OrvanNegamax(driver, p.own, p.opp, side, level, 10000, move, result, complete);
-    if (result > -9999) value = result;
+    OrvanNegamax(driver, p.own, p.opp, side, level, kOpenBound, move, result, complete);
+    if (result > kResultFloor) value = result;
   }
   value = TagWithDepth(value, level);
   context.nodes = driver.nodes;
 }
 
-void OrvanEngineTurn(const Board& board, Side side, const MoveMap& moveMap, int /*emptyCount*/,
+void OrvanEngineTurn(const Board& board, Side side, const MoveMap& /*moveMap*/, int /*emptyCount*/,
                      Square& move, double& value, EngineContext& context) {
-  OrvanSearch(board, side, moveMap, move, value, context);
+  OrvanSearch(board, side, move, value, context);
 }
 
 }  // namespace orv

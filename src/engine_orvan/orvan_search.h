@@ -12,11 +12,6 @@
 
 namespace orv {
 
-// Weights of Level1..Level5 ([1..5]).
-extern const double orvanWeights[6];
-
-// Values within this distance count as equal.
-constexpr double kOrvanTolerance = 0.00001;
 // The deepening never goes beyond this level.
 constexpr int kOrvanMaxLevel = 15;
 
@@ -42,9 +37,9 @@ void OrvanNegamax(OrvanDriver& driver, Bits own, Bits opp, Side side, int depth,
 // Deepens OrvanNegamax from level 1 to min(15, context.depthCap), stopping after
 // an abandoned level or a value of 100 or more in magnitude. `move` and `value`
 // (tagged with the number of levels started) are the result; context.nodes
-// gets the number of OrvanNegamax calls. `moveMap` is not used.
-void OrvanSearch(const Board& board, Side side, const MoveMap& moveMap, Square& move,
-                 double& value, EngineContext& context);
+// gets the number of OrvanNegamax calls.
+void OrvanSearch(const Board& board, Side side, Square& move, double& value,
+                 EngineContext& context);
 
 // ORVAN's engine turn for the move chooser: nothing but OrvanSearch.
 void OrvanEngineTurn(const Board& board, Side side, const MoveMap& moveMap, int emptyCount,

@@ -42,8 +42,7 @@ inline void PlayBits(Bits own, Bits opp, int offset, Bits& newOwn, Bits& newOpp)
 // either side holds more than 32 stable discs.
 inline double LeafValue(Bits own, Bits opp, Side side) {
   if ((own | opp) == kFullBoard) {
-    return 100.0 * FinalScore(static_cast<int16_t>(PopCount(own)),
-                              static_cast<int16_t>(PopCount(opp)));
+    return 100.0 * FinalScoreOfDiscs(own, opp);
   }
   const bool black = side == kBlack;
   const StabilityFeatures f = ComputeStability(black ? own : opp, black ? opp : own);
@@ -77,8 +76,8 @@ void SearchNode(MidgameNodeState& state, Bits own, Bits opp, Side side, int dept
   }
   const Side o = Opponent(side);
   int tried = 0;
-  double a = alpha - 0.0001;
-  bestValue = -10000;
+  double a = alpha - kWindowStep;
+  bestValue = kNoValue;
   uint32_t equalCount = 1;
   const int hint = best;
   PrincipalLine childLine;
@@ -125,12 +124,12 @@ void SearchNode(MidgameNodeState& state, Bits own, Bits opp, Side side, int dept
     ++tried;
     double v;
     if (!valueOf(own | bit | flips, opp & ~flips, v)) return;
-    if (v > bestValue + 0.00001) {
+    if (v > bestValue + kValueTolerance) {
       bestValue = v;
       best = sq;
       equalCount = 1;
       SetLine(line, static_cast<uint8_t>(sq), childLine);
-    } else if (v > bestValue - 0.00001) {
+    } else if (v > bestValue - kValueTolerance) {
       ++equalCount;
       if (Random(equalCount) == 0) {
         bestValue = v;
@@ -154,13 +153,11 @@ void SearchNode(MidgameNodeState& state, Bits own, Bits opp, Side side, int dept
     return;
   }
   // Neither side can move: the game is over.
-  bestValue = 100.0 * FinalScore(static_cast<int16_t>(PopCount(own)),
-                                 static_cast<int16_t>(PopCount(opp)));
+  bestValue = 100.0 * FinalScoreOfDiscs(own, opp);
 }
 
-void MidgameSearch(const Board& board, Side side, const MoveMap& moveMap, Square& move,
-                   double& value, EngineContext& context) {
-  (void)moveMap;  // only the scratch map of the evaluation; it has no effect
+void MidgameSearch(const Board& board, Side side, Square& move, double& value,
+                   EngineContext& context) {
   MidgameNodeState state;
   state.nodes = 0;
   move = kNoMove;
@@ -168,8 +165,8 @@ void MidgameSearch(const Board& board, Side side, const MoveMap& moveMap, Square
   int depth = 0;
   state.complete = 1;
   value = 0;
-  double lower = -10000;
-  double upper = 10000;
+  double lower = -kOpenBound;
+  double upper = kOpenBound;
   const BitPosition root = ToBits(board, side);
   const int empties = 64 - PopCount(root.own | root.opp);
   const int maxDepth = std::min({15, empties, context.depthCap});
@@ -183,7 +180,7 @@ void MidgameSearch(const Board& board, Side side, const MoveMap& moveMap, Square
   auto squareOf = [](int offset) { return offset >= 0 ? SquareOf(offset) : kNoMove; };
 
   Square s = kNoMove;
-  double v = -10000;  // one variable for the whole call, never reset between root searches
+  double v = kNoValue;  // one variable for the whole call, never reset between root searches
   PrincipalLine rootLine;
   rootLine.length = 0;
   auto rootSearch = [&]() {
@@ -206,12 +203,12 @@ void MidgameSearch(const Board& board, Side side, const MoveMap& moveMap, Square
     s = move;
     rootLine.length = 0;
     rootSearch();
-    if (v > -9999 && v >= lower) accept();
+    if (v > kResultFloor && v >= lower) accept();
     statusPart();
     if (v < lower && state.complete == 1) {
       // Fail low: search again below the window from the accepted move.
       upper = v;
-      lower = -10000;
+      lower = -kOpenBound;
       LogText(log, " - " + LineText(rootLine));
       LogLineEnd(log);
       s = move;
@@ -223,12 +220,12 @@ void MidgameSearch(const Board& board, Side side, const MoveMap& moveMap, Square
     } else if (v > upper && state.complete == 1) {
       // Fail high: search again above the window, the new best move first.
       lower = v;
-      upper = 10000;
+      upper = kOpenBound;
       LogText(log, " + " + LineText(rootLine));
       LogLineEnd(log);
       rootLine.length = 0;
       rootSearch();
-      if (v > -9999) accept();
+      if (v > kResultFloor) accept();
       statusPart();
       LogText(log, "   " + LineText(rootLine));
     } else {

@@ -31,7 +31,7 @@ std::string LineText(const PrincipalLine& line);
 
 // What the nodes of one search share with its driver.
 struct MidgameNodeState {
-  uint64_t nodes = 0;    // SearchNode calls since the driver started, aborted ones included
+  uint64_t nodes = 0;  // SearchNode calls since the driver started, aborted ones included
   Seconds startTime = 0;
   Seconds limit = 0;     // the move budget
   uint8_t complete = 1;  // 0 once a node found the budget spent
@@ -47,7 +47,7 @@ void SearchNode(MidgameNodeState& state, Bits own, Bits opp, Side side, int dept
 // The driver: iterations up to min(15, empty squares, context.depthCap)
 // within context.moveBudget; sets `move`, the depth-tagged `value`,
 // context.bestLine and context.nodes, and writes its lines to the search log.
-void MidgameSearch(const Board& board, Side side, const MoveMap& moveMap, Square& move,
-                   double& value, EngineContext& context);
+void MidgameSearch(const Board& board, Side side, Square& move, double& value,
+                   EngineContext& context);
 
 }  // namespace orv

@@ -17,8 +17,7 @@ bool Holds(const Board& board, const char* name, Side side) {
 
 }  // namespace
 
-void OpeningMove(const Board& board, Side side, const MoveMap& /*moveMap*/, Square& move,
-                 double& value) {
+void OpeningMove(const Board& board, Side side, Square& move, double& value) {
   value = 0.0;
   move = kNoMove;
   const Side s = side, o = Opponent(side);

@@ -10,8 +10,7 @@ namespace orv {
 // The book move for `side` on `board`, or (0, 0) when no rule fires; `value`
 // is always 0. With 5, 6 or 8 discs on the board one number is drawn from the
 // program's generator first, whether or not a rule then fires. The rules look
-// only at the squares they name, never at legality. `moveMap` is not used.
-void OpeningMove(const Board& board, Side side, const MoveMap& moveMap, Square& move,
-                 double& value);
+// only at the squares they name, never at legality.
+void OpeningMove(const Board& board, Side side, Square& move, double& value);
 
 }  // namespace orv

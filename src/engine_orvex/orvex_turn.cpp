@@ -15,7 +15,7 @@ void OrvexEngineTurn(const Board& board, Side side, const MoveMap& moveMap, int 
   uint64_t nodes = 0;
 
   if (n > 55) {
-    OpeningMove(board, side, moveMap, move, value);
+    OpeningMove(board, side, move, value);
     if (move.column != 0) {
       // From a typed-in position a rule can name a square that is not legal.
       if (move.column <= 8 && move.row >= 1 && move.row <= 8 &&
@@ -28,7 +28,7 @@ void OrvexEngineTurn(const Board& board, Side side, const MoveMap& moveMap, int 
   }
 
   if (n > 8) {
-    MidgameSearch(board, side, moveMap, move, value, context);
+    MidgameSearch(board, side, move, value, context);
     nodes += context.nodes;
   } else {
     context.endgameBudget += context.moveBudget;
@@ -40,7 +40,7 @@ void OrvexEngineTurn(const Board& board, Side side, const MoveMap& moveMap, int 
     Square square = move;
     double solverValue = 0;
     uint8_t complete = 0;
-    SolveEndgame(board, side, moveMap, square, solverValue, complete, context);
+    SolveEndgame(board, side, square, solverValue, complete, context);
     nodes += context.nodes;
     if (square.column > 0 && square.row > 0 && (solverValue > value || complete == 1)) {
       move = square;

@@ -11,18 +11,28 @@ namespace orv {
 
 // The 46 lines (columns, rows, both diagonal directions) as square numbers
 // k = (column - 1) * 8 + row, 1..64, in the order the stability analysis is
-// defined on. ComputeStability itself works on bit sets and does not read them.
+// defined on: the documented order, built only for the test that checks it.
+// ComputeStability works on bit sets and does not read them, so no program
+// builds them.
 struct LineTables {
   uint8_t LineSquares[47][9] = {};  // [1..46][1..8], 0 past the line's end
   uint8_t LineLength[47] = {};      // [1..46]
 };
 extern LineTables lineTables;
 
-// Builds the line tables; called once at program start.
+// Builds the line tables.
 void InitLineTables();
 
 // Disc difference with the empty squares credited to the winner.
-int16_t FinalScore(int16_t own, int16_t other);
+constexpr int16_t FinalScore(int16_t own, int16_t other) {
+  if (own > other) return static_cast<int16_t>(64 - 2 * other);
+  if (own == other) return 0;
+  return static_cast<int16_t>(2 * own - 64);
+}
+// The same for the discs of two bit sets.
+inline int16_t FinalScoreOfDiscs(Bits own, Bits other) {
+  return FinalScore(static_cast<int16_t>(PopCount(own)), static_cast<int16_t>(PopCount(other)));
+}
 
 // Stability analysis of a board: per side, discs held in 0..4 line directions.
 StabilityFeatures ComputeStability(const Board& board);

@@ -1,16 +1,10 @@
-// The final score and ORVEX's static evaluation.
+// ORVEX's static evaluation.
 
 #include "eval/eval.h"
 
 namespace orv {
 
 const double LevelWeight[6] = {0.0, -0.001, -0.001, -0.001, -0.001, 1.0};
-
-int16_t FinalScore(int16_t own, int16_t other) {
-  if (own > other) return static_cast<int16_t>(64 - 2 * other);
-  if (own == other) return 0;
-  return static_cast<int16_t>(2 * own - 64);
-}
 
 namespace {
 
@@ -47,11 +41,15 @@ double Evaluate(Bits own, Bits opp, const StabilityFeatures& features, Side side
   const Bits oppMoves = LegalMoves(opp, own);
   const int ms = PopCount(ownMoves), mo = PopCount(oppMoves);
   if (ms > mo) {
-    if (mo > 0) v = v + 0.1 * (ms - mo) / mo;
-    else v = v + 1.5;
+    if (mo > 0)
+      v = v + 0.1 * (ms - mo) / mo;
+    else
+      v = v + 1.5;
   } else {
-    if (ms > 0) v = v - 0.1 * (mo - ms) / ms;
-    else v = v - 1.5;
+    if (ms > 0)
+      v = v - 0.1 * (mo - ms) / ms;
+    else
+      v = v - 1.5;
   }
 
   if (oppMoves & kCorners) v = v - 1.0;

@@ -124,12 +124,12 @@ inline void CountSide(Bits discs, Bits l1, Bits l2, Bits l3, Bits l4, Bits l5, S
 void InitLineTables() {
   lineTables = LineTables{};
   int line = 0;
-  for (int i = 1; i <= 8; ++i) AddLine(line, 8, i, 1, 0, 1);          // columns A..H
-  for (int i = 1; i <= 8; ++i) AddLine(line, 8, 1, i, 1, 0);          // rows 1..8
-  for (int m = 1; m <= 8; ++m) AddLine(line, 9 - m, 1, m, 1, 1);      // rising, from column A
-  for (int m = 1; m <= 7; ++m) AddLine(line, m, 9 - m, 1, 1, 1);      // rising, from row 1
-  for (int m = 1; m <= 8; ++m) AddLine(line, m, m, 1, -1, 1);         // falling, from row 1
-  for (int m = 2; m <= 8; ++m) AddLine(line, 9 - m, 8, m, -1, 1);     // falling, from column H
+  for (int i = 1; i <= 8; ++i) AddLine(line, 8, i, 1, 0, 1);       // columns A..H
+  for (int i = 1; i <= 8; ++i) AddLine(line, 8, 1, i, 1, 0);       // rows 1..8
+  for (int m = 1; m <= 8; ++m) AddLine(line, 9 - m, 1, m, 1, 1);   // rising, from column A
+  for (int m = 1; m <= 7; ++m) AddLine(line, m, 9 - m, 1, 1, 1);   // rising, from row 1
+  for (int m = 1; m <= 8; ++m) AddLine(line, m, m, 1, -1, 1);      // falling, from row 1
+  for (int m = 2; m <= 8; ++m) AddLine(line, 9 - m, 8, m, -1, 1);  // falling, from column H
 }
 
 void StabilityLevelMasks(Bits black, Bits white, Bits levels[6]) {

@@ -5,12 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "eval/eval.h"
 #include "game/setup_dialog.h"
 #include "game/tournament_files.h"
 #include "platform/files.h"
 #include "platform/framebuffer.h"
+#include "platform/key_codes.h"
 #include "platform/layout.h"
+#include "platform/palette.h"
 #include "platform/random.h"
 #include "platform/runtime_error.h"
 #include "platform/window.h"
@@ -19,9 +20,6 @@
 
 namespace orv {
 namespace {
-
-constexpr int u = CellSize;
-constexpr int kEnter = 13, kBackspace = 8;
 
 // Restores history slot `slot` into the board. Every two plies undone since
 // that board was saved get a back line, so the game record drops them all.
@@ -45,8 +43,8 @@ bool PlayTurn(GameState& game, const GameOptions& options) {
   if (kind == 0 && game.history.top + 1 < static_cast<int>(game.pliesAtPush.size())) {
     game.pliesAtPush[game.history.top + 1] = game.plyCount;
   }
-  ChooseMove(game.choice, kind, game.board, side, game.moveMap, game.lastMove,
-             game.usedTime[side], game.lastMove, game.moveValue);
+  ChooseMove(game.choice, kind, game.board, side, game.moveMap, game.lastMove, game.usedTime[side],
+             game.lastMove, game.moveValue);
   const Seconds now = ReadClock();
   game.usedTime[side] += now - start;
   if (options.turnEnded) options.turnEnded(game);
@@ -67,19 +65,19 @@ bool HandlePass(const Program& program, GameState& game) {
     Beep(200, program.programPassBeepHz);
   } else {
     DrawFrame(remembered.column, remembered.row, 1);
-    Text(10 * u, static_cast<int>(8.5 * u), 4, 2, "Hrac nema tah ");
+    Text(10 * u, static_cast<int>(8.5 * u), kColourRed, 2, "Hrac nema tah ");
     Beep(100);
-    Text(10 * u, 9 * u, 15, 1, "Stisknete enter ");
+    Text(10 * u, 9 * u, kColourWhite, 1, "Stisknete enter ");
     for (;;) {
       const int key = WaitKey();
-      if (key == kEnter) break;
-      if (key != kBackspace || game.history.top < 1) continue;
-      Text(1, 10 * u, 14, 2, "Chcete opravdu vratit tah ? a/n");
+      if (key == kKeyEnter) break;
+      if (key != kKeyBackspace || game.history.top < 1) continue;
+      Text(1, 10 * u, kColourYellow, 2, "Chcete opravdu vratit tah ? a/n");
       if (AskYesNo() == 'a') {
         TakeBack(game, game.history.top);
         return false;
       }
-      Text(1, 10 * u, 15, 2, std::string(37, ' ') + "n");
+      Text(1, 10 * u, kColourWhite, 2, std::string(37, ' ') + "n");
     }
   }
   ++game.passCount;
@@ -125,7 +123,6 @@ void BindGameState(const Program& program, GameState& game) {
   s.bestLine = &game.choice.bestLine;
   s.runningClock = program.runningClock;
   s.beepByClock = program.beepByClock;
-  s.endProgram = &EndProgram;
 
   game.choice.engineTurn = program.engineTurn;
   game.choice.timeLimit = game.settings.timeLimit;
@@ -136,7 +133,6 @@ void BindGameState(const Program& program, GameState& game) {
 void StartGame(const Program& program, GameState& game, const GameOptions& options) {
   SetupDialog(program, game.settings, game.board, game.sideToMove);
   game.history.top = 0;
-  InitLineTables();
   game.moveValue = 0;
   TextFile moveRecord;
   CreateMoveRecord(moveRecord, game.settings);
@@ -172,10 +168,10 @@ void PlayGame(const Program& program, GameState& game, const GameOptions& option
   }
 
   Redraw(game);
-  Text(10 * u, 10 * u, 14, 2, "Hra skoncila ");
+  Text(10 * u, 10 * u, kColourYellow, 2, "Hra skoncila ");
   AppendResultBlock(game.settings, game.discCounts.black.Discs, game.discCounts.white.Discs);
   WriteGameRecord(game.settings, program);
-  while (WaitKey() != kEnter) {
+  while (WaitKey() != kKeyEnter) {
   }
 }
 

@@ -19,15 +19,15 @@ namespace orv {
 struct GameState {
   Board board;
   Side sideToMove = 0;
-  Square lastMove;         // (4, 4) at first, (0, 0) a pass, (1, 1) a take-back
-  uint8_t passCount = 0;   // consecutive passes, 0..2
+  Square lastMove;                  // (4, 4) at first, (0, 0) a pass, (1, 1) a take-back
+  uint8_t passCount = 0;            // consecutive passes, 0..2
   Seconds usedTime[3] = {0, 0, 0};  // [1] black, [2] white
-  Seconds turnStart = 0;   // when the current turn went to the move chooser
-  double moveValue = 0;    // value of the last ply
+  Seconds turnStart = 0;            // when the current turn went to the move chooser
+  double moveValue = 0;             // value of the last ply
   MoveMap moveMap;
   uint8_t moveCount = 0;
   StabilityFeatures discCounts;
-  BoardHistory history;    // pushed by the human's move entry
+  BoardHistory history;  // pushed by the human's move entry
   int32_t speedCount = 0;
   GameSettings settings;
   ChoiceState choice;
@@ -40,8 +40,8 @@ struct GameState {
 };
 
 struct GameOptions {
-  bool window = true;         // false: no real window (tests draw into the framebuffer only)
-  bool fixedSeed = false;     // seed the random generator with `seed`, not the clock
+  bool window = true;      // false: no real window (tests draw into the framebuffer only)
+  bool fixedSeed = false;  // seed the random generator with `seed`, not the clock
   uint64_t seed = 0;
   // Tests: called after the move chooser returned, before the turn is judged.
   void (*turnEnded)(const GameState& game) = nullptr;
@@ -52,7 +52,7 @@ struct GameOptions {
 int RunProgram(const Program& program, const GameOptions& options = {});
 
 // The pieces of the sequence, for tests.
-// Start steps up to the closed move record: setup, tables, header, seed, speed,
+// Start steps up to the closed move record: setup, header, seed, speed,
 // the typed-in position written and transposed; lastMove and passCount set.
 void StartGame(const Program& program, GameState& game, const GameOptions& options);
 // Connects the screen's and the chooser's state to the game's.

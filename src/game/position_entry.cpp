@@ -4,12 +4,11 @@
 
 #include "game/settings.h"
 #include "platform/console.h"
+#include "platform/palette.h"
+#include "platform/runtime_error.h"
 
 namespace orv {
 namespace {
-
-constexpr int kColourGreen = 2;
-constexpr int kColourWhite = 15;
 
 // One entry attempt: eight typed rows into the emptied board, then the echo.
 void ReadRows(Board& board) {

@@ -17,17 +17,12 @@ constexpr Seconds kMaxTimeLimit = 99999.99;
 constexpr Seconds kMinTimeLimit = -9999.99;
 
 struct GameSettings {
-  int round = 0;                        // as the program holds it (ORVAN: 0..255)
+  int round = 0;  // as the program holds it (ORVAN: 0..255)
   std::string moveRecordName, gameRecordName, searchLogName;  // "p"+round+".txt"/".par"/".log"
-  std::string opponentName, matchTitle; // up to 255 chars
+  std::string opponentName, matchTitle;                       // up to 255 chars
   Seconds timeLimit = 0;
-  PlayerKind playerKind[3] = {0, 0, 0}; // [1] black, [2] white
-  int startChoice = 1;                  // 1 standard, 2 typed-in
+  PlayerKind playerKind[3] = {0, 0, 0};  // [1] black, [2] white
+  int startChoice = 1;                   // 1 standard, 2 typed-in
 };
-
-// Ends the program with status 0 at the operator's request ("k"): runs the
-// shutdown hook and exits. A hook set by a test runs first and may throw.
-[[noreturn]] void EndProgram();
-void SetEndProgramHook(void (*hook)());
 
 }  // namespace orv

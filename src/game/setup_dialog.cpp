@@ -9,17 +9,13 @@
 #include "game/position_entry.h"
 #include "platform/console.h"
 #include "platform/format.h"
+#include "platform/palette.h"
 #include "platform/runtime_error.h"
 #include "platform/search_log.h"
 
 namespace orv {
 namespace {
 
-void (*endProgramHook)() = nullptr;
-
-constexpr int kColourGreen = 2;
-constexpr int kColourYellow = 14;
-constexpr int kColourWhite = 15;
 constexpr size_t kMaxText = 255;
 
 std::string Trimmed(const std::string& line) {
@@ -72,7 +68,8 @@ bool ParseMinutes(const std::string& line, double& minutes) {
   const double seconds = parsed * 60;
   if (!(seconds > 2 * kMinTimeLimit && seconds < 2 * kMaxTimeLimit)) return false;
   const long long hundredths = std::llround(seconds * 100);
-  if (hundredths > std::llround(kMaxTimeLimit * 100) || hundredths < std::llround(kMinTimeLimit * 100))
+  if (hundredths > std::llround(kMaxTimeLimit * 100) ||
+      hundredths < std::llround(kMinTimeLimit * 100))
     return false;
   if (hundredths == 0 && parsed <= 0) parsed = 0;
   minutes = parsed;
@@ -170,14 +167,6 @@ bool RoundFilesExist(const GameSettings& settings) {
 }
 
 }  // namespace
-
-void SetEndProgramHook(void (*hook)()) { endProgramHook = hook; }
-
-void EndProgram() {
-  if (endProgramHook) endProgramHook();
-  RunShutdownHook();
-  std::exit(0);
-}
 
 void SetupDialog(const Program& program, GameSettings& settings, Board& board, Side& side) {
   const std::string name = program.name;

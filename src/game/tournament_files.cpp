@@ -75,9 +75,7 @@ bool WholeNumber(const std::string& text, long lo, long hi, long& value) {
   return *end == '\0' && value >= lo && value <= hi;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // What ReadMoveRecord reads after the header: the start block, the plies and
 // back lines up to two passes in a row, the empty line and the result.
@@ -143,12 +141,13 @@ bool ReadRecordBody(RecordLines& in, MoveRecord& record, std::string& error) {
         ((column == 0) != (row == 0)))
       return fail(in.number, "not a ply line (column, row, value) or 'back': " + Quoted(line));
     passes = column == 0 ? passes + 1 : 0;
-    record.plies.push_back({Square{static_cast<uint8_t>(column), static_cast<uint8_t>(row)}, value,
-                            in.number});
+    record.plies.push_back(
+        {Square{static_cast<uint8_t>(column), static_cast<uint8_t>(row)}, value, in.number});
   }
 
   if (!next("the result")) return false;
-  if (!line.empty()) return fail(in.number, "not the empty line before the result: " + Quoted(line));
+  if (!line.empty())
+    return fail(in.number, "not the empty line before the result: " + Quoted(line));
   if (!next("the result")) return false;
   const std::vector<std::string> words = Words(line);
   long black = 0, white = 0;
@@ -214,8 +213,8 @@ bool ReadMoveRecord(const std::string& fileName, MoveRecord& record, std::string
   OpenTextFileForReading(in.file, fileName);
   auto header = [&](std::string& line, const char* prefix, const char* what) {
     if (!in.Next(line)) {
-      error = fileName + ":" + std::to_string(in.number + 1) + ": not a move record: it ends where " +
-              what + " should follow";
+      error = fileName + ":" + std::to_string(in.number + 1) +
+              ": not a move record: it ends where " + what + " should follow";
       return false;
     }
     if (!StartsWith(line, prefix)) {

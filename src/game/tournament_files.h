@@ -31,9 +31,9 @@ void AppendResultBlock(const GameSettings& settings, int blackDiscs, int whiteDi
 
 // One ply of the line finally played, as the move record holds it.
 struct RecordedPly {
-  Square move;        // (0, 0) a pass
-  double value = 0;   // the value written with it (the program's value of its move)
-  int line = 0;       // its line number in the file, from 1
+  Square move;       // (0, 0) a pass
+  double value = 0;  // the value written with it (the program's value of its move)
+  int line = 0;      // its line number in the file, from 1
 };
 
 // A move record read back: the header, the typed-in start if any, the plies
@@ -46,7 +46,7 @@ struct MoveRecord {
   std::string firstSideLine;  // "Zacina hrac N"
   Side firstSide = kBlack;    // who moves first
   std::vector<RecordedPly> plies;
-  std::string resultLine;     // "Vysledek  " with the disc totals
+  std::string resultLine;  // "Vysledek  " with the disc totals
   int resultLineNumber = 0;
   int blackDiscs = 0, whiteDiscs = 0;
 };

@@ -1,15 +1,15 @@
 #include "platform/child_process.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <chrono>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace orv {
 namespace {

@@ -13,8 +13,8 @@ namespace orv {
 
 struct ChildProcess {
   int pid = -1;
-  int toChild = -1;    // the child's standard input
-  int fromChild = -1;  // the child's standard output
+  int toChild = -1;     // the child's standard input
+  int fromChild = -1;   // the child's standard output
   std::string pending;  // bytes read past the last line handed out
   bool closed = false;  // end of the child's output seen
 };

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/palette.h"
 #include "platform/runtime_error.h"
 
 namespace orv {
@@ -16,7 +17,7 @@ namespace {
 
 struct ConsoleState {
   bool scripted = false;
-  std::string input;        // scripted input
+  std::string input;  // scripted input
   size_t inputPos = 0;
   std::string* output = nullptr;  // scripted output
   bool midLine = false;           // the real console's last text did not end a line
@@ -129,9 +130,9 @@ void ConsoleColour(int colour) {
   if (!StdoutIsTerminal()) return;
   // The nearest ANSI colours: dark green, bright yellow, bright white.
   switch (colour) {
-    case 2: Emit("\x1b[0;32m"); break;
-    case 14: Emit("\x1b[0;93m"); break;
-    case 15: Emit("\x1b[0;97m"); break;
+    case kColourGreen: Emit("\x1b[0;32m"); break;
+    case kColourYellow: Emit("\x1b[0;93m"); break;
+    case kColourWhite: Emit("\x1b[0;97m"); break;
     default: Emit("\x1b[0m"); break;
   }
 }
@@ -183,9 +184,7 @@ void UseScriptedConsole(std::string input, std::string* output) {
   consoleState.output = output;
 }
 
-void UseRealConsole() {
-  consoleState = ConsoleState{};
-}
+void UseRealConsole() { consoleState = ConsoleState{}; }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 

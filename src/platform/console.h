@@ -9,7 +9,7 @@
 namespace orv {
 
 void ConsoleClear();
-void ConsoleColour(int colour);  // 2 green, 14 yellow, 15 white
+void ConsoleColour(int colour);  // kColourGreen, kColourYellow or kColourWhite
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text = {});
 std::string ConsoleReadLine();  // the line without its end

@@ -885,8 +885,8 @@ std::array<Glyph, 128> ParseGlyphs() {
   nextLine(line);  // the empty line after R"(
   for (int code = 32; code <= 126; ++code) {
     if (!nextLine(line)) std::abort();
-    const bool labelled = code == ' ' ? line == "=sp"
-                                      : line.size() == 2 && line[0] == '=' && line[1] == code;
+    const bool labelled =
+        code == ' ' ? line == "=sp" : line.size() == 2 && line[0] == '=' && line[1] == code;
     if (!labelled) std::abort();
     for (int row = 0; row < 8; ++row) {
       if (!nextLine(line) || line.size() != 8) std::abort();

@@ -108,6 +108,12 @@ void DrawText(int x, int y, std::string_view text) {
   }
 }
 
+void Text(int x, int y, int colour, int size, std::string_view text) {
+  SetColour(colour);
+  SetTextSize(size);
+  DrawText(x, y, text);
+}
+
 bool WriteScreenPng(const Screen& s, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
@@ -179,12 +185,14 @@ bool ReadScreenPng(const std::string& path, Screen& s) {
   for (int y = 0; y < kScreenHeight; ++y) {
     png_read_row(png, rgb.data(), nullptr);
     for (int x = 0; x < kScreenWidth; ++x) {
-      const uint32_t c = (uint32_t{rgb[x * 3]} << 16) | (uint32_t{rgb[x * 3 + 1]} << 8) | rgb[x * 3 + 2];
+      const uint32_t c =
+          (uint32_t{rgb[x * 3]} << 16) | (uint32_t{rgb[x * 3 + 1]} << 8) | rgb[x * 3 + 2];
       int index = -1;
       for (int i = 0; i < 16; ++i)
         if (kPalette[i] == c) index = i;
       if (index < 0) exact = false;
-      s.pixels[static_cast<size_t>(y) * kScreenWidth + x] = static_cast<uint8_t>(index < 0 ? 0 : index);
+      s.pixels[static_cast<size_t>(y) * kScreenWidth + x] =
+          static_cast<uint8_t>(index < 0 ? 0 : index);
     }
   }
   png_read_end(png, nullptr);

@@ -37,6 +37,8 @@ void FillCircle(int x, int y, int radius);     // outline and interior in the co
 // Text with the top-left corner of its first character at (x, y); only the
 // character pixels are painted; clipped at the screen's edges.
 void DrawText(int x, int y, std::string_view text);
+// DrawText in `colour` at magnification `size` (both stay set afterwards).
+void Text(int x, int y, int colour, int size, std::string_view text);
 
 // Writes the screen as a PNG (for tests and people); false, with a line on
 // standard error, when the file cannot be written.

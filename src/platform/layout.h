@@ -5,5 +5,7 @@
 namespace orv {
 
 constexpr int CellSize = 42;
+// The same as the drawing code writes it: positions read as multiples of u.
+constexpr int u = CellSize;
 
 }  // namespace orv

@@ -10,6 +10,7 @@ namespace orv {
 namespace {
 void (*shutdownHook)() = nullptr;
 bool throwOnError = false;
+void (*endProgramHook)() = nullptr;
 }  // namespace
 
 std::string RunTimeErrorText(int code) {
@@ -37,6 +38,14 @@ void RunShutdownHook() {
     shutdownHook = nullptr;
     hook();
   }
+}
+
+void SetEndProgramHook(void (*hook)()) { endProgramHook = hook; }
+
+void EndProgram() {
+  if (endProgramHook) endProgramHook();
+  RunShutdownHook();
+  std::exit(0);
 }
 
 void ThrowOnRunTimeError(bool enable) { throwOnError = enable; }

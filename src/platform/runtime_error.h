@@ -38,6 +38,12 @@ int RunTimeCodeFromErrno(int err, bool writing);
 void SetShutdownHook(void (*hook)());
 void RunShutdownHook();
 
+// Ends the program with status 0 at the operator's request (a "k" in the
+// dialog, a confirmed Escape): runs the shutdown hook and exits. A hook set by
+// a test runs first and may throw.
+[[noreturn]] void EndProgram();
+void SetEndProgramHook(void (*hook)());
+
 // Tests: make RunTimeError throw RunTimeFailure instead of exiting.
 void ThrowOnRunTimeError(bool enable);
 

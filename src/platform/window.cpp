@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/framebuffer.h"
+#include "platform/key_codes.h"
 #include "platform/runtime_error.h"
 #include "platform/window_keys.h"
 
@@ -29,7 +30,7 @@ struct WindowState {
   SDL_Texture* texture = nullptr;
   std::array<uint32_t, kScreenWidth * kScreenHeight> argb{};
   std::array<uint8_t, kScreenWidth * kScreenHeight> shown{};  // the frame last presented
-  bool exposed = false;  // the window system asks for a redraw
+  bool exposed = false;                                       // the window system asks for a redraw
   Uint32 lastPresent = 0;
   bool textureValid = false;  // the texture holds `shown`
 
@@ -80,9 +81,8 @@ void Present() {
 }
 
 void HandleEvent(const SDL_Event& event) {
-  if (event.type == SDL_WINDOWEVENT &&
-      (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+  if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
     windowState.exposed = true;
   }
   KeyEventCodes codes = TranslateEvent(event);
@@ -167,9 +167,7 @@ KeyEventCodes TranslateEvent(const SDL_Event& event) {
   KeyEventCodes out;
   auto add = [&out](int code) { out.codes[out.count++] = code; };
   switch (event.type) {
-    case SDL_QUIT:
-      out.quit = true;
-      break;
+    case SDL_QUIT: out.quit = true; break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) out.quit = true;
       break;
@@ -179,18 +177,50 @@ KeyEventCodes TranslateEvent(const SDL_Event& event) {
       switch (key) {
         case SDLK_RETURN:
         case SDLK_RETURN2:
-        case SDLK_KP_ENTER: add(13); break;
-        case SDLK_BACKSPACE: add(8); break;
-        case SDLK_ESCAPE: add(27); break;
-        case SDLK_UP: add(0); add(72); break;
-        case SDLK_LEFT: add(0); add(75); break;
-        case SDLK_RIGHT: add(0); add(77); break;
-        case SDLK_DOWN: add(0); add(80); break;
+        case SDLK_KP_ENTER: add(kKeyEnter); break;
+        case SDLK_BACKSPACE: add(kKeyBackspace); break;
+        case SDLK_ESCAPE: add(kKeyEscape); break;
+        case SDLK_UP:
+          add(kKeyExtended);
+          add(kKeyUp);
+          break;
+        case SDLK_LEFT:
+          add(kKeyExtended);
+          add(kKeyLeft);
+          break;
+        case SDLK_RIGHT:
+          add(kKeyExtended);
+          add(kKeyRight);
+          break;
+        case SDLK_DOWN:
+          add(kKeyExtended);
+          add(kKeyDown);
+          break;
         // With Num Lock on the keypad's digits arrive as text instead.
-        case SDLK_KP_8: if (!numLock) { add(0); add(72); } break;
-        case SDLK_KP_4: if (!numLock) { add(0); add(75); } break;
-        case SDLK_KP_6: if (!numLock) { add(0); add(77); } break;
-        case SDLK_KP_2: if (!numLock) { add(0); add(80); } break;
+        case SDLK_KP_8:
+          if (!numLock) {
+            add(kKeyExtended);
+            add(kKeyUp);
+          }
+          break;
+        case SDLK_KP_4:
+          if (!numLock) {
+            add(kKeyExtended);
+            add(kKeyLeft);
+          }
+          break;
+        case SDLK_KP_6:
+          if (!numLock) {
+            add(kKeyExtended);
+            add(kKeyRight);
+          }
+          break;
+        case SDLK_KP_2:
+          if (!numLock) {
+            add(kKeyExtended);
+            add(kKeyDown);
+          }
+          break;
         default: break;
       }
       break;
@@ -201,8 +231,7 @@ KeyEventCodes TranslateEvent(const SDL_Event& event) {
         if (c >= 32 && c < 127) add(c);  // printable ASCII; other characters mean nothing here
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return out;
 }
@@ -210,7 +239,8 @@ KeyEventCodes TranslateEvent(const SDL_Event& event) {
 int WindowScale(int usableWidth, int usableHeight) {
   // Room for the title bar and the frame of the window manager.
   constexpr int kDecoration = 64;
-  const int fit = std::min(usableWidth / kScreenWidth, (usableHeight - kDecoration) / kScreenHeight);
+  const int fit =
+      std::min(usableWidth / kScreenWidth, (usableHeight - kDecoration) / kScreenHeight);
   return std::clamp(fit, 1, 2);
 }
 
@@ -237,8 +267,9 @@ bool OpenGraphics(const char* title) {
       windowState.renderer = SDL_CreateRenderer(windowState.window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (windowState.renderer) {
-    windowState.texture = SDL_CreateTexture(windowState.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    windowState.texture =
+        SDL_CreateTexture(windowState.renderer, SDL_PIXELFORMAT_ARGB8888,
+                          SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
   }
   if (!windowState.texture) {
     CloseGraphics();
@@ -257,8 +288,8 @@ bool OpenGraphics(const char* title) {
     want.channels = 1;
     want.samples = 512;
     want.callback = AudioCallback;
-    windowState.audio = static_cast<SDL_AudioDeviceID>(
-        Quietly([&] { return static_cast<int>(SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0)); }));
+    windowState.audio = static_cast<SDL_AudioDeviceID>(Quietly(
+        [&] { return static_cast<int>(SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0)); }));
     if (windowState.audio) SDL_PauseAudioDevice(windowState.audio, 0);
   }
 

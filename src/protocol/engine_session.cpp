@@ -59,7 +59,8 @@ bool PlaySessionMove(EngineSession& session, Side side, Square move, std::string
       return false;
     }
     uint8_t legal = 0;
-    if (map.at(move.column, move.row) == 1) PlayMove(session.board, move.column, move.row, side, after, legal);
+    if (map.at(move.column, move.row) == 1)
+      PlayMove(session.board, move.column, move.row, side, after, legal);
     if (!legal) {
       why = "illegal move";
       return false;

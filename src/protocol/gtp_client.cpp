@@ -1,7 +1,7 @@
 #include "protocol/gtp_client.h"
 
-#include <chrono>
 #include <cctype>
+#include <chrono>
 
 namespace orv {
 
@@ -13,7 +13,8 @@ GtpAnswer AskGtp(ChildProcess& engine, const std::string& command, Seconds timeo
   }
   const auto start = std::chrono::steady_clock::now();
   auto left = [&] {
-    return timeout - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return timeout -
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   std::string line;
   bool started = false;

@@ -13,17 +13,21 @@ namespace orv {
 namespace {
 
 const char* const kCommands[] = {
-    "protocol_version", "name",       "version",   "known_command", "list_commands",
-    "quit",             "boardsize",  "clear_board", "set_game",    "list_games",
-    "komi",             "play",       "genmove",   "undo",          "time_settings",
-    "time_left",        "showboard",  "final_score",
+    "protocol_version", "name",        "version",       "known_command",
+    "list_commands",    "quit",        "boardsize",     "clear_board",
+    "set_game",         "list_games",  "komi",          "play",
+    "genmove",          "undo",        "time_settings", "time_left",
+    "showboard",        "final_score",
 };
 
 bool ParseColour(const std::string& text, Side& side) {
   const std::string c = Lower(text);
-  if (c == "b" || c == "black") side = kBlack;
-  else if (c == "w" || c == "white") side = kWhite;
-  else return false;
+  if (c == "b" || c == "black")
+    side = kBlack;
+  else if (c == "w" || c == "white")
+    side = kWhite;
+  else
+    return false;
   return true;
 }
 
@@ -33,8 +37,10 @@ std::string Clean(const std::string& line) {
   std::string out;
   for (char c : line) {
     if (c == '#') break;
-    if (c == '\t') out += ' ';
-    else if (static_cast<unsigned char>(c) >= 32 && c != 127) out += c;
+    if (c == '\t')
+      out += ' ';
+    else if (static_cast<unsigned char>(c) >= 32 && c != 127)
+      out += c;
   }
   return out;
 }
@@ -154,8 +160,8 @@ Reply Execute(GtpEngine& engine, const std::string& command, const std::vector<s
         !ParseWhole(args[1], 0, 100000000, byoTime) || !ParseWhole(args[2], 0, 100000000, stones))
       return Fail("syntax error");
     // A byo-yomi time without stones means no limit: the default game time.
-    const Seconds limit = byoTime > 0 && stones == 0 ? kDefaultTimeLimit
-                                                     : static_cast<Seconds>(mainTime);
+    const Seconds limit =
+        byoTime > 0 && stones == 0 ? kDefaultTimeLimit : static_cast<Seconds>(mainTime);
     engine.byoYomiTime = stones > 0 ? static_cast<Seconds>(byoTime) : 0;
     engine.byoYomiStones = static_cast<int>(stones);
     for (Side side : {kBlack, kWhite}) {

@@ -65,10 +65,16 @@ std::string Basename(const std::string& path) {
 // The game as one line for the other process of a parallel match, and back.
 std::string EncodeGame(const MatchGame& g) {
   std::ostringstream out;
-  out << g.number << '\n' << int(g.ourSide) << '\n' << g.blackDiscs << '\n' << g.whiteDiscs << '\n'
-      << int(g.forfeitSide) << '\n' << FormatReal(g.usedTime[kBlack], 0, 2) << '\n'
-      << FormatReal(g.usedTime[kWhite], 0, 2) << '\n' << g.transcript << '\n' << g.opponentName
-      << '\n' << g.fault << '\n';
+  out << g.number << '\n'
+      << int(g.ourSide) << '\n'
+      << g.blackDiscs << '\n'
+      << g.whiteDiscs << '\n'
+      << int(g.forfeitSide) << '\n'
+      << FormatReal(g.usedTime[kBlack], 0, 2) << '\n'
+      << FormatReal(g.usedTime[kWhite], 0, 2) << '\n'
+      << g.transcript << '\n'
+      << g.opponentName << '\n'
+      << g.fault << '\n';
   return out.str();
 }
 
@@ -137,7 +143,7 @@ std::vector<Square> DrawOpening(uint64_t seed, int pair, int plies) {
       std::string bestLine;
       EngineContext context{log, moveBudget, endgameBudget, bestLine, kOpeningCheckDepth, 0};
       Square move;
-      MidgameSearch(board, side, map, move, level, context);
+      MidgameSearch(board, side, move, level, context);
     }
     if (std::fabs(level) < bestLevel) {
       bestLevel = std::fabs(level);
@@ -154,7 +160,8 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
   game.number = number;
   game.ourSide = number % 2 == 1 ? kBlack : kWhite;
   const Side theirSide = Opponent(game.ourSide);
-  const std::vector<Square> opening = DrawOpening(options.seed, (number - 1) / 2, options.openingPlies);
+  const std::vector<Square> opening =
+      DrawOpening(options.seed, (number - 1) / 2, options.openingPlies);
   SeedRandom(GameSeed(options.seed, number));
 
   ChildProcess child;
@@ -174,7 +181,8 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
     game.forfeitSide = side;
     const std::string who = side == game.ourSide ? std::string(program.name) : game.opponentName;
     game.fault = "game " + std::to_string(number) + " ply " + std::to_string(ply + 1) + ": " + who +
-                 " (" + ColourWord(side) + ") " + what + "; the game is lost for " + ColourWord(side);
+                 " (" + ColourWord(side) + ") " + what + "; the game is lost for " +
+                 ColourWord(side);
   };
 
   // The opponent's greeting: its name, an 8 x 8 board, the clocks. Only
@@ -187,10 +195,13 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
     AskGtp(child, "boardsize 8", kOpponentGrace);
     answer = AskGtp(child, "clear_board", kOpponentGrace);
   }
-  if (answer.status != GtpStatus::kOk) forfeit(theirSide, "failed at the start: " + DescribeGtpFailure(answer));
+  if (answer.status != GtpStatus::kOk)
+    forfeit(theirSide, "failed at the start: " + DescribeGtpFailure(answer));
   if (game.forfeitSide == 0) {
-    answer = AskGtp(child, "time_settings " + std::to_string(static_cast<long long>(std::ceil(theirLimit))) + " 0 0",
-                    kOpponentGrace);
+    answer = AskGtp(
+        child,
+        "time_settings " + std::to_string(static_cast<long long>(std::ceil(theirLimit))) + " 0 0",
+        kOpponentGrace);
     if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused)
       forfeit(theirSide, "failed at time_settings: " + DescribeGtpFailure(answer));
   }
@@ -220,22 +231,25 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
       answer = AskGtp(child, std::string("play ") + ColourWord(side) + " " + GtpVertex(move),
                       kOpponentGrace);
       if (answer.status != GtpStatus::kOk) {
-        forfeit(theirSide, "did not take the legal " + GtpVertex(move) + ": " + DescribeGtpFailure(answer));
+        forfeit(theirSide,
+                "did not take the legal " + GtpVertex(move) + ": " + DescribeGtpFailure(answer));
         break;
       }
     } else {
       const Seconds left = theirLimit - session.usedTime[side];
-      answer = AskGtp(child,
-                      std::string("time_left ") + ColourWord(side) + " " +
-                          std::to_string(static_cast<long long>(std::max(0.0, std::floor(left)))) + " 0",
-                      kOpponentGrace);
+      answer =
+          AskGtp(child,
+                 std::string("time_left ") + ColourWord(side) + " " +
+                     std::to_string(static_cast<long long>(std::max(0.0, std::floor(left)))) + " 0",
+                 kOpponentGrace);
       if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused) {
         forfeit(side, "failed at time_left: " + DescribeGtpFailure(answer));
         break;
       }
       const auto start = SteadyClock::now();
       // Past its time by more than the grace, the engine has lost.
-      answer = AskGtp(child, std::string("genmove ") + ColourWord(side), std::max(0.0, left + kOpponentGrace));
+      answer = AskGtp(child, std::string("genmove ") + ColourWord(side),
+                      std::max(0.0, left + kOpponentGrace));
       session.usedTime[side] += SecondsSince(start);
       if (answer.status != GtpStatus::kOk) {
         forfeit(side, "failed at genmove: " + DescribeGtpFailure(answer));
@@ -368,8 +382,9 @@ bool PlayGames(const MatchOptions& options, Done done) {
       finished[r.game] = game;
       r.fd = -1;
     }
-    running.erase(std::remove_if(running.begin(), running.end(), [](const Running& r) { return r.fd < 0; }),
-                  running.end());
+    running.erase(
+        std::remove_if(running.begin(), running.end(), [](const Running& r) { return r.fd < 0; }),
+        running.end());
     while (finished.count(reported)) {
       if (!done(finished[reported])) ok = false;
       finished.erase(reported++);
@@ -425,9 +440,12 @@ int RunGtpMatch(const MatchOptions& options) {
     const int ours = us == kBlack ? game.blackDiscs : game.whiteDiscs;
     const int theirs = us == kBlack ? game.whiteDiscs : game.blackDiscs;
     ++played;
-    if (ours > theirs) ++wins;
-    else if (ours == theirs) ++draws;
-    else ++losses;
+    if (ours > theirs)
+      ++wins;
+    else if (ours == theirs)
+      ++draws;
+    else
+      ++losses;
     points.push_back(ours > theirs ? 1.0 : ours == theirs ? 0.5 : 0.0);
     discDifference += ours - theirs;
     ourOverTime += game.usedTime[us] > ourLimit;
@@ -441,8 +459,10 @@ int RunGtpMatch(const MatchOptions& options) {
                 FormatReal(game.usedTime[kWhite], 0, 2).c_str());
     std::fflush(stdout);
     if (gamesFile != nullptr) {
-      std::fprintf(gamesFile, "%s %d-%d", game.transcript.c_str(), game.blackDiscs, game.whiteDiscs);
-      if (game.forfeitSide != 0) std::fprintf(gamesFile, " %s forfeits", ColourWord(game.forfeitSide));
+      std::fprintf(gamesFile, "%s %d-%d", game.transcript.c_str(), game.blackDiscs,
+                   game.whiteDiscs);
+      if (game.forfeitSide != 0)
+        std::fprintf(gamesFile, " %s forfeits", ColourWord(game.forfeitSide));
       std::fprintf(gamesFile, "\n");
       std::fflush(gamesFile);
     }
@@ -462,9 +482,10 @@ int RunGtpMatch(const MatchOptions& options) {
       "%s: wins %d, draws %d, losses %d; score %s of %d (%s %%); mean disc difference %s; "
       "Elo %s (95 %% interval %s to %s); over the time limit: %s %d, %s %d\n",
       program.name, wins, draws, losses, FormatReal(wins + 0.5 * draws, 0, 1).c_str(), played,
-      FormatReal(100.0 * score, 0, 1).c_str(), Signed(static_cast<double>(discDifference) / n, 2).c_str(),
-      EloText(score).c_str(), EloText(score - margin).c_str(), EloText(score + margin).c_str(), program.name, ourOverTime, opponentName.c_str(),
-      theirOverTime);
+      FormatReal(100.0 * score, 0, 1).c_str(),
+      Signed(static_cast<double>(discDifference) / n, 2).c_str(), EloText(score).c_str(),
+      EloText(score - margin).c_str(), EloText(score + margin).c_str(), program.name, ourOverTime,
+      opponentName.c_str(), theirOverTime);
   return 0;
 }
 

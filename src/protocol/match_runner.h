@@ -23,7 +23,7 @@ struct MatchOptions {
   int games = 2;
   double minutes = 2;          // each side's time for a game
   double opponentMinutes = 0;  // the opponent's, when it differs (time odds); 0: the same
-  int openingPlies = 4;  // random plies from the start before the engines play
+  int openingPlies = 4;        // random plies from the start before the engines play
   uint64_t seed = 1;
   std::string gamesFile;  // one transcript line a game; empty: none
   int jobs = 1;           // games played at the same time

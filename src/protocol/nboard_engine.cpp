@@ -121,8 +121,10 @@ bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& wh
       for (int k = 0; k < 64; ++k) {
         const char c = cells[k];
         Cell cell = kEmpty;
-        if (c == '*' || c == 'X' || c == 'x' || c == 'B' || c == 'b') cell = kBlack;
-        else if (c == 'O' || c == 'o' || c == 'W' || c == 'w') cell = kWhite;
+        if (c == '*' || c == 'X' || c == 'x' || c == 'B' || c == 'b')
+          cell = kBlack;
+        else if (c == 'O' || c == 'o' || c == 'W' || c == 'w')
+          cell = kWhite;
         else if (c != '-' && c != '.') {
           why = "bad BO[" + value + "]";
           return false;
@@ -130,8 +132,10 @@ bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& wh
         board.at(k % 8 + 1, k / 8 + 1) = cell;
       }
       const char m = mover[0];
-      if (m == '*' || m == 'X' || m == 'x' || m == 'B' || m == 'b') side = kBlack;
-      else if (m == 'O' || m == 'o' || m == 'W' || m == 'w') side = kWhite;
+      if (m == '*' || m == 'X' || m == 'x' || m == 'B' || m == 'b')
+        side = kBlack;
+      else if (m == 'O' || m == 'o' || m == 'W' || m == 'w')
+        side = kWhite;
       else {
         why = "bad BO[" + value + "]";
         return false;
@@ -161,8 +165,8 @@ bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& wh
   for (const GgfMove& move : moves) {
     std::string refused;
     if (!PlaySessionMove(s, move.side, move.square, refused)) {
-      why = std::string(move.side == kBlack ? "B[" : "W[") + TranscriptSquare(move.square) + "]: " +
-            refused;
+      why = std::string(move.side == kBlack ? "B[" : "W[") + TranscriptSquare(move.square) +
+            "]: " + refused;
       return false;
     }
     if (move.seconds > 0) s.usedTime[move.side] += move.seconds;
@@ -173,8 +177,7 @@ bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& wh
 
 std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
   std::string line = rawLine;
-  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
-    line.pop_back();
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
   std::istringstream in(line);
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
@@ -228,7 +231,8 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
       if (impliedPass) UndoSessionMove(s);
       return refuse(why);
     }
-    if (seconds < 0 && engine.lastGoValid && square == engine.lastGoMove) seconds = engine.lastGoSeconds;
+    if (seconds < 0 && engine.lastGoValid && square == engine.lastGoMove)
+      seconds = engine.lastGoSeconds;
     if (seconds > 0) s.usedTime[side] += seconds;
     engine.lastGoValid = false;
     return "";
@@ -257,7 +261,8 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
   }
   if (command == "ping") {
     long long n = 0;
-    if (words.size() != 2 || !ParseWhole(words[1], INT64_MIN, INT64_MAX, n)) return refuse("ping NUMBER");
+    if (words.size() != 2 || !ParseWhole(words[1], INT64_MIN, INT64_MAX, n))
+      return refuse("ping NUMBER");
     return "pong " + words[1] + "\n";
   }
   if (command == "learn" || command == "analyze") return "";

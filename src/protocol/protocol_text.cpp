@@ -45,12 +45,14 @@ VertexKind ParseVertex(const std::string& text, Square& square) {
 
 std::string GtpVertex(Square square) {
   if (square == kNoMove) return "PASS";
-  return std::string{static_cast<char>('A' + square.column - 1), static_cast<char>('0' + square.row)};
+  return std::string{static_cast<char>('A' + square.column - 1),
+                     static_cast<char>('0' + square.row)};
 }
 
 std::string TranscriptSquare(Square square) {
   if (square == kNoMove) return "pa";
-  return std::string{static_cast<char>('a' + square.column - 1), static_cast<char>('0' + square.row)};
+  return std::string{static_cast<char>('a' + square.column - 1),
+                     static_cast<char>('0' + square.row)};
 }
 
 bool ReadInputLine(std::FILE* in, std::string& line) {

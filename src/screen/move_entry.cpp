@@ -6,7 +6,9 @@
 
 #include "platform/format.h"
 #include "platform/framebuffer.h"
+#include "platform/key_codes.h"
 #include "platform/layout.h"
+#include "platform/palette.h"
 #include "platform/runtime_error.h"
 #include "platform/window.h"
 #include "screen/board_display.h"
@@ -14,11 +16,6 @@
 
 namespace orv {
 namespace {
-
-constexpr int u = CellSize;
-
-constexpr int kEscape = 27, kBackspace = 8, kEnter = 13;
-constexpr int kRight = 77, kDown = 80, kUp = 72, kLeft = 75;
 
 // ORVEX's wait: polls the clock and the keyboard, redrawing the running clock
 // at most twice a second, until a key is waiting.
@@ -45,19 +42,7 @@ void StepCursor(Square& cursor, uint8_t Square::*coordinate, int limit, int delt
   cursor.*coordinate = static_cast<uint8_t>(cursor.*coordinate + delta);
 }
 
-[[noreturn]] void EndAfterEscape() {
-  if (screenState.endProgram) screenState.endProgram();
-  RunShutdownHook();
-  std::exit(0);
-}
-
 }  // namespace
-
-void Text(int x, int y, int colour, int size, const std::string& text) {
-  SetColour(colour);
-  SetTextSize(size);
-  DrawText(x, y, text);
-}
 
 int WaitKey() {
   PresentScreen();
@@ -94,7 +79,7 @@ void DrawRunningClock(Side side, Seconds now) {
   const int yEnd = side == kBlack ? 3 * u : static_cast<int>(5.5 * u);
   SetFillStyle(FillStyle::Empty);
   FillBar(static_cast<int>(11.2 * u), y, kScreenWidth - 1, yEnd);
-  Text(10 * u, y, 4, 2, text);
+  Text(10 * u, y, kColourRed, 2, text);
   SetTextSize(1);
 }
 
@@ -113,28 +98,28 @@ void EnterMove(Board& board, Side side, Square startSquare, Square& move) {
     DrawFrame(cursor.column, cursor.row, 1);
     const int key = screenState.runningClock ? WaitKeyWithClock(side, lastShown) : WaitKey();
 
-    if (key == kEscape) {
-      Text(1, 10 * u, 14, 2, "Chcete opravdu skoncit ? a/n");
-      if (AskYesNo() == 'a') EndAfterEscape();
-      Text(1, 10 * u, 15, 2, std::string(27, ' ') + "n");
-    } else if (key == kBackspace) {
+    if (key == kKeyEscape) {
+      Text(1, 10 * u, kColourYellow, 2, "Chcete opravdu skoncit ? a/n");
+      if (AskYesNo() == 'a') EndProgram();
+      Text(1, 10 * u, kColourWhite, 2, std::string(27, ' ') + "n");
+    } else if (key == kKeyBackspace) {
       if (historyTop > 1) {
-        Text(1, 10 * u, 14, 2, "Chcete opravdu vratit tah ? a/n");
+        Text(1, 10 * u, kColourYellow, 2, "Chcete opravdu vratit tah ? a/n");
         if (AskYesNo() == 'a') {
           move = kTakeBack;
           return;
         }
-        Text(1, 10 * u, 15, 2, std::string(34, ' ') + "n");
+        Text(1, 10 * u, kColourWhite, 2, std::string(34, ' ') + "n");
       }
-    } else if (key == 0) {
+    } else if (key == kKeyExtended) {
       switch (ReadKey()) {
-        case kRight: StepCursor(cursor, &Square::column, 8, +1); break;
-        case kDown: StepCursor(cursor, &Square::row, 8, +1); break;
-        case kUp: StepCursor(cursor, &Square::row, 1, -1); break;
-        case kLeft: StepCursor(cursor, &Square::column, 1, -1); break;
+        case kKeyRight: StepCursor(cursor, &Square::column, 8, +1); break;
+        case kKeyDown: StepCursor(cursor, &Square::row, 8, +1); break;
+        case kKeyUp: StepCursor(cursor, &Square::row, 1, -1); break;
+        case kKeyLeft: StepCursor(cursor, &Square::column, 1, -1); break;
         default: break;
       }
-    } else if (key == kEnter) {
+    } else if (key == kKeyEnter) {
       Board scratch;
       uint8_t legal = 0;
       PlayMove(board, cursor.column, cursor.row, side, scratch, legal);
@@ -146,7 +131,7 @@ void EnterMove(Board& board, Side side, Square startSquare, Square& move) {
       Beep(100);
     } else if (key == 'o') {
       const double value = screenState.moveValue ? *screenState.moveValue : 0;
-      Text(10 * u, 8 * u, 15, 1, FormatReal(value, 10, 6));
+      Text(10 * u, 8 * u, kColourWhite, 1, FormatReal(value, 10, 6));
     } else if (key == 'h') {
       Text(10 * u, static_cast<int>(8.25 * u), 15, 1,
            screenState.bestLine ? *screenState.bestLine : std::string());

@@ -20,8 +20,6 @@ void EnterMove(Board& board, Side side, Square startSquare, Square& move);
 // by a delay, as screenState.beepByClock says. Returns once the tone stopped.
 void Beep(int milliseconds, int hz = 440);
 
-// Draws `text` at (x, y) in `colour` at magnification `size`.
-void Text(int x, int y, int colour, int size, const std::string& text);
 // Shows the screen, then waits for one key.
 int WaitKey();
 // Beeps for 200 ms and reads keys again and again until the answer is "a" or "n".

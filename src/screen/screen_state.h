@@ -33,8 +33,6 @@ struct ScreenState {
 
   bool runningClock = false;  // the human's clock runs while a move is entered
   bool beepByClock = true;    // Beep times its tone on the clock, else by a delay
-  // Ends the program after a confirmed Escape; unset: shutdown hook and exit 0.
-  void (*endProgram)() = nullptr;
 };
 extern ScreenState screenState;
 

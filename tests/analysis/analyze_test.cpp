@@ -15,8 +15,8 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
-#include "engine_orvex/endgame.h"
 #include "engine/engine_contract.h"
+#include "engine_orvex/endgame.h"
 #include "eval/eval.h"
 #include "game/settings.h"
 #include "game/tournament_files.h"
@@ -68,8 +68,8 @@ class Analyze : public ::testing::Test {
   // othello-tool with `arguments` (already quoted as needed), no input.
   ToolRun Run(const std::string& arguments) {
     const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string command = std::string(ORV_TOOL_PATH) + " " + arguments + " >" +
-                                out.string() + " 2>" + err.string() + " </dev/null";
+    const std::string command = std::string(ORV_TOOL_PATH) + " " + arguments + " >" + out.string() +
+                                " 2>" + err.string() + " </dev/null";
     ToolRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -88,13 +88,10 @@ int OrvexExact(const Board& board, Side side) {
   Seconds moveBudget = 0, endgameBudget = 1e9;
   std::string bestLine;
   EngineContext context{log, moveBudget, endgameBudget, bestLine};
-  MoveMap map;
-  uint8_t count = 0;
-  GenerateMoveMap(board, side, map, count);
   Square move = kNoMove;
   double value = 0;
   uint8_t complete = 0;
-  SolveEndgame(board, side, map, move, value, complete, context);
+  SolveEndgame(board, side, move, value, complete, context);
   return static_cast<int>(std::lround(value / 100.0));
 }
 
@@ -104,7 +101,6 @@ std::string Signed(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }
 // the best move, of the move played, and the discs lost. Returns how many
 // exact lines there were.
 int ExpectExactLinesMatchOrvex(const std::string& recordPath, const std::string& output) {
-  InitLineTables();
   MoveRecord record;
   std::string error;
   EXPECT_TRUE(ReadMoveRecord(recordPath, record, error)) << error;
@@ -143,7 +139,9 @@ int ExpectExactLinesMatchOrvex(const std::string& recordPath, const std::string&
   return exactLines;
 }
 
-std::string ExpectedRecord(const char* name) { return std::string(ORV_GAME_EXPECTED_DIR) + "/" + name; }
+std::string ExpectedRecord(const char* name) {
+  return std::string(ORV_GAME_EXPECTED_DIR) + "/" + name;
+}
 
 // The records the programs' whole-game tests write, analysed by default:
 // every ply exact.
@@ -179,7 +177,8 @@ TEST_F(Analyze, ProgramGamesWithTakeBacksPassesAndTypedStarts) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> lines = LinesOf(run.out);
-    for (const std::string& line : c.lines) EXPECT_TRUE(Has(lines, line)) << line << "\n" << run.out;
+    for (const std::string& line : c.lines)
+      EXPECT_TRUE(Has(lines, line)) << line << "\n" << run.out;
     EXPECT_EQ(ExpectExactLinesMatchOrvex(ExpectedRecord(c.record), run.out), c.exactLines);
   }
 }
@@ -207,10 +206,9 @@ Board WriteKnownGame(const std::string& path) {
   const std::string t = kKnownGame;
   int ply = 0;
   for (size_t i = 0; i < t.size(); i += 2, ++ply) {
-    const Square move = t.compare(i, 2, "pa") == 0
-                            ? kNoMove
-                            : Square{static_cast<uint8_t>(t[i] - 'a' + 1),
-                                     static_cast<uint8_t>(t[i + 1] - '0')};
+    const Square move = t.compare(i, 2, "pa") == 0 ? kNoMove
+                                                   : Square{static_cast<uint8_t>(t[i] - 'a' + 1),
+                                                            static_cast<uint8_t>(t[i + 1] - '0')};
     if (ply == 20) {  // two plies tried and taken back
       AppendPlyLine(settings, Square{1, 1}, 0);
       AppendPlyLine(settings, Square{8, 8}, 0);
@@ -246,11 +244,12 @@ TEST_F(Analyze, WholeGameFromTheStandardStart) {
   // The transcript gives the game back as played, the take-back undone.
   EXPECT_TRUE(Has(lines, kKnownGame)) << run.out;
   // GGF: players, result, the standard start, the moves with the pass.
-  std::string ggf = "(;GM[Othello]PB[ORVEX]PW[Jan Novak]RE[" +
-                    Signed(FinalScore(f.black.Discs, f.white.Discs)) +
-                    ".00]TY[8]BO[8 ---------------------------O*------*O--------------------------- *]";
+  std::string ggf =
+      "(;GM[Othello]PB[ORVEX]PW[Jan Novak]RE[" + Signed(FinalScore(f.black.Discs, f.white.Discs)) +
+      ".00]TY[8]BO[8 ---------------------------O*------*O--------------------------- *]";
   const std::string t = kKnownGame;
-  for (size_t i = 0; i < t.size(); i += 2) ggf += std::string(i % 4 == 0 ? "B[" : "W[") + t.substr(i, 2) + "]";
+  for (size_t i = 0; i < t.size(); i += 2)
+    ggf += std::string(i % 4 == 0 ? "B[" : "W[") + t.substr(i, 2) + "]";
   EXPECT_TRUE(Has(lines, ggf + ";)")) << run.out;
 
   // Midgame plies through ORVEX's search, the last twelve empties exactly.
@@ -271,12 +270,14 @@ TEST_F(Analyze, WholeGameFromTheStandardStart) {
 
   // The value graph against the stored image (ORV_UPDATE_EXPECTED=1 renews it).
   const std::string expected = std::string(ORV_EXPECTED_DIR) + "/known_game_graph.png";
-  if (std::getenv("ORV_UPDATE_EXPECTED")) fs::copy_file(png, expected, fs::copy_options::overwrite_existing);
+  if (std::getenv("ORV_UPDATE_EXPECTED"))
+    fs::copy_file(png, expected, fs::copy_options::overwrite_existing);
   auto actual = std::make_unique<Screen>(), stored = std::make_unique<Screen>();
   ASSERT_TRUE(ReadScreenPng(png, *actual));
   ASSERT_TRUE(ReadScreenPng(expected, *stored)) << expected;
   int differing = 0;
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) differing += actual->pixels[i] != stored->pixels[i];
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
+    differing += actual->pixels[i] != stored->pixels[i];
   EXPECT_EQ(differing, 0) << "graph differs from " << expected;
 }
 

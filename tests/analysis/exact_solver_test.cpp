@@ -12,8 +12,8 @@
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "engine_orvex/endgame.h"
+#include "engine_orvex/positions.h"
 #include "eval/eval.h"
-#include "orvex_endgame/positions.h"
 #include "platform/random.h"
 #include "platform/search_log.h"
 
@@ -61,13 +61,10 @@ int OrvexValue(const Board& board, Side side, Square& move) {
   Seconds moveBudget = 0, endgameBudget = 1e9;
   std::string bestLine;
   EngineContext context{log, moveBudget, endgameBudget, bestLine};
-  MoveMap map;
-  uint8_t count = 0;
-  GenerateMoveMap(board, side, map, count);
   double value = 0;
   uint8_t complete = 0;
   move = kNoMove;
-  SolveEndgame(board, side, map, move, value, complete, context);
+  SolveEndgame(board, side, move, value, complete, context);
   EXPECT_EQ(complete, 1);
   return static_cast<int>(std::lround(value / 100.0));
 }
@@ -102,8 +99,8 @@ int Minimax(const Board& board, Side side, bool passed) {
 // move it names (none for a pass or a finished game) is legal and reaches it.
 void ExpectExact(analysis::ExactSolver& solver, const Board& board, Side side, int expected) {
   const analysis::ExactResult r = analysis::SolveExact(solver, board, side);
-  ASSERT_EQ(r.value, expected) << "position " << testing::PrintToString(board.cells)
-                               << " side " << int(side);
+  ASSERT_EQ(r.value, expected) << "position " << testing::PrintToString(board.cells) << " side "
+                               << int(side);
   const BitPosition p = ToBits(board, side);
   if (!LegalMoves(p.own, p.opp)) {
     EXPECT_EQ(r.move, kNoMove);
@@ -154,8 +151,10 @@ TEST(ExactSolver, AgreesWithMinimaxOnSmallPositions) {
     Board board;
     Side side;
     const int empties = 1 + static_cast<int>(rng() % 8);
-    if (i % 4 == 3) RandomPosition(rng, empties, board, side);
-    else RandomFill(rng, empties, kRoots[i % 4], board, side);
+    if (i % 4 == 3)
+      RandomPosition(rng, empties, board, side);
+    else
+      RandomFill(rng, empties, kRoots[i % 4], board, side);
     ExpectExact(solver, board, side, Minimax(board, side, false));
   }
 }

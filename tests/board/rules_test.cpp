@@ -115,7 +115,10 @@ TEST(Rules, PlayMoveCases) {
        "........"
        "........"
        "........",
-       {2, 1}, kBlack, 0, nullptr},
+       {2, 1},
+       kBlack,
+       0,
+       nullptr},
       {"six flips along row 1",
        "XOOOOOO."
        "........"
@@ -125,7 +128,9 @@ TEST(Rules, PlayMoveCases) {
        "........"
        "........"
        "........",
-       {8, 1}, kBlack, 1,
+       {8, 1},
+       kBlack,
+       1,
        "XXXXXXXX"
        "........"
        "........"
@@ -143,7 +148,9 @@ TEST(Rules, PlayMoveCases) {
        "..O....."
        "..X....."
        "........",
-       {3, 3}, kBlack, 1,
+       {3, 3},
+       kBlack,
+       1,
        "X.X.X..."
        ".XXX...."
        "XXXXX..."
@@ -161,7 +168,10 @@ TEST(Rules, PlayMoveCases) {
        "........"
        "........"
        "........",
-       {7, 1}, kBlack, 0, nullptr},
+       {7, 1},
+       kBlack,
+       0,
+       nullptr},
       {"run ending at an empty square flips nothing",
        "..OO.X.."
        "........"
@@ -171,7 +181,10 @@ TEST(Rules, PlayMoveCases) {
        "........"
        "........"
        "........",
-       {2, 1}, kBlack, 0, nullptr},
+       {2, 1},
+       kBlack,
+       0,
+       nullptr},
       {"white flips black",
        "........"
        "...X...."
@@ -181,7 +194,9 @@ TEST(Rules, PlayMoveCases) {
        "........"
        "........"
        "........",
-       {4, 1}, kWhite, 1,
+       {4, 1},
+       kWhite,
+       1,
        "...O...."
        "...O...."
        "...O...."
@@ -210,8 +225,8 @@ TEST(Rules, PlayMoveCases) {
 
 TEST(Rules, BoardsWithoutMovesGiveZeroMaps) {
   std::mt19937_64 rng(7);
-  const Board boards[] = {ref::RandomFilledBoard(rng, 0), ref::RandomOneColourBoard(rng, kWhite, 20),
-                          Board{}};
+  const Board boards[] = {ref::RandomFilledBoard(rng, 0),
+                          ref::RandomOneColourBoard(rng, kWhite, 20), Board{}};
   for (const Board& board : boards) {
     for (Side side : {kBlack, kWhite}) {
       MoveMap own, opp;
@@ -245,7 +260,8 @@ TEST(Rules, BitConversionsRoundTrip) {
     MapFromBits(moves, map);
     for (int k = 0; k < 64; ++k) ASSERT_EQ(map.cells[k], (moves >> k) & 1);
     for (int k = 0; k < 8; ++k)  // the portable form of the spreading
-      for (int j = 0; j < 8; ++j) ASSERT_EQ(SpreadByte(moves, k) >> (8 * j) & 0xFF, map.cells[8 * k + j]);
+      for (int j = 0; j < 8; ++j)
+        ASSERT_EQ(SpreadByte(moves, k) >> (8 * j) & 0xFF, map.cells[8 * k + j]);
   }
 }
 

@@ -9,12 +9,13 @@
 #include "choice/budget.h"
 #include "choice/chooser.h"
 #include "engine_orvex/endgame.h"
+#include "engine_orvex/positions.h"
 #include "eval/eval.h"
-#include "orvex_endgame/positions.h"
 #include "orvex_program.h"
 #include "platform/clock.h"
 #include "platform/framebuffer.h"
 #include "platform/random.h"
+#include "screen/screen_compare.h"
 
 namespace orv {
 namespace {
@@ -36,15 +37,6 @@ MoveMap MapOf(const Board& board, Side side) {
   return map;
 }
 
-// The screen as `draw` leaves it on a cleared screen.
-template <typename Draw>
-Screen Drawn(Draw draw) {
-  screen = Screen{};
-  ClearScreen();
-  draw();
-  return screen;
-}
-
 // ---- Budgets ----------------------------------------------------------------
 
 // The shares of the time left, as the budget table gives them (6 decimals).
@@ -53,11 +45,10 @@ TEST(Budget, SharesOfTheTimeLeft) {
     int n;
     double move, endgame;
   };
-  const Row rows[] = {{60, 0.011111, 0},        {40, 0.015278, 0},
-                      {30, 0.020833, 0},        {20, 0.033333, 0},
-                      {17, 0.038032, 0},        {16, 0.043194, 0.172222},
-                      {15, 0.043620, 0.173611}, {12, 0.060000, 0.177778},
-                      {8, 0.094167, 0.183333},  {1, 0.411181, 0.193056}};
+  const Row rows[] = {{60, 0.011111, 0},        {40, 0.015278, 0},        {30, 0.020833, 0},
+                      {20, 0.033333, 0},        {17, 0.038032, 0},        {16, 0.043194, 0.172222},
+                      {15, 0.043620, 0.173611}, {12, 0.060000, 0.177778}, {8, 0.094167, 0.183333},
+                      {1, 0.411181, 0.193056}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.n);
     ChoiceState state;
@@ -87,30 +78,28 @@ TEST(Budget, CapAndOverrun) {
   EXPECT_LT(state.endgameBudget, 0);
 }
 
-// The two red lines, with the sum of both budgets in a field of six.
+// The two red lines, with the sum of both budgets in a field of six, against
+// checked images: a usual budget, the one-second floor, a budget overrun
+// (negative), and one wider than its field.
 TEST(Budget, ShownOnTheScreen) {
   struct Case {
     Seconds limit, used;
     int n;
-    const char* line;
+    const char* image;  // its line: "cas na tah : " + the sum + " s"
   };
-  const Case cases[] = {{300, 0, 12, "cas na tah :  71.33 s"},
-                        {600, 0, 60, "cas na tah :   1.00 s"},
-                        {600, 601, 30, "cas na tah :  -0.02 s"},
-                        {90000, 0, 20, "cas na tah : 3000.00 s"}};
+  const Case cases[] = {{300, 0, 12, "budget_71_33"},       // " 71.33"
+                        {600, 0, 60, "budget_1_00"},        // "  1.00"
+                        {600, 601, 30, "budget_overrun"},   // " -0.02"
+                        {90000, 0, 20, "budget_3000_00"}};  // "3000.00"
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.image);
     ChoiceState state;
     state.timeLimit = c.limit;
     ComputeBudgets(state, BoardWithEmpties(c.n), c.used);
-    const Screen shown = Drawn([&] { ShowBudget(state); });
-    const Screen expected = Drawn([&] {
-      SetColour(4);
-      SetTextSize(1);
-      DrawText(420, 357, "Program premysli ");
-      DrawText(420, 378, c.line);
-    });
-    EXPECT_TRUE(shown.pixels == expected.pixels);
+    screen = Screen{};
+    ClearScreen();
+    ShowBudget(state);
+    test::ExpectScreenMatches(c.image);
   }
 }
 
@@ -128,8 +117,8 @@ struct Script {
 };
 Script script;
 
-void ScriptedEngine(const Board&, Side, const MoveMap&, int emptyCount, Square& move,
-                    double& value, EngineContext& context) {
+void ScriptedEngine(const Board&, Side, const MoveMap&, int emptyCount, Square& move, double& value,
+                    EngineContext& context) {
   ++script.engineCalls;
   script.emptyCount = emptyCount;
   script.valueOnEntry = value;
@@ -163,14 +152,13 @@ class ChooserTest : public ::testing::Test {
 
 // Black to move from the standard start after white's reply at C5 and black's
 // C4: the position reached by black C4, white C5 (black to move).
-const char* kTwoMoves =
-    "-------- -------- -------- --XXX--- --OOX--- -------- -------- --------";
+const char* kTwoMoves = "-------- -------- -------- --XXX--- --OOX--- -------- -------- --------";
 
 // The program's one legal move: logged, played at once, nothing drawn, the
 // value left as it was, no engine.
 TEST_F(ChooserTest, ForcedMoveOfTheProgram) {
-  Board board = BoardFromText(
-      "XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX OOOOOOOO OOOOOOOO XOOOOOO-");
+  Board board =
+      BoardFromText("XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX OOOOOOOO OOOOOOOO XOOOOOO-");
   const Screen before = screen;
   Square move;
   double value = 7.5;
@@ -186,8 +174,8 @@ TEST_F(ChooserTest, ForcedMoveOfTheProgram) {
 
 // The human enters even a single legal move, after the prompts.
 TEST_F(ChooserTest, HumanGetsThePromptsEvenWithOneMove) {
-  Board board = BoardFromText(
-      "XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX OOOOOOOO OOOOOOOO XOOOOOO-");
+  Board board =
+      BoardFromText("XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX OOOOOOOO OOOOOOOO XOOOOOO-");
   script.entryAnswer = Square{8, 8};
   Square move;
   double value = 3;
@@ -198,15 +186,6 @@ TEST_F(ChooserTest, HumanGetsThePromptsEvenWithOneMove) {
   EXPECT_EQ(value, 0);
   EXPECT_EQ(board.at(8, 8), kBlack);
   EXPECT_EQ(state.searchLog.captured, "");
-  const Screen expected = Drawn([] {
-    SetColour(4);
-    SetTextSize(2);
-    DrawText(420, 357, "Zadejte tah ");
-    SetColour(15);
-    SetTextSize(1);
-    DrawText(420, 378, "Pomoci sipek vyberte pole ");
-    DrawText(420, 388, "a stisknete enter ");
-  });
   // The scripted entry draws nothing, so the prompts are all there is.
   Board again = BoardFromText(kTwoMoves);
   script = Script{};
@@ -214,7 +193,7 @@ TEST_F(ChooserTest, HumanGetsThePromptsEvenWithOneMove) {
   screen = Screen{};
   ClearScreen();
   ChooseMove(state, 0, again, kBlack, MapOf(again, kBlack), Square{}, 0, move, value);
-  EXPECT_TRUE(screen.pixels == expected.pixels);
+  test::ExpectScreenMatches("human_prompts");
 }
 
 // Take-back: (9, 9), value 0, the board as it was.
@@ -283,7 +262,6 @@ TEST_F(ChooserTest, EngineWithoutALegalSquare) {
 class OrvexChooserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitLineTables();
     SeedRandom(11);
     UseManualClock(5000, 0);
     state.engineTurn = kOrvexProgram.engineTurn;
@@ -313,8 +291,8 @@ TEST_F(OrvexChooserTest, BookMoveWritesNothing) {
 // A typed-in position with four discs where the book's C4 is not legal: the
 // midgame search decides instead, and a legal move is played.
 TEST_F(OrvexChooserTest, IllegalBookMoveIsNotPlayed) {
-  Board board = BoardFromText(
-      "-------- -------- -------- -----X-- -----O-- -----O-- ------X- --------");
+  Board board =
+      BoardFromText("-------- -------- -------- -----X-- -----O-- -----O-- ------X- --------");
   const MoveMap map = MapOf(board, kBlack);
   ASSERT_EQ(map.at(3, 4), 0);
   UseManualClock(5000, 0.01);  // the midgame's one second runs out after a few iterations
@@ -325,9 +303,9 @@ TEST_F(OrvexChooserTest, IllegalBookMoveIsNotPlayed) {
   EXPECT_EQ(board.at(move.column, move.row), kBlack);
   EXPECT_EQ(board.at(3, 4), kEmpty);
   const std::string& log = state.searchLog.captured;
-  EXPECT_NE(log.find("Vysledny tah : " + std::to_string(move.column) + " " +
-                     std::to_string(move.row)),
-            std::string::npos);
+  EXPECT_NE(
+      log.find("Vysledny tah : " + std::to_string(move.column) + " " + std::to_string(move.row)),
+      std::string::npos);
   EXPECT_TRUE(log.ends_with(std::string(60, '-') + "\r\n"));
 }
 
@@ -368,10 +346,9 @@ TEST_F(OrvexChooserTest, CompleteSolverReplacesTheMidgameMove) {
     const double solverValue = ResultValue(log, solver);
     if (!(midgameValue > solverValue)) continue;
 
-    const std::string solverLine = "Vysledny tah : " + std::to_string(move.column) + " " +
-                                   std::to_string(move.row) + " ";
-    EXPECT_EQ(log.compare(log.find("Vysledny tah : ", solver), solverLine.size(), solverLine),
-              0);
+    const std::string solverLine =
+        "Vysledny tah : " + std::to_string(move.column) + " " + std::to_string(move.row) + " ";
+    EXPECT_EQ(log.compare(log.find("Vysledny tah : ", solver), solverLine.size(), solverLine), 0);
     EXPECT_EQ(value, solverValue);
     EXPECT_NEAR(value - std::round(value), value < 0 ? -0.000010 : 0.000010, 1e-9);
     EXPECT_TRUE(log.ends_with(std::string(60, '-') + "\r\n"));

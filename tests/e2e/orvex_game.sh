@@ -9,22 +9,20 @@ set -uo pipefail
 bin=${1:?usage: orvex_game.sh path/to/orvex}
 bin=$(realpath "$bin")
 [ -x "$bin" ] || { echo "FAILED: $bin is not a program"; exit 1; }
-for tool in Xvfb xdotool tmux; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
+. "$(dirname "$0")/../../scripts/e2e/lib.sh"
+e2e_have_tools || exit 77
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "skipped: tmux is not installed"
+  exit 77
+fi
 
 work=$(mktemp -d /tmp/orv_e2e_XXXXXX)
 session="orv_e2e_$$"
-xvfb_pid=""
 cleanup() {
   tmux kill-session -t "$session" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  e2e_stop
   rm -rf "$work"
 }
-trap cleanup EXIT
 
 fail() {
   echo "FAILED: $*"
@@ -35,14 +33,9 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display itself and writes its number once it is ready,
-# so tests running side by side never race for the same display.
-Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do grep -q '[0-9]' "$work/display" 2>/dev/null && break; sleep 0.1; done
-display=$(tr -dc '0-9' <"$work/display" 2>/dev/null)
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=":$display"
+# Xvfb on a display of its own choosing, so tests side by side never share one.
+e2e_start_xvfb 1280x1024x24 || fail "Xvfb did not start"
+trap cleanup EXIT
 export SDL_AUDIODRIVER=dummy
 
 # Waits until the terminal shows `text` (at most 20 s). The pane's capture
@@ -60,7 +53,7 @@ type_line() { tmux send-keys -t "$session" -l -- "$1"; tmux send-keys -t "$sessi
 type_key() { tmux send-keys -t "$session" -l -- "$1"; }
 
 tmux new-session -d -s "$session" -x 120 -y 50 \
-  "cd '$work' && DISPLAY=':$display' SDL_AUDIODRIVER=dummy '$bin'; echo \"status=\$?\" > '$work/status'; sleep 30"
+  "cd '$work' && DISPLAY='$DISPLAY' SDL_AUDIODRIVER=dummy '$bin'; echo \"status=\$?\" > '$work/status'; sleep 30"
 
 wait_terminal "Zadejte poradi kola turnaje : "
 type_line 7
@@ -72,8 +65,10 @@ wait_terminal "cerne kameny? a/n "
 type_line n
 wait_terminal "Souhlasite s timto nastavenim ? a/n/p/k "
 type_line p
+r=0
 for row in bbbbcccc bbbbcccc xxxxcccc cccccccc cccccccc cccccccc cccccccc cccccccc; do
-  sleep 0.2
+  r=$((r + 1))
+  wait_terminal "Zadejte retezec $r. rady "
   type_line "$row"
 done
 wait_terminal "Souhlasite s nastavenou pozici? a/n/k "
@@ -83,38 +78,38 @@ type_key a
 wait_terminal "Pro zacatek partie stisknete enter "
 type_line ""
 
-window=$(timeout 20 xdotool search --sync --name '^ORVEX$' 2>/dev/null | head -1)
-[ -n "$window" ] || fail "the ORVEX window did not appear"
-sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+window=$(e2e_wait_window ORVEX 20) || fail "the ORVEX window did not appear"
 
-press() {
-  for key in "$@"; do
-    xdotool key --clearmodifiers "$key"
-    sleep 0.15
-  done
-}
+# Each step waits until the move record has the lines of the plies played so
+# far: 16 lines of header and typed-in position, then one line a ply (a pass
+# once the human confirmed it with Enter) and the take-back's back lines.
+record="$work/p7.txt"
+keys() { e2e_keys "$window" "$@" || fail "xdotool key $*"; }
+plies() { e2e_wait_lines "$record" $((16 + $1)) 20 || fail "the move record stopped after $(($(wc -l <"$record") - 16)) plies, not $1"; }
+plies 0
 # C3 from D4; the program's D3 is forced; the human passes (Enter); the
 # program's B3 is forced.
-press Left Up Return
-sleep 1.5
-press Return
-sleep 1.5
-# At the next entry take back: four plies (the human's pass between them).
-press BackSpace a
-sleep 0.5
+keys Left Up Return
+plies 2
+keys Return
+plies 4
+# At the next entry take back: four plies (the human's pass between them),
+# two back lines.
+keys BackSpace a
+plies 6
 # Again from A1: C3, D3 forced, pass, B3 forced, then A3 from B3.
-press Right Right Down Down Return
-sleep 1.5
-press Return
-sleep 1.5
-press Left Return
-sleep 2
-# The program cannot move (a beep), the human cannot either: Enter at the
-# pass, then the game is over and Enter ends the program.
-press Return
-sleep 1
-press Return
+keys Right Right Down Down Return
+plies 8
+keys Return
+plies 10
+keys Left Return
+# A3, then the program cannot move (a beep, its pass line).
+plies 12
+# The human cannot move either: Enter at the pass, then the game is over
+# (the result lines) and Enter ends the program.
+keys Return
+plies 15
+keys Return
 
 for _ in $(seq 300); do [ -f "$work/status" ] && break; sleep 0.1; done
 [ -f "$work/status" ] || fail "the program did not end"

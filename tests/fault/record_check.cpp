@@ -35,7 +35,8 @@ struct Replay {
 };
 
 [[noreturn]] void Broken(const Replay& r, const std::string& what) {
-  std::fprintf(stderr, "record_check: %s line %d: %s\n", r.file.c_str(), r.lineNumber, what.c_str());
+  std::fprintf(stderr, "record_check: %s line %d: %s\n", r.file.c_str(), r.lineNumber,
+               what.c_str());
   std::exit(1);
 }
 

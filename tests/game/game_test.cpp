@@ -24,7 +24,7 @@
 #include "platform/framebuffer.h"
 #include "platform/runtime_error.h"
 #include "platform/window.h"
-#include "screen_compare.h"
+#include "screen/screen_compare.h"
 
 namespace orv {
 namespace {
@@ -35,7 +35,9 @@ struct EndRequested {};
 
 // Screens as they stood when each turn's move chooser returned.
 std::vector<std::unique_ptr<Screen>> turnScreens;
-void CaptureTurnScreen(const GameState&) { turnScreens.push_back(std::make_unique<Screen>(screen)); }
+void CaptureTurnScreen(const GameState&) {
+  turnScreens.push_back(std::make_unique<Screen>(screen));
+}
 
 std::string ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -130,7 +132,8 @@ class GameTest : public ::testing::Test {
         fs::copy_file(actual, expected, fs::copy_options::overwrite_existing);
         continue;
       }
-      EXPECT_EQ(text, ReadWholeFile(expected)) << "p" << round << ext << " differs from " << expected;
+      EXPECT_EQ(text, ReadWholeFile(expected))
+          << "p" << round << ext << " differs from " << expected;
     }
   }
 
@@ -158,11 +161,10 @@ std::string Dialog(const std::string& round, const std::string& programBlack,
 // squares; the human takes back after the program's first reply, then plays
 // the game to its end. The running clock is shown in the first entry.
 TEST_F(GameTest, OrvexGameWithTakeBackAfterTheReply) {
-  const std::string dialog =
-      Dialog("5", "n",
-             {"cccccccc", "cccccccc", "cccbbbbb", "ccbbbbbb", "cbbbbbbb", "cbbbbbbx", "cbbbbbxx",
-              "cbbbbxxx"},
-             'a');
+  const std::string dialog = Dialog("5", "n",
+                                    {"cccccccc", "cccccccc", "cccbbbbb", "ccbbbbbb", "cbbbbbbb",
+                                     "cbbbbbbx", "cbbbbbxx", "cbbbbxxx"},
+                                    'a');
   Keys keys;
   keys.Wait(60).Arrow(R, 2).Arrow(D, 4).Key({13});  // F8
   keys.Key({8, 'a'});                               // take back F8 and the reply
@@ -185,22 +187,21 @@ TEST_F(GameTest, OrvexGameWithTakeBackAfterTheReply) {
 // two back lines written. Next the human takes back from the pass wait (one
 // back line), and finally plays the game to its end.
 TEST_F(GameTest, OrvanGameWithTakeBacksOverAPassAndFromThePassWait) {
-  const std::string dialog =
-      Dialog("300", "n",
-             {"bbbbcccc", "bbbbcccc", "xxxxcccc", "cccccccc", "cccccccc", "cccccccc", "cccccccc",
-              "cccccccc"},
-             'a');
+  const std::string dialog = Dialog("300", "n",
+                                    {"bbbbcccc", "bbbbcccc", "xxxxcccc", "cccccccc", "cccccccc",
+                                     "cccccccc", "cccccccc", "cccccccc"},
+                                    'a');
   Keys keys;
-  keys.Arrow(L).Arrow(U).Key({13});            // C3 from D4; D3 is forced
-  keys.Key({'x', 13});                         // the human passes; B3 is forced
-  keys.Key({8, 'a'});                          // take back to before C3
-  keys.Arrow(R, 2).Arrow(D, 2).Key({13});      // C3 from A1; D3 is forced
-  keys.Key({8, 'a'});                          // take back from the pass wait
-  keys.Arrow(R, 2).Arrow(D, 2).Key({13});      // C3 again; D3 is forced
-  keys.Key({13});                              // pass; B3 is forced
-  keys.Arrow(L).Key({13});                     // A3; the program passes
-  keys.Key({13});                              // the human passes too
-  keys.Key({13});                              // the end of the game
+  keys.Arrow(L).Arrow(U).Key({13});        // C3 from D4; D3 is forced
+  keys.Key({'x', 13});                     // the human passes; B3 is forced
+  keys.Key({8, 'a'});                      // take back to before C3
+  keys.Arrow(R, 2).Arrow(D, 2).Key({13});  // C3 from A1; D3 is forced
+  keys.Key({8, 'a'});                      // take back from the pass wait
+  keys.Arrow(R, 2).Arrow(D, 2).Key({13});  // C3 again; D3 is forced
+  keys.Key({13});                          // pass; B3 is forced
+  keys.Arrow(L).Key({13});                 // A3; the program passes
+  keys.Key({13});                          // the human passes too
+  keys.Key({13});                          // the end of the game
   ASSERT_EQ(Play(kOrvanProgram, dialog, keys), 0);
   test::ExpectScreenMatches("orvan_game_over");
   ExpectFiles("44", "orvan_game");  // round 300 is held in 8 bits

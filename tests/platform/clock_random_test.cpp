@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -43,13 +44,18 @@ int polls = 0;
 TEST(ClockTest, PollHookRunsAtMostEvery50Milliseconds) {
   polls = 0;
   SetClockPollHook([] { ++polls; });
+  // A burst of reads polls at its first read and then once per 50 ms it
+  // lasts, however fast the machine reads the clock.
+  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 20000; ++i) ReadClock();
+  const double burstMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   const int early = polls;
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   ReadClock();
   SetClockPollHook(nullptr);
   EXPECT_GE(early, 1);
-  EXPECT_LE(early, 3);  // a burst of reads polls once (or twice, if it spans a period)
+  EXPECT_LE(early, 2 + static_cast<int>(burstMs / 50)) << "burst of " << burstMs << " ms";
   EXPECT_EQ(polls, early + 1);
 }
 
@@ -87,7 +93,8 @@ TEST(RandomTest, EveryValueOfTheRangeIsEquallyLikely) {
     // Chi-square with k - 1 degrees of freedom, far beyond any plausible value.
     double chi = 0;
     const double expected = static_cast<double>(n) / k;
-    for (uint32_t v = 0; v < k; ++v) chi += (counts[v] - expected) * (counts[v] - expected) / expected;
+    for (uint32_t v = 0; v < k; ++v)
+      chi += (counts[v] - expected) * (counts[v] - expected) / expected;
     EXPECT_LT(chi, 40.0) << "k = " << k;
   }
 }

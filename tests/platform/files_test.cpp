@@ -72,7 +72,8 @@ TEST_F(FilesTest, LinesEndInCrLfAndAppendKeepsWhatWasThere) {
   WriteLine(f, "");
   WriteLine(f, "4 3    0.00");
   CloseTextFile(f);
-  EXPECT_EQ(Slurp(dir / "p7.txt"), "Cerny : Novak\r\nRychlost pocitace : 12\r\n\r\n4 3    0.00\r\n");
+  EXPECT_EQ(Slurp(dir / "p7.txt"),
+            "Cerny : Novak\r\nRychlost pocitace : 12\r\n\r\n4 3    0.00\r\n");
 
   // Reading gives the lines without their ends, LF-only lines too.
   std::ofstream(dir / "mixed.txt", std::ios::binary) << "a\r\nb\n\r\nlast";
@@ -121,8 +122,17 @@ TEST_F(FilesTest, FailuresNameTheirClassicCodes) {
       {"create under a plain file", 3, [&] { CreateTextFile(f, P("plain/p1.txt")); }},
       {"create over a directory", 5, [&] { CreateTextFile(f, P("sub")); }},
       {"read a directory", 5, [&] { OpenTextFileForReading(f, P("sub")); }},
-      {"write to a file not open", 103, [&] { TextFile closed; WriteLine(closed, "x"); }},
-      {"read from a file not open", 103, [&] { TextFile closed; std::string l; ReadLine(closed, l); }},
+      {"write to a file not open", 103,
+       [&] {
+         TextFile closed;
+         WriteLine(closed, "x");
+       }},
+      {"read from a file not open", 103,
+       [&] {
+         TextFile closed;
+         std::string l;
+         ReadLine(closed, l);
+       }},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CodeOf(c.op), c.code) << c.what;

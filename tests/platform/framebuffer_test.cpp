@@ -43,9 +43,7 @@ class FramebufferTest : public ::testing::Test {
     ClearScreen();
   }
   // A background of colour 3, so that painting background colour 0 shows.
-  void Paper() {
-    screen.pixels.fill(3);
-  }
+  void Paper() { screen.pixels.fill(3); }
 };
 
 TEST_F(FramebufferTest, LineHasBothEndsAndBresenhamSteps) {
@@ -98,9 +96,11 @@ TEST_F(FramebufferTest, RandomLinesFollowTheIdealLine) {
         }
       }
       found = found || offScreen;
-      ASSERT_TRUE(found) << "line (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") step " << i;
+      ASSERT_TRUE(found) << "line (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") step "
+                         << i;
     }
-    ASSERT_EQ(got, expectedOnScreen) << "line (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")";
+    ASSERT_EQ(got, expectedOnScreen)
+        << "line (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")";
   }
 }
 
@@ -112,8 +112,8 @@ TEST_F(FramebufferTest, LineIgnoresTheFillStyle) {
 }
 
 TEST_F(FramebufferTest, BarIncludesBothCornersInAnyOrder) {
-  for (auto [x1, y1, x2, y2] : {std::tuple{10, 20, 13, 22}, std::tuple{13, 22, 10, 20},
-                                std::tuple{13, 20, 10, 22}}) {
+  for (auto [x1, y1, x2, y2] :
+       {std::tuple{10, 20, 13, 22}, std::tuple{13, 22, 10, 20}, std::tuple{13, 20, 10, 22}}) {
     ClearScreen();
     SetColour(2);
     FillBar(x1, y1, x2, y2);
@@ -252,8 +252,8 @@ TEST_F(FramebufferTest, TextIsClippedAtTheEdgesWithoutWrapping) {
     const char* text;
   } cases[] = {
       {420, 100, 2, "Chcete opravdu vratit tah ? a/n"},  // runs past the right edge
-      {630, 476, 1, "MW"},                              // right and bottom at once
-      {-5, -3, 2, "WM"},                                // left and top
+      {630, 476, 1, "MW"},                               // right and bottom at once
+      {-5, -3, 2, "WM"},                                 // left and top
       {636, 0, 2, "H"},
       {0, 470, 2, "E_g"},
   };

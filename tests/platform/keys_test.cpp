@@ -59,7 +59,13 @@ TEST(KeyMappingTest, EventsGiveTheSystemsCodes) {
       {"text blank", Text(" "), V{' '}},
       {"two characters at once", Text("on"), V{'o', 'n'}},
       {"non-ASCII text", Text("\xc3\xa1"), V{}},
-      {"a mouse click", [] { SDL_Event e{}; e.type = SDL_MOUSEBUTTONDOWN; return e; }(), V{}},
+      {"a mouse click",
+       [] {
+         SDL_Event e{};
+         e.type = SDL_MOUSEBUTTONDOWN;
+         return e;
+       }(),
+       V{}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Codes(c.event), c.codes) << c.what;
@@ -121,7 +127,8 @@ TEST(ToneTest, SquareWaveHasTheFrequency) {
   for (int hz : {440, 660, 1000}) {
     SquareWave wave;
     std::vector<int16_t> second(44100);
-    for (int at = 0; at < 44100; at += 441) FillSquareWave(second.data() + at, 441, hz, 44100, wave);
+    for (int at = 0; at < 44100; at += 441)
+      FillSquareWave(second.data() + at, 441, hz, 44100, wave);
     int flips = 0, shortest = 44100, longest = 0, run = 0;
     for (size_t i = 1; i < second.size(); ++i) {
       ASSERT_NE(second[i], 0);
@@ -151,7 +158,7 @@ TEST(WindowScaleTest, LargestWholeFactorThatFitsUpToTwo) {
   EXPECT_EQ(WindowScale(1366, 768), 1);
   EXPECT_EQ(WindowScale(1280, 1000), 1);  // no room for the title bar at 2x
   EXPECT_EQ(WindowScale(800, 600), 1);
-  EXPECT_EQ(WindowScale(320, 200), 1);    // never below 1
+  EXPECT_EQ(WindowScale(320, 200), 1);  // never below 1
 }
 
 }  // namespace

@@ -29,14 +29,15 @@ const char* const kBlackPasses = "OX------";
 Board RowOne(const char* row) {
   Board board;
   for (int column = 1; column <= 8; ++column)
-    board.at(column, 1) = row[column - 1] == 'X' ? kBlack : row[column - 1] == 'O' ? kWhite : kEmpty;
+    board.at(column, 1) = row[column - 1] == 'X'   ? kBlack
+                          : row[column - 1] == 'O' ? kWhite
+                                                   : kEmpty;
   return board;
 }
 
 class ProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitLineTables();
     SeedRandom(1);
     // A clock that stands still: every answer's time is 0.00.
     UseManualClock(1000);
@@ -57,45 +58,45 @@ TEST_F(ProtocolTest, GtpAnswersAndRefusals) {
   GtpEngine engine;
   StartSession(engine.session, kOrvexProgram, "");
   RunScript(engine, {
-      {"protocol_version", "= 2\n\n"},
-      {"7 name", "=7 ORVEX\n\n"},
-      {"version", "= 19.1.2001\n\n"},
-      {"known_command genmove", "= true\n\n"},
-      {"known_command reg_genmove", "= false\n\n"},
-      {"  # a comment", ""},
-      {"", ""},
-      {"boardsize 8 # the only size", "=\n\n"},
-      {"boardsize 19", "? unacceptable size\n\n"},
-      {"boardsize eight", "? syntax error\n\n"},
-      {"set_game Othello", "=\n\n"},
-      {"set_game Go", "? unsupported game\n\n"},
-      {"list_games", "= Othello\n\n"},
-      {"komi 6.5", "=\n\n"},
-      {"komi x", "? syntax error\n\n"},
-      {"clear_board", "=\n\n"},
-      {"play black F5", "=\n\n"},
-      {"play b f5", "? illegal move (occupied square)\n\n"},
-      {"play w a1", "? illegal move\n\n"},
-      {"play w i4", "? illegal move (off the board)\n\n"},
-      {"play w d9", "? illegal move (off the board)\n\n"},
-      {"play w pass", "? illegal move (a move exists)\n\n"},
-      {"play w", "? syntax error\n\n"},
-      {"play red d6", "? syntax error\n\n"},
-      {"play w d6 x", "? syntax error\n\n"},
-      {"play w 6d", "? syntax error\n\n"},
-      {"12", "?12 syntax error\n\n"},
-      {"frobnicate", "? unknown command\n\n"},
-      {"3 frobnicate", "?3 unknown command\n\n"},
-      {"final_score", "? cannot score: the game is not over\n\n"},
-      {"play WHITE d6", "=\n\n"},
-      {"undo", "=\n\n"},
-      {"undo", "=\n\n"},
-      {"undo", "? cannot undo\n\n"},
-      {"time_settings 120 0 0", "=\n\n"},
-      {"time_settings 120 0", "? syntax error\n\n"},
-      {"time_left black 100 0", "=\n\n"},
-      {"time_left black soon 0", "? syntax error\n\n"},
-  });
+                        {"protocol_version", "= 2\n\n"},
+                        {"7 name", "=7 ORVEX\n\n"},
+                        {"version", "= 19.1.2001\n\n"},
+                        {"known_command genmove", "= true\n\n"},
+                        {"known_command reg_genmove", "= false\n\n"},
+                        {"  # a comment", ""},
+                        {"", ""},
+                        {"boardsize 8 # the only size", "=\n\n"},
+                        {"boardsize 19", "? unacceptable size\n\n"},
+                        {"boardsize eight", "? syntax error\n\n"},
+                        {"set_game Othello", "=\n\n"},
+                        {"set_game Go", "? unsupported game\n\n"},
+                        {"list_games", "= Othello\n\n"},
+                        {"komi 6.5", "=\n\n"},
+                        {"komi x", "? syntax error\n\n"},
+                        {"clear_board", "=\n\n"},
+                        {"play black F5", "=\n\n"},
+                        {"play b f5", "? illegal move (occupied square)\n\n"},
+                        {"play w a1", "? illegal move\n\n"},
+                        {"play w i4", "? illegal move (off the board)\n\n"},
+                        {"play w d9", "? illegal move (off the board)\n\n"},
+                        {"play w pass", "? illegal move (a move exists)\n\n"},
+                        {"play w", "? syntax error\n\n"},
+                        {"play red d6", "? syntax error\n\n"},
+                        {"play w d6 x", "? syntax error\n\n"},
+                        {"play w 6d", "? syntax error\n\n"},
+                        {"12", "?12 syntax error\n\n"},
+                        {"frobnicate", "? unknown command\n\n"},
+                        {"3 frobnicate", "?3 unknown command\n\n"},
+                        {"final_score", "? cannot score: the game is not over\n\n"},
+                        {"play WHITE d6", "=\n\n"},
+                        {"undo", "=\n\n"},
+                        {"undo", "=\n\n"},
+                        {"undo", "? cannot undo\n\n"},
+                        {"time_settings 120 0 0", "=\n\n"},
+                        {"time_settings 120 0", "? syntax error\n\n"},
+                        {"time_left black 100 0", "=\n\n"},
+                        {"time_left black soon 0", "? syntax error\n\n"},
+                    });
   // The refused lines left the standard start with black to move.
   Board start;
   Side side;
@@ -170,7 +171,9 @@ TEST_F(ProtocolTest, GtpGenmoveIsTheChoosersTurnAndAlwaysLegal) {
     check.board = before;
     std::string why;
     Square move = kNoMove;
-    if (vertex != "PASS") move = Square{static_cast<uint8_t>(vertex[0] - 'A' + 1), static_cast<uint8_t>(vertex[1] - '0')};
+    if (vertex != "PASS")
+      move =
+          Square{static_cast<uint8_t>(vertex[0] - 'A' + 1), static_cast<uint8_t>(vertex[1] - '0')};
     ASSERT_TRUE(PlaySessionMove(check, side, move, why)) << vertex << ": " << why;
     EXPECT_EQ(check.board, engine.session.board);
     side = Opponent(side);
@@ -205,10 +208,11 @@ TEST_F(ProtocolTest, NboardSession) {
       {"ping", "status refused ping: ping NUMBER\n"},
       {"go now", "status refused go: go takes nothing\n"},
   };
-  for (const Exchange& e : script) EXPECT_EQ(AnswerNboard(engine, e.command), e.answer) << e.command;
+  for (const Exchange& e : script)
+    EXPECT_EQ(AnswerNboard(engine, e.command), e.answer) << e.command;
 
-  EXPECT_EQ(AnswerNboard(engine, "set game (;GM[Othello]PC[NBoard]PB[a]PW[b]RE[?]TI[5:00]TY[8]" + start +
-                                     "B[F5]W[F6/-0.50/3.5]B[E6//1.25];)"),
+  EXPECT_EQ(AnswerNboard(engine, "set game (;GM[Othello]PC[NBoard]PB[a]PW[b]RE[?]TI[5:00]TY[8]" +
+                                     start + "B[F5]W[F6/-0.50/3.5]B[E6//1.25];)"),
             "");
   EXPECT_EQ(engine.session.side, kWhite);
   EXPECT_EQ(engine.session.timeLimit[kWhite], 300);
@@ -229,7 +233,8 @@ TEST_F(ProtocolTest, NboardSession) {
   EXPECT_DOUBLE_EQ(engine.session.usedTime[kWhite], 5.5);
 
   // go and hint leave the game as it is; the GUI plays the move back.
-  const std::string forced = "BO[8 -O*------------------------------------------------------------- *]";
+  const std::string forced =
+      "BO[8 -O*------------------------------------------------------------- *]";
   EXPECT_EQ(AnswerNboard(engine, "set game (;GM[Othello]TI[1:00]" + forced + ";)"), "");
   EXPECT_EQ(AnswerNboard(engine, "ping 2"), "pong 2\n");
   EXPECT_EQ(AnswerNboard(engine, "go"), "=== a1/0.00/0.00\n");
@@ -265,7 +270,8 @@ TEST_F(ProtocolTest, GgfClocksAndSides) {
   EXPECT_EQ(session.timeLimit[kBlack], 3600);
   EXPECT_EQ(session.side, kBlack);
   EXPECT_EQ(session.board.at(5, 3), kWhite);
-  EXPECT_FALSE(LoadGgfGame(session, "(;GM[Othello]TI[ten]BO[8 " + std::string(64, '-') + " *];)", why));
+  EXPECT_FALSE(
+      LoadGgfGame(session, "(;GM[Othello]TI[ten]BO[8 " + std::string(64, '-') + " *];)", why));
   EXPECT_EQ(why, "bad TI[ten]");
 }
 
@@ -276,7 +282,8 @@ TEST(CommandLine, SplitsWordsAndQuotes) {
   };
   for (const Case& c : std::vector<Case>{
            {"/usr/games/gtp-rhino -l 1", {"/usr/games/gtp-rhino", "-l", "1"}},
-           {"  engine\t--name 'two words' \"a \\\"b\\\"\"  ", {"engine", "--name", "two words", "a \"b\""}},
+           {"  engine\t--name 'two words' \"a \\\"b\\\"\"  ",
+            {"engine", "--name", "two words", "a \"b\""}},
            {"a\\ b ''", {"a b", ""}},
        }) {
     std::vector<std::string> words;
@@ -340,7 +347,6 @@ TEST(MatchFigures, EloAndOpenings) {
   EXPECT_NEAR(EloFromScore(0.5), 0, 1e-9);
   EXPECT_NEAR(EloFromScore(0.75), 190.85, 0.01);
   EXPECT_NEAR(EloFromScore(0.25), -190.85, 0.01);
-  InitLineTables();
   // An opening is the same for the same seed and pair, and legal ply by ply.
   const std::vector<Square> a = DrawOpening(5, 3, 6), b = DrawOpening(5, 3, 6);
   EXPECT_EQ(a.size(), 6u);
@@ -359,7 +365,6 @@ TEST(MatchFigures, EloAndOpenings) {
 // to the scored result, and both start from the pair's opening.
 TEST(MatchGames, TranscriptsReplayToTheResult) {
   if (!ProgramExists("/usr/games/gtp-rhino")) GTEST_SKIP() << "gtp-rhino is not installed";
-  InitLineTables();
   MatchOptions options;
   options.program = &kOrvexProgram;
   options.opponent = {"/usr/games/gtp-rhino", "-l", "1"};
@@ -382,7 +387,8 @@ TEST(MatchGames, TranscriptsReplayToTheResult) {
         EXPECT_EQ(move, opening[i / 2]) << "ply " << i / 2 + 1;
       }
       std::string why;
-      ASSERT_TRUE(PlaySessionMove(session, session.side, move, why)) << t.substr(0, i + 2) << ": " << why;
+      ASSERT_TRUE(PlaySessionMove(session, session.side, move, why))
+          << t.substr(0, i + 2) << ": " << why;
     }
     EXPECT_TRUE(GameOver(session.board));
     StabilityFeatures discs;

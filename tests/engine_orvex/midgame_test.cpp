@@ -14,9 +14,9 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "engine/engine_contract.h"
 #include "engine_orvex/midgame.h"
 #include "engine_orvex/status_line.h"
-#include "engine/engine_contract.h"
 #include "eval/eval.h"
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -89,7 +89,7 @@ Outcome RunFast(const Board& board, Side side, const RunSetup& setup) {
   uint8_t count;
   GenerateMoveMap(board, side, map, count);
   Outcome out;
-  MidgameSearch(board, side, map, out.move, out.value, context);
+  MidgameSearch(board, side, out.move, out.value, context);
   out.nodes = context.nodes;
   out.bestLine = bestLine;
   out.log = log.captured;
@@ -186,7 +186,6 @@ void ExpectLogShape(const std::string& log, const std::string& where) {
 
 class MidgameTest : public ::testing::Test {
  protected:
-  void SetUp() override { InitLineTables(); }
   void TearDown() override { UseSystemClock(); }
 };
 
@@ -277,8 +276,8 @@ TEST_F(MidgameTest, SameAbortBehaviourAsReference) {
       EXPECT_EQ(last.row, previous.row) << where;
       EXPECT_EQ(last.value, previous.value) << where;
     } else if (last.value > -9999 && (last.column != previous.column || last.row != previous.row) &&
-               fast.move == Square{static_cast<uint8_t>(last.column),
-                                   static_cast<uint8_t>(last.row)}) {
+               fast.move ==
+                   Square{static_cast<uint8_t>(last.column), static_cast<uint8_t>(last.row)}) {
       ++partialAccepted;
     }
   }
@@ -410,8 +409,8 @@ TEST_F(MidgameTest, MoreThan32StableDiscsScaleTheEvaluation) {
 // one: at depth 2 the line is A4, "--", white's next move, and the pass node
 // searches at the same depth (each depth-2 root search: root, pass node, white).
 TEST_F(MidgameTest, PassWritesDashesAndUsesNoPly) {
-  const Board board = ParseBoard(
-      "-X-O----X-X------X-X------XXX------XXX-----XXXX----XX-------X---");
+  const Board board =
+      ParseBoard("-X-O----X-X------X-X------XXX------XXX-----XXXX----XX-------X---");
   RunSetup setup;
   setup.depthCap = 2;
   const Outcome out = RunFast(board, kWhite, setup);

@@ -3,9 +3,9 @@
 #include <random>
 
 #include "board/bitboard.h"
+#include "board/test_boards.h"
 #include "eval/eval.h"
 #include "reference/board_reference.h"
-#include "test_boards.h"
 
 namespace orv {
 namespace {
@@ -16,7 +16,7 @@ TEST(FinalScore, Table) {
   struct Case {
     int16_t own, other, score;
   };
-  const Case cases[] = {{32, 32, 0}, {33, 31, 2},  {0, 10, -64}, {10, 0, 64},
+  const Case cases[] = {{32, 32, 0},  {33, 31, 2},   {0, 10, -64}, {10, 0, 64},
                         {30, 20, 24}, {20, 30, -24}, {0, 0, 0},    {64, 0, 64}};
   for (const Case& c : cases) {
     EXPECT_EQ(FinalScore(c.own, c.other), c.score) << c.own << " " << c.other;
@@ -25,7 +25,6 @@ TEST(FinalScore, Table) {
 }
 
 TEST(Evaluate, MatchesReferenceExactlyOnRandomPositions) {
-  InitLineTables();
   std::mt19937_64 rng(5150);
   const int n = test::RandomPositions();
   for (int i = 0; i < n; ++i) {
@@ -58,7 +57,6 @@ struct EvalCase {
 };
 
 TEST(Evaluate, Cases) {
-  InitLineTables();
   const char* start =
       "........"
       "........"

@@ -9,7 +9,7 @@
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "engine_orvex/endgame.h"
-#include "orvex_endgame/positions.h"
+#include "engine_orvex/positions.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/search_log.h"
@@ -34,8 +34,7 @@ struct SolveRun {
   std::string log;
 };
 
-using SolveFn = void (*)(const Board&, Side, const MoveMap&, Square&, double&, uint8_t&,
-                         EngineContext&);
+using SolveFn = void (*)(const Board&, Side, Square&, double&, uint8_t&, EngineContext&);
 
 // One solver call with a fixed seed, the log captured, and a manual clock
 // that starts at 1000 s and advances `clockStep` at every reading.
@@ -47,12 +46,9 @@ SolveRun Solve(SolveFn solve, const Board& board, Side side, Square hint, Second
   Seconds moveBudget = 0, endgameBudget = budget;
   std::string bestLine;
   EngineContext context{log, moveBudget, endgameBudget, bestLine};
-  MoveMap map;
-  uint8_t count = 0;
-  GenerateMoveMap(board, side, map, count);
   SolveRun run;
   run.square = hint;
-  solve(board, side, map, run.square, run.value, run.complete, context);
+  solve(board, side, run.square, run.value, run.complete, context);
   run.nodes = context.nodes;
   run.draws = RandomDrawCount();
   run.log = log.captured;
@@ -195,8 +191,8 @@ TEST(EndgameSolver, ValueIsTheExactGameScore) {
 
 // One empty square the side to move can fill: the full board's difference.
 TEST(EndgameSolver, OneEmptySquare) {
-  const Board board = BoardFromText(
-      "XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX OOOOOOOO OOOOOOOO XOOOOOO-");
+  const Board board =
+      BoardFromText("XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX OOOOOOOO OOOOOOOO XOOOOOO-");
   SolveRun run = Solve(SolveEndgame, board, kBlack, kNoMove, -5.0);
   // Black flips B8..G8, H6..H7 and F6..G7: 52 black discs against 12.
   EXPECT_EQ(run.square, (Square{8, 8}));
@@ -207,8 +203,8 @@ TEST(EndgameSolver, OneEmptySquare) {
 // White's one disc falls: the game ends with 14 squares empty, which go to
 // black, the winner (64 - 0 rather than 50 - 0). Exact log of a win.
 TEST(EndgameSolver, EmptiesGoToTheWinner) {
-  const Board board = BoardFromText(
-      "XXXXXXO- XXXXXX-- XXXXXX-- XXXXXX-- XXXXXX-- XXXXXX-- XXXXXX-- XXXXXX--");
+  const Board board =
+      BoardFromText("XXXXXXO- XXXXXX-- XXXXXX-- XXXXXX-- XXXXXX-- XXXXXX-- XXXXXX-- XXXXXX--");
   SolveRun run = Solve(SolveEndgame, board, kBlack, kNoMove, 50.0);
   EXPECT_EQ(run.log,
             "Zavolana procedura koncovka s hloubkou 15 a casem  50.00\r\n"
@@ -240,9 +236,8 @@ TEST(EndgameSolver, NegativeBudgetGivesNoResult) {
   SolveRun run = Solve(SolveEndgame, board, side, hint, -10.0);
   const std::string status = "12.uroven " + std::to_string(hint.column) + " " +
                              std::to_string(hint.row) + " -10000.000      1       0.00 0";
-  EXPECT_EQ(run.log,
-            "Zavolana procedura koncovka s hloubkou 12 a casem -10.00\r\n" + status + "\r\n" +
-                "Vysledny tah : 0 0   0.000012\r\n\r\n");
+  EXPECT_EQ(run.log, "Zavolana procedura koncovka s hloubkou 12 a casem -10.00\r\n" + status +
+                         "\r\n" + "Vysledny tah : 0 0   0.000012\r\n\r\n");
   EXPECT_EQ(run.square, kNoMove);
   EXPECT_EQ(run.value, 0.000012);
   EXPECT_EQ(run.complete, 0);

@@ -51,12 +51,9 @@ SearchResult RunFast(const Board& board, Side side, int depthCap, Seconds budget
   ContextFixture f;
   f.moveBudget = budget;
   f.context.depthCap = depthCap;
-  MoveMap map;
-  uint8_t count;
-  GenerateMoveMap(board, side, map, count);
   SeedRandom(seed);
   SearchResult r{};
-  OrvanSearch(board, side, map, r.move, r.value, f.context);
+  OrvanSearch(board, side, r.move, r.value, f.context);
   r.nodes = f.context.nodes;
   r.draws = RandomDrawCount();
   return r;
@@ -64,12 +61,9 @@ SearchResult RunFast(const Board& board, Side side, int depthCap, Seconds budget
 
 SearchResult RunReference(const Board& board, Side side, int depthCap, Seconds budget,
                           uint64_t seed) {
-  MoveMap map;
-  uint8_t count;
-  GenerateMoveMap(board, side, map, count);
   SeedRandom(seed);
   SearchResult r{};
-  ref::RefOrvanSearch(board, side, map, r.move, r.value, budget, depthCap, r.nodes);
+  ref::RefOrvanSearch(board, side, r.move, r.value, budget, depthCap, r.nodes);
   r.draws = RandomDrawCount();
   return r;
 }
@@ -82,10 +76,7 @@ int TaggedLevel(double tagged) {
 
 class OrvanSearchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitLineTables();
-    UseManualClock(1000.0);
-  }
+  void SetUp() override { UseManualClock(1000.0); }
   void TearDown() override { UseSystemClock(); }
 };
 
@@ -201,9 +192,8 @@ TEST_F(OrvanSearchTest, MatchesReferenceInEndgames) {
 
 // Black to move with A1 (three stable discs: 2.0) and E6 (-1.009).
 TEST_F(OrvanSearchTest, DepthOneTakesTheHigherLeaf) {
-  const Board board = BoardFromRows({
-      "-OX-----", "--------", "--------", "----X---",
-      "----O---", "--------", "--------", "-------O"});
+  const Board board = BoardFromRows({"-OX-----", "--------", "--------", "----X---", "----O---",
+                                     "--------", "--------", "-------O"});
   const SearchResult r = RunFast(board, kBlack, 1, 1e9, 1);
   EXPECT_EQ(r.move, (Square{1, 1}));
   EXPECT_NEAR(r.value, 2.000001, 1e-9);
@@ -232,9 +222,8 @@ TEST_F(OrvanSearchTest, EqualLeavesAreChosenAtRandom) {
 // E4 takes both white discs: a leaf worth the own five discs, and one level
 // deeper the finished game 64 x 100, which stops the deepening.
 TEST_F(OrvanSearchTest, WipeOutScoresOwnDiscsThenTheFinalScore) {
-  const Board board = BoardFromRows({
-      "--------", "--------", "--------", "--XO----",
-      "---O----", "--X-----", "--------", "--------"});
+  const Board board = BoardFromRows({"--------", "--------", "--------", "--XO----", "---O----",
+                                     "--X-----", "--------", "--------"});
   const SearchResult leaf = RunFast(board, kBlack, 1, 1e9, 1);
   EXPECT_EQ(leaf.move, (Square{5, 4}));
   EXPECT_NEAR(leaf.value, 5.000001, 1e-9);
@@ -246,9 +235,8 @@ TEST_F(OrvanSearchTest, WipeOutScoresOwnDiscsThenTheFinalScore) {
 // Four empty squares, no pass on any line, black wins 34-30 whatever is played:
 // level 4 scores the full boards as leaves (4), level 5 sees the end (400).
 TEST_F(OrvanSearchTest, FourEmptiesStopAtLevelFive) {
-  const Board board = BoardFromRows({
-      "-XXXXXX-", "-OOOXXXX", "OOOXOOXX", "XXXOXOXX",
-      "XXOXOOOX", "XOOOXOOO", "XXOOXXOO", "XX-OXXXO"});
+  const Board board = BoardFromRows({"-XXXXXX-", "-OOOXXXX", "OOOXOOXX", "XXXOXOXX", "XXOXOOOX",
+                                     "XOOOXOOO", "XXOOXXOO", "XX-OXXXO"});
   EXPECT_NEAR(RunFast(board, kBlack, 4, 1e9, 3).value, 4.000004, 1e-9);
   const SearchResult r = RunFast(board, kBlack, 15, 1e9, 3);
   EXPECT_NEAR(r.value, 400.000005, 1e-7);
@@ -258,9 +246,8 @@ TEST_F(OrvanSearchTest, FourEmptiesStopAtLevelFive) {
 // After D8 white has no move; black then moves again at the same depth, so
 // level 2 scores black's own second moves as leaves.
 TEST_F(OrvanSearchTest, PassIsSearchedAtTheSameDepth) {
-  const Board board = BoardFromRows({
-      "--------", "----O---", "---OO---", "---OO---",
-      "---OO-O-", "----OOO-", "----O-X-", "----OXXX"});
+  const Board board = BoardFromRows({"--------", "----O---", "---OO---", "---OO---", "---OO-O-",
+                                     "----OOO-", "----O-X-", "----OXXX"});
   const Square pass{4, 8};
   // Level 2 by hand: max over black's moves of the opponent's reply value,
   // where the reply after G6 is black's best second move.
@@ -321,9 +308,8 @@ TEST_F(OrvanSearchTest, OverrunBudgetPlaysTheDepthTwoMove) {
 
 // A drawn end does not stop the deepening: it runs to level 15, never further.
 TEST_F(OrvanSearchTest, DeepeningStopsAtLevelFifteen) {
-  const Board board = BoardFromRows({
-      "XX--OOOO", "XX-OOOOO", "XOOXO-OO", "XXXXXXOO",
-      "XXXOXOOO", "XXXXOXOO", "XXXOXOOO", "-OXXXOOO"});
+  const Board board = BoardFromRows({"XX--OOOO", "XX-OOOOO", "XOOXO-OO", "XXXXXXOO", "XXXOXOOO",
+                                     "XXXXOXOO", "XXXOXOOO", "-OXXXOOO"});
   const SearchResult r = RunFast(board, kBlack, 40, 1e9, 2);
   EXPECT_NEAR(r.value, 0.000015, 1e-9);
   EXPECT_EQ(TaggedLevel(r.value), 15);

@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "engine_orvex/opening.h"
-#include "orvex_endgame/positions.h"
+#include "engine_orvex/positions.h"
 #include "platform/random.h"
 
 namespace orv {
@@ -31,9 +31,9 @@ Board AfterLine(const std::string& line, Side& toMove) {
 }
 
 struct BookCase {
-  const char* line;                   // moves from the standard start
-  std::vector<const char*> answers;   // the book's possible answers, empty for none
-  uint64_t draws;                     // numbers drawn by the call
+  const char* line;                  // moves from the standard start
+  std::vector<const char*> answers;  // the book's possible answers, empty for none
+  uint64_t draws;                    // numbers drawn by the call
 };
 
 // Each answer comes about 1/k of the time over many seeds, nothing else
@@ -52,9 +52,9 @@ TEST(OpeningMove, AnswersAndTheirOdds) {
       {"E6D6", {"C5"}, 1},
       {"C4C3D3C5", {"B3", "B4", "F6", "D6"}, 1},
       {"C4C3D3E3", {"C2", "D2", "F6", "F4"}, 1},
-      {"C4C3D3", {}, 0},        // 7 discs: no book, no draw
-      {"F5F6E6F4", {}, 1},      // 8 discs where no rule fires
-      {"C4C3D3C5B4", {}, 0},    // 9 discs
+      {"C4C3D3", {}, 0},      // 7 discs: no book, no draw
+      {"F5F6E6F4", {}, 1},    // 8 discs where no rule fires
+      {"C4C3D3C5B4", {}, 0},  // 9 discs
   };
   for (const BookCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -66,10 +66,11 @@ TEST(OpeningMove, AnswersAndTheirOdds) {
       SeedRandom(seed);
       Square move{9, 9};
       double value = 1;
-      OpeningMove(board, side, MoveMap{}, move, value);
+      OpeningMove(board, side, move, value);
       EXPECT_EQ(value, 0.0);
       EXPECT_EQ(RandomDrawCount(), c.draws);
-      std::string name = move.column ? std::string{char('A' + move.column - 1), char('0' + move.row)} : "none";
+      std::string name =
+          move.column ? std::string{char('A' + move.column - 1), char('0' + move.row)} : "none";
       ++seen[name];
     }
     if (c.answers.empty()) {
@@ -90,7 +91,7 @@ TEST(OpeningMove, IgnoresLegality) {
       "-------- -------- -------- -----X-- -----O-- -----O-- ------X- --------");
   Square move;
   double value;
-  OpeningMove(board, kBlack, MoveMap{}, move, value);
+  OpeningMove(board, kBlack, move, value);
   EXPECT_EQ(move, Sq("C4"));
 }
 

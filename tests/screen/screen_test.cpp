@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/framebuffer.h"
+#include "platform/runtime_error.h"
 #include "platform/window.h"
 #include "screen/board_display.h"
 #include "screen/move_entry.h"
@@ -35,7 +36,7 @@ class ScreenTest : public ::testing::Test {
     screenState.turnStart = &turnStart;
     screenState.moveValue = &moveValue;
     screenState.bestLine = &bestLine;
-    screenState.endProgram = [] { throw EndRequested{}; };
+    SetEndProgramHook([] { throw EndRequested{}; });
     UseManualClock(1000, 0.01);
     RecordedTones().clear();
     StandardPosition(board, side);
@@ -46,6 +47,7 @@ class ScreenTest : public ::testing::Test {
     UseSystemClock();
     UseRealKeys();
     screenState = ScreenState{};
+    SetEndProgramHook(nullptr);
   }
 
   void Draw(PlayerKind kindToMove, Square lastMove = {4, 4}) {
@@ -91,7 +93,8 @@ TEST_F(ScreenTest, StartPositionOnTheHumansTurn) {
   for (Square s : {Square{3, 4}, Square{4, 3}, Square{5, 6}, Square{6, 5}}) {
     EXPECT_EQ(PixelAt(CentreX(s.column), CentreY(s.row)), 14) << int(s.column) << int(s.row);
   }
-  const int markPixels = CountColour(CentreX(3) - 3, CentreY(4) - 3, CentreX(3) + 3, CentreY(4) + 3, 14);
+  const int markPixels =
+      CountColour(CentreX(3) - 3, CentreY(4) - 3, CentreX(3) + 3, CentreY(4) + 3, 14);
   EXPECT_GT(markPixels, 0);
   EXPECT_EQ(CountColour(42, 42, 378, 378, 14), 4 * markPixels);
   // Grid lines white, squares green.

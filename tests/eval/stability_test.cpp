@@ -3,9 +3,9 @@
 #include <random>
 
 #include "board/bitboard.h"
+#include "board/test_boards.h"
 #include "eval/eval.h"
 #include "reference/board_reference.h"
-#include "test_boards.h"
 
 namespace orv {
 namespace {
@@ -42,7 +42,6 @@ TEST(LineTables, NamedLinesAndReference) {
 }
 
 TEST(Stability, MatchesReferenceOnRandomPositions) {
-  InitLineTables();
   std::mt19937_64 rng(424242);
   const int n = test::RandomPositions();
   int boardsWithCycles = 0;
@@ -70,7 +69,8 @@ TEST(Stability, MatchesReferenceOnRandomPositions) {
       for (const StabilityFeatures* got : {&bits, &bytes}) {
         ASSERT_EQ(got->of(s).Discs, expected.of(s).Discs);
         for (int level = 1; level <= 5; ++level)
-          ASSERT_EQ(LevelOf(got->of(s), level), LevelOf(expected.of(s), level)) << "level " << level;
+          ASSERT_EQ(LevelOf(got->of(s), level), LevelOf(expected.of(s), level))
+              << "level " << level;
       }
     }
   }
@@ -85,7 +85,6 @@ struct StabilityCase {
 };
 
 TEST(Stability, Cases) {
-  InitLineTables();
   const StabilityCase cases[] = {
       {"standard start",
        "........"
@@ -96,7 +95,8 @@ TEST(Stability, Cases) {
        "........"
        "........"
        "........",
-       {2, 2, 0, 0, 0, 0}, {2, 2, 0, 0, 0, 0}},
+       {2, 2, 0, 0, 0, 0},
+       {2, 2, 0, 0, 0, 0}},
       {"corner block stable, centre not",
        "XXX....."
        "XX......"
@@ -106,7 +106,8 @@ TEST(Stability, Cases) {
        "........"
        "........"
        "........",
-       {8, 2, 0, 0, 0, 6}, {2, 2, 0, 0, 0, 0}},
+       {8, 2, 0, 0, 0, 6},
+       {2, 2, 0, 0, 0, 0}},
       {"full board",
        "XXXXXXXX"
        "OOOOOOOO"
@@ -116,7 +117,8 @@ TEST(Stability, Cases) {
        "OOOOXXXX"
        "XOOXXOOX"
        "OXXOOXXO",
-       {32, 0, 0, 0, 0, 32}, {32, 0, 0, 0, 0, 32}},
+       {32, 0, 0, 0, 0, 32},
+       {32, 0, 0, 0, 0, 32}},
       // A1 is stable, so A2 beside it counts column A; D1 is an occupied end
       // but not stable, so D2 beside it gets nothing from column D.
       {"occupied line ends and their neighbours",
@@ -128,7 +130,8 @@ TEST(Stability, Cases) {
        "........"
        "........"
        "........",
-       {4, 1, 0, 0, 1, 2}, {0, 0, 0, 0, 0, 0}},
+       {4, 1, 0, 0, 1, 2},
+       {0, 0, 0, 0, 0, 0}},
       {"no discs at all", "", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
   };
   for (const StabilityCase& sc : cases) {

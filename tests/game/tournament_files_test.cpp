@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "orvan_program.h"
+#include "orvex_program.h"
 #include "platform/clock.h"
 #include "temp_dir.h"
-#include "test_programs.h"
 
 namespace orv {
 namespace {
-
 
 // One line of play: a ply (column, row, value) or a take-back ("back").
 struct Step {
@@ -80,8 +80,8 @@ class TournamentFiles : public InTempDir {
 // A nine-move game from the standard start (C4 C3 C2 B4 A5 F4 G4 C5 D6) that
 // leaves only black discs; then both sides pass.
 const std::vector<Step> kOpening = {{3, 4}, {3, 3, -1.250003}, {3, 2}, {2, 4, 2.000004}};
-const std::vector<Step> kRest = {{1, 5}, {6, 4, -36.000005}, {7, 4}, {3, 5, -1300.000006},
-                                 {4, 6}, {0, 0},             {0, 0}};
+const std::vector<Step> kRest = {
+    {1, 5}, {6, 4, -36.000005}, {7, 4}, {3, 5, -1300.000006}, {4, 6}, {0, 0}, {0, 0}};
 
 std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
   std::vector<Step> all;
@@ -89,8 +89,8 @@ std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
   return all;
 }
 
-const std::string kHead = CrLf({"ORVEX - Jan Novak", "Casovy limit :   600.00",
-                                "Rychlost pocitace :   123456", ""});
+const std::string kHead =
+    CrLf({"ORVEX - Jan Novak", "Casovy limit :   600.00", "Rychlost pocitace :   123456", ""});
 
 const std::string kStandardGameRecord = CrLf({
     "ORVEX - Jan Novak",
@@ -140,7 +140,8 @@ TEST_F(TournamentFiles, GameRecordNumbersOnlyTheLineFinallyPlayed) {
   } cases[] = {
       {"no take-back", Join({kOpening, kRest})},
       // The human's F5 and the program's F6 are taken back, then C4 C3 ...
-      {"take-back after the program's reply", Join({{{6, 5}, {6, 6, 0.75}, kBack}, kOpening, kRest})},
+      {"take-back after the program's reply",
+       Join({{{6, 5}, {6, 6, 0.75}, kBack}, kOpening, kRest})},
       // Human C2, program B4, human pass, program A1, then the human takes
       // back to before C2: four plies, one back line per two of them.
       {"take-back over a human pass",
@@ -148,12 +149,13 @@ TEST_F(TournamentFiles, GameRecordNumbersOnlyTheLineFinallyPlayed) {
       // Take-back in the pass wait right after the program's reply.
       {"take-back from the pass wait",
        Join({{kOpening[0], kOpening[1], kOpening[2], {8, 8, 1.0}, kBack},
-             {kOpening[2], kOpening[3]}, kRest})},
+             {kOpening[2], kOpening[3]},
+             kRest})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteMoveRecord(c.steps);
-    WriteGameRecord(settings_, kOrvex);
+    WriteGameRecord(settings_, kOrvexProgram);
     EXPECT_EQ(Slurp("p7.par"), kStandardGameRecord);
   }
 }
@@ -214,7 +216,7 @@ TEST_F(TournamentFiles, TypedPositionWithTenDiscs) {
                                          "",
                                          "Vysledek     9 :    4",
                                      }));
-  WriteGameRecord(settings_, kOrvex);
+  WriteGameRecord(settings_, kOrvexProgram);
   EXPECT_EQ(Slurp("p7.par"), CrLf({
                                  "ORVEX - Jan Novak",
                                  "",
@@ -242,7 +244,7 @@ TEST_F(TournamentFiles, TypedPositionWithTenDiscs) {
 TEST_F(TournamentFiles, TypedPositionWithTwoDiscs) {
   Board typed = TypedBoard({"", "", "", "...c", "....b", "", "", ""});
   WriteMoveRecord({{3, 3, -0.5}, {0, 0}, {0, 0}}, &typed, kWhite, 0, 3);
-  WriteGameRecord(settings_, kOrvex);
+  WriteGameRecord(settings_, kOrvexProgram);
   EXPECT_EQ(Slurp("p7.par"), CrLf({
                                  "ORVEX - Jan Novak",
                                  "",
@@ -272,7 +274,7 @@ TEST_F(TournamentFiles, LongRecordKeepsCounting) {
   steps.push_back({0, 0});
   steps.push_back({0, 0});
   WriteMoveRecord(steps);
-  WriteGameRecord(settings_, kOrvex);
+  WriteGameRecord(settings_, kOrvexProgram);
   std::string par = Slurp("p7.par");
   EXPECT_NE(par.find("\r\n140   0   0   0   0   0   0   0 \r\n  0   0"), std::string::npos) << par;
 }
@@ -280,7 +282,7 @@ TEST_F(TournamentFiles, LongRecordKeepsCounting) {
 TEST_F(TournamentFiles, TruncatedMoveRecordIsAReadError) {
   WriteMoveRecord({{3, 4}, {0, 0}});  // the second pass is missing
   try {
-    WriteGameRecord(settings_, kOrvex);
+    WriteGameRecord(settings_, kOrvexProgram);
     FAIL() << "no error";
   } catch (const RunTimeFailure& failure) {
     EXPECT_EQ(failure.code, kDiskReadError);
@@ -300,15 +302,19 @@ const struct {
   const char* what;
   void (*operation)(const GameSettings&);
 } kWriters[] = {
-    {"create", [](const GameSettings& s) {
+    {"create",
+     [](const GameSettings& s) {
        TextFile file;
        CreateMoveRecord(file, s);
        CloseTextFile(file);
      }},
-    {"ply", [](const GameSettings& s) { AppendPlyLine(s, Square{3, 4}, 0); }},
+    {"ply",
+     [](const GameSettings& s) {
+       AppendPlyLine(s, Square{3, 4}, 0);
+     }},
     {"back", [](const GameSettings& s) { AppendBackLine(s); }},
     {"result", [](const GameSettings& s) { AppendResultBlock(s, 1, 2); }},
-    {"game record", [](const GameSettings& s) { WriteGameRecord(s, kOrvex); }},
+    {"game record", [](const GameSettings& s) { WriteGameRecord(s, kOrvexProgram); }},
 };
 
 // The current directory has gone: every writer stops with "file not found".
