@@ -48,16 +48,8 @@ const std::vector<BenchPosition>& PositionSet(int empties) {
 }
 
 int OrvexExactValue(const BenchPosition& p, uint64_t& nodes) {
-  SearchLog log;
-  Seconds moveBudget = 0, endgameBudget = 1e9;
-  std::string bestLine;
-  EngineContext context{log, moveBudget, endgameBudget, bestLine};
-  Square move = kNoMove;
-  double value = 0;
-  uint8_t complete = 0;
-  SolveEndgame(p.board, p.side, move, value, complete, context);
-  nodes += context.nodes;
-  return static_cast<int>(std::lround(value / 100.0));
+  Square move;
+  return SolveEndgameExactly(p.board, p.side, move, nodes);
 }
 
 analysis::ExactSolver& Solver() {

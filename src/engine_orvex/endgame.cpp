@@ -1,5 +1,8 @@
 #include "engine_orvex/endgame.h"
 
+#include <cmath>
+#include <string>
+
 #include "engine_orvex/status_line.h"
 #include "eval/eval.h"
 #include "platform/cpu.h"
@@ -204,6 +207,19 @@ void SolveEndgame(const Board& board, Side side, Square& square, double& value, 
   LogLineEnd(log);
   CloseSearchLog(log);
   context.nodes = search.nodes;
+}
+
+int SolveEndgameExactly(const Board& board, Side side, Square& square, uint64_t& nodes) {
+  SearchLog log;
+  Seconds moveBudget = 0, endgameBudget = 1e9;  // no solve takes that long
+  std::string bestLine;
+  EngineContext context{log, moveBudget, endgameBudget, bestLine};
+  double value = 0;
+  uint8_t complete = 0;
+  square = kNoMove;
+  SolveEndgame(board, side, square, value, complete, context);
+  nodes += context.nodes;
+  return static_cast<int>(std::lround(value / 100.0));
 }
 
 }  // namespace orv

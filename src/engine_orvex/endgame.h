@@ -26,4 +26,10 @@ void UseBaselineEndgameNodes(bool baseline);
 void SolveEndgame(const Board& board, Side side, Square& square, double& value, uint8_t& complete,
                   EngineContext& context);
 
+// The solver run to the end without a budget, as the analysis and the tests
+// compare against it: the exact final disc difference for `side` (empty
+// squares to the winner), the solver's move in `square` ((0, 0) when the side
+// has none), and the nodes it visited added to `nodes`. The log is discarded.
+int SolveEndgameExactly(const Board& board, Side side, Square& square, uint64_t& nodes);
+
 }  // namespace orv

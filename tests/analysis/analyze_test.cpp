@@ -84,15 +84,9 @@ class Analyze : public ::testing::Test {
 // ORVEX's solver, as a disc difference for the side to move (passes and the
 // end of the game included).
 int OrvexExact(const Board& board, Side side) {
-  SearchLog log;
-  Seconds moveBudget = 0, endgameBudget = 1e9;
-  std::string bestLine;
-  EngineContext context{log, moveBudget, endgameBudget, bestLine};
-  Square move = kNoMove;
-  double value = 0;
-  uint8_t complete = 0;
-  SolveEndgame(board, side, move, value, complete, context);
-  return static_cast<int>(std::lround(value / 100.0));
+  Square move;
+  uint64_t nodes = 0;
+  return SolveEndgameExactly(board, side, move, nodes);
 }
 
 std::string Signed(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }

@@ -57,16 +57,8 @@ void RandomFill(std::mt19937_64& rng, int empties, Root root, Board& board, Side
 
 // ORVEX's solver, unlimited, as a disc difference for the side to move.
 int OrvexValue(const Board& board, Side side, Square& move) {
-  SearchLog log;
-  Seconds moveBudget = 0, endgameBudget = 1e9;
-  std::string bestLine;
-  EngineContext context{log, moveBudget, endgameBudget, bestLine};
-  double value = 0;
-  uint8_t complete = 0;
-  move = kNoMove;
-  SolveEndgame(board, side, move, value, complete, context);
-  EXPECT_EQ(complete, 1);
-  return static_cast<int>(std::lround(value / 100.0));
+  uint64_t nodes = 0;
+  return SolveEndgameExactly(board, side, move, nodes);
 }
 
 // The game's value by the rules alone: every legal move on a fresh board,
