@@ -17,6 +17,8 @@
 #include "engine_orvex/midgame.h"
 #include "eval/eval.h"
 #include "game/tournament_files.h"
+#include "orvan_program.h"
+#include "orvex_program.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -25,6 +27,7 @@
 #include "platform/random.h"
 #include "platform/runtime_error.h"
 #include "platform/search_log.h"
+#include "protocol/protocol_text.h"
 #include "tool_common.h"
 
 namespace orv::tool {
@@ -70,7 +73,9 @@ const char* SideName(Side s) { return s == kBlack ? "black" : "white"; }
 int ProgramSide(const std::string& title) {
   const size_t dash = title.find(" - ");
   if (dash == std::string::npos) return 0;
-  auto isProgram = [](const std::string& name) { return name == "ORVEX" || name == "ORVAN"; };
+  auto isProgram = [](const std::string& name) {
+    return name == kOrvexProgram.name || name == kOrvanProgram.name;
+  };
   const bool black = isProgram(title.substr(0, dash)), white = isProgram(title.substr(dash + 3));
   return black == white ? 0 : black ? kBlack : kWhite;
 }
@@ -181,11 +186,6 @@ GameReview ReviewGame(const MoveRecord& record, int exactEmpties, int depth, boo
   return review;
 }
 
-std::string Signed(int v) {
-  std::string text = std::to_string(v);
-  if (v > 0) text.insert(text.begin(), '+');
-  return text;
-}
 std::string Units(double v) { return FormatReal(v, 0, 3); }
 
 void PrintReview(const GameReview& review) {
@@ -202,9 +202,8 @@ void PrintReview(const GameReview& review) {
     if (r.move == kNoMove) {
       analysis = "pass";
     } else if (r.exact) {
-      analysis = "exact: best " + SquareName(r.best) + " " + Signed(static_cast<int>(r.bestValue)) +
-                 ", played " + Signed(static_cast<int>(r.playedValue)) + ", lost " +
-                 std::to_string(r.lost);
+      analysis = "exact: best " + SquareName(r.best) + " " + FormatSigned(r.bestValue, 0) +
+                 ", played " + FormatSigned(r.playedValue, 0) + ", lost " + std::to_string(r.lost);
     } else {
       analysis = "search: best " + SquareName(r.best) + " " + Units(r.bestValue) + ", played " +
                  Units(r.playedValue);
@@ -215,7 +214,7 @@ void PrintReview(const GameReview& review) {
   }
 
   std::printf("\nresult: black %d : white %d (black %s)\n", record.blackDiscs, record.whiteDiscs,
-              Signed(review.finalScore).c_str());
+              FormatSigned(review.finalScore, 0).c_str());
   if (!review.exactFrom) {
     std::printf("exact phase: none\n");
     return;
@@ -257,14 +256,9 @@ std::vector<const PlyReview*> PlayedPlies(const GameReview& review) {
   return plies;
 }
 
-std::string LowerSquare(Square s) {
-  if (s == kNoMove) return "pa";
-  return std::string{static_cast<char>('a' + s.column - 1), static_cast<char>('0' + s.row)};
-}
-
 void PrintTranscript(const GameReview& review) {
   std::string line;
-  for (const PlyReview* r : PlayedPlies(review)) line += LowerSquare(r->move);
+  for (const PlyReview* r : PlayedPlies(review)) line += TranscriptSquare(r->move);
   std::printf("%s\n", line.c_str());
 }
 
@@ -294,9 +288,9 @@ void PrintGgf(const GameReview& review) {
     }
   board += side == kBlack ? " *" : " O";
   std::string ggf = "(;GM[Othello]PB[" + GgfText(black) + "]PW[" + GgfText(white) + "]RE[" +
-                    Signed(review.finalScore) + ".00]TY[8]BO[" + board + "]";
+                    FormatSigned(review.finalScore, 0) + ".00]TY[8]BO[" + board + "]";
   for (const PlyReview* r : PlayedPlies(review))
-    ggf += std::string(r->side == kBlack ? "B[" : "W[") + LowerSquare(r->move) + "]";
+    ggf += std::string(r->side == kBlack ? "B[" : "W[") + TranscriptSquare(r->move) + "]";
   std::printf("%s;)\n", ggf.c_str());
 }
 
@@ -350,7 +344,7 @@ void DrawValueGraph(const GameReview& review, const std::string& path) {
     SetColour(k == 0 ? 0 : 8);
     DrawLine(left, y, right, y);
     SetColour(0);
-    const std::string label = Signed(v);
+    const std::string label = FormatSigned(v, 0);
     DrawText(left - 8 - 8 * static_cast<int>(label.size()), y - 4, label);
   }
   const int step = plies <= 20 ? 2 : 10;

@@ -58,12 +58,6 @@ struct MatchPlayer {
   Seconds usedTime = 0;
 };
 
-std::string Signed(double v, int decimals) {
-  std::string text = FormatReal(v, 0, decimals);
-  if (v > 0) text.insert(text.begin(), '+');
-  return text;
-}
-
 // Plays one game from the standard start, every turn through the move chooser
 // as the program runs it, each side charged with the real time of its turns.
 // Returns false (after a message) when a ply is not a legal move of the side
@@ -177,7 +171,7 @@ int RunMatch(int argc, char** argv) {
   std::printf(
       "ORVEX: wins %d, draws %d, losses %d; mean disc difference %s; over the time limit: "
       "ORVEX %d, ORVAN %d\n",
-      wins, draws, losses, Signed(static_cast<double>(discDifference) / games, 2).c_str(),
+      wins, draws, losses, FormatSigned(static_cast<double>(discDifference) / games, 2).c_str(),
       orvexOverTime, orvanOverTime);
   return 0;
 }

@@ -44,4 +44,10 @@ std::string FormatReal(double value, int width, int decimals) {
   return buf;
 }
 
+std::string FormatSigned(double value, int decimals) {
+  std::string text = FormatReal(value, 0, decimals);
+  if (value > 0) text.insert(text.begin(), '+');
+  return text;
+}
+
 }  // namespace orv

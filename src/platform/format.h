@@ -9,5 +9,8 @@ namespace orv {
 
 std::string FormatInt(long long value, int width = 0);
 std::string FormatReal(double value, int width, int decimals);
+// FormatReal with no field width and a plus sign in front of a positive value
+// (match summaries, analysis figures).
+std::string FormatSigned(double value, int decimals);
 
 }  // namespace orv

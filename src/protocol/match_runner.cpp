@@ -303,17 +303,11 @@ double EloFromScore(double score) {
 
 namespace {
 
-std::string Signed(double v, int decimals) {
-  std::string text = FormatReal(v, 0, decimals);
-  if (v > 0) text.insert(text.begin(), '+');
-  return text;
-}
-
 // An Elo difference as text; a score of all or nothing has none.
 std::string EloText(double score) {
   if (score >= 1) return "+inf";
   if (score <= 0) return "-inf";
-  return Signed(EloFromScore(score), 0);
+  return FormatSigned(EloFromScore(score), 0);
 }
 
 // Plays games 1..N, up to `jobs` at a time, each in a process of its own;
@@ -483,7 +477,7 @@ int RunGtpMatch(const MatchOptions& options) {
       "Elo %s (95 %% interval %s to %s); over the time limit: %s %d, %s %d\n",
       program.name, wins, draws, losses, FormatReal(wins + 0.5 * draws, 0, 1).c_str(), played,
       FormatReal(100.0 * score, 0, 1).c_str(),
-      Signed(static_cast<double>(discDifference) / n, 2).c_str(), EloText(score).c_str(),
+      FormatSigned(static_cast<double>(discDifference) / n, 2).c_str(), EloText(score).c_str(),
       EloText(score - margin).c_str(), EloText(score + margin).c_str(), program.name, ourOverTime,
       opponentName.c_str(), theirOverTime);
   return 0;
