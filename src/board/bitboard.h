@@ -197,7 +197,7 @@ extern const SquareLinesTable kSquareLines;
 // square of an otherwise full board (every other square not `own` is the
 // opponent's). Only the count is formed: along each ray the run ends at the
 // nearest own disc, and a ray without one flips nothing. ORVEX's solver has
-// its own form in its engine, line gathers into the `lastCount` tables below,
+// its own form in its engine, line gathers into the `lastCount` tables above,
 // built into its fixed node code; this ray form needs no gather and serves
 // the analysis solver.
 inline int LastFlipCount(Bits own, int offset) {

@@ -49,4 +49,9 @@ inline double TagWithDepth(double value, int depth) {
   return v >= 0 ? v + depth / 1000000.0 : v - depth / 1000000.0;
 }
 
+// The depth a final value carries (the inverse of TagWithDepth's tag).
+inline int TaggedDepth(double value) {
+  return static_cast<int>(std::llround(std::fabs(value) * 1000000.0) % 100);
+}
+
 }  // namespace orv

@@ -1,7 +1,5 @@
 #include "protocol/engine_session.h"
 
-#include <cmath>
-
 #include "choice/chooser.h"
 #include "platform/search_log.h"
 
@@ -102,10 +100,6 @@ EngineReply RunEngineTurn(EngineSession& session, Side side, bool charge) {
   // Without a log file the lines are not kept.
   choice.searchLog.captured.clear();
   return reply;
-}
-
-int TaggedDepth(double value) {
-  return static_cast<int>(std::llround(std::fabs(value) * 1000000.0) % 100);
 }
 
 }  // namespace orv

@@ -67,7 +67,4 @@ bool UndoSessionMove(EngineSession& session);
 // turn's real time when `charge` is set.
 EngineReply RunEngineTurn(EngineSession& session, Side side, bool charge);
 
-// The depth a value was tagged with (see TagWithDepth).
-int TaggedDepth(double value);
-
 }  // namespace orv

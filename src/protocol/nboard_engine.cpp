@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/engine_contract.h"
 #include "platform/format.h"
 #include "protocol/protocol_text.h"
 
