@@ -166,6 +166,11 @@ void FillSquareWave(int16_t* out, int samples, int hz, int rate, SquareWave& wav
 KeyEventCodes TranslateEvent(const SDL_Event& event) {
   KeyEventCodes out;
   auto add = [&out](int code) { out.codes[out.count++] = code; };
+  // An arrow key arrives as the extended-key code and its own.
+  auto arrow = [&add](int code) {
+    add(kKeyExtended);
+    add(code);
+  };
   switch (event.type) {
     case SDL_QUIT: out.quit = true; break;
     case SDL_WINDOWEVENT:
@@ -180,46 +185,22 @@ KeyEventCodes TranslateEvent(const SDL_Event& event) {
         case SDLK_KP_ENTER: add(kKeyEnter); break;
         case SDLK_BACKSPACE: add(kKeyBackspace); break;
         case SDLK_ESCAPE: add(kKeyEscape); break;
-        case SDLK_UP:
-          add(kKeyExtended);
-          add(kKeyUp);
-          break;
-        case SDLK_LEFT:
-          add(kKeyExtended);
-          add(kKeyLeft);
-          break;
-        case SDLK_RIGHT:
-          add(kKeyExtended);
-          add(kKeyRight);
-          break;
-        case SDLK_DOWN:
-          add(kKeyExtended);
-          add(kKeyDown);
-          break;
+        case SDLK_UP: arrow(kKeyUp); break;
+        case SDLK_LEFT: arrow(kKeyLeft); break;
+        case SDLK_RIGHT: arrow(kKeyRight); break;
+        case SDLK_DOWN: arrow(kKeyDown); break;
         // With Num Lock on the keypad's digits arrive as text instead.
         case SDLK_KP_8:
-          if (!numLock) {
-            add(kKeyExtended);
-            add(kKeyUp);
-          }
+          if (!numLock) arrow(kKeyUp);
           break;
         case SDLK_KP_4:
-          if (!numLock) {
-            add(kKeyExtended);
-            add(kKeyLeft);
-          }
+          if (!numLock) arrow(kKeyLeft);
           break;
         case SDLK_KP_6:
-          if (!numLock) {
-            add(kKeyExtended);
-            add(kKeyRight);
-          }
+          if (!numLock) arrow(kKeyRight);
           break;
         case SDLK_KP_2:
-          if (!numLock) {
-            add(kKeyExtended);
-            add(kKeyDown);
-          }
+          if (!numLock) arrow(kKeyDown);
           break;
         default: break;
       }
