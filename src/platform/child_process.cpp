@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -14,14 +13,8 @@
 namespace orv {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 // The longest line handed out in one piece.
 constexpr size_t kMaxChildLine = 65536;
-
-Seconds SecondsSince(SteadyClock::time_point start) {
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 void CloseFd(int& fd) {
   if (fd >= 0) close(fd);
@@ -177,7 +170,7 @@ bool WriteToChild(ChildProcess& child, std::string_view text) {
 }
 
 ChildRead ReadChildLine(ChildProcess& child, Seconds timeout, std::string& line) {
-  const auto start = SteadyClock::now();
+  const Seconds start = RealSeconds();
   for (;;) {
     if (TakeLine(child.pending, line)) return ChildRead::kLine;
     // A line without end is cut into pieces rather than held in full.
@@ -196,7 +189,7 @@ ChildRead ReadChildLine(ChildProcess& child, Seconds timeout, std::string& line)
       }
       return ChildRead::kClosed;
     }
-    const Seconds left = timeout - SecondsSince(start);
+    const Seconds left = timeout - (RealSeconds() - start);
     if (left <= 0) return ChildRead::kTimeout;
     pollfd p{child.fromChild, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(left * 1000.0) + 1);
@@ -220,7 +213,7 @@ ChildRead ReadChildLine(ChildProcess& child, Seconds timeout, std::string& line)
 void StopChild(ChildProcess& child, Seconds grace) {
   CloseFd(child.toChild);
   if (child.pid > 0) {
-    const auto start = SteadyClock::now();
+    const Seconds start = RealSeconds();
     int status = 0;
     bool ended = false;
     for (;;) {
@@ -229,7 +222,7 @@ void StopChild(ChildProcess& child, Seconds grace) {
         ended = true;
         break;
       }
-      if (SecondsSince(start) >= grace) break;
+      if (RealSeconds() - start >= grace) break;
       usleep(5000);
     }
     if (!ended) {

@@ -37,6 +37,10 @@ void MaybePoll() {
 
 }  // namespace
 
+Seconds RealSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 Seconds ReadClock() {
   MaybePoll();
   if (clockState.manual) {

@@ -13,6 +13,11 @@ using Seconds = double;
 // origin. Also gives the window a chance to pump its events (see SetClockPollHook).
 Seconds ReadClock();
 
+// Real time in seconds at full resolution, from the same monotonic origin,
+// untouched by the manual clock and by the poll hook: for timeouts around
+// other processes and for the time another engine uses.
+Seconds RealSeconds();
+
 // Manual clock for tests: ReadClock returns `now`, then advances it by
 // `stepPerRead` (0 keeps it still).
 void UseManualClock(Seconds now, Seconds stepPerRead = 0);

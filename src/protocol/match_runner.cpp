@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -14,6 +13,7 @@
 #include "engine_orvex/midgame.h"
 #include "eval/eval.h"
 #include "platform/child_process.h"
+#include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/random.h"
 #include "protocol/engine_session.h"
@@ -27,12 +27,6 @@ namespace {
 constexpr int kOpeningCheckDepth = 6;
 constexpr double kOpeningLevelBound = 0.25;
 constexpr int kOpeningDraws = 64;
-
-using SteadyClock = std::chrono::steady_clock;
-
-Seconds SecondsSince(SteadyClock::time_point start) {
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 const char* ColourWord(Side side) { return side == kBlack ? "black" : "white"; }
 
@@ -246,11 +240,11 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
         forfeit(side, "failed at time_left: " + DescribeGtpFailure(answer));
         break;
       }
-      const auto start = SteadyClock::now();
+      const Seconds start = RealSeconds();
       // Past its time by more than the grace, the engine has lost.
       answer = AskGtp(child, std::string("genmove ") + ColourWord(side),
                       std::max(0.0, left + kOpponentGrace));
-      session.usedTime[side] += SecondsSince(start);
+      session.usedTime[side] += RealSeconds() - start;
       if (answer.status != GtpStatus::kOk) {
         forfeit(side, "failed at genmove: " + DescribeGtpFailure(answer));
         break;
