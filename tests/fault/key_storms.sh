@@ -17,26 +17,33 @@ pool=(Up Down Left Right Up Down Left Right Return Return BackSpace BackSpace Es
       Insert Page_Down)
 storms=${2:-4}
 storms_left=0
-escape_open=0
+question=""  # the yes/no question a storm has left open, if any
 storm_keys=0
 
 # A burst of 10 to 35 keys. An "a" is never typed while an Escape question
-# may be open (it would end the program); the burst closes it with "n".
+# may be open (it would end the program); the burst closes any question it
+# may have left open with "n".
 storm() {
   [ $storms_left -gt 0 ] || return 0
   storms_left=$((storms_left - 1))
   local keys=() k j r
   for ((j = 10 + RANDOM % 25; j > 0; j--)); do
     k=${pool[$((RANDOM % ${#pool[@]}))]}
-    [ "$k" = a ] && [ $escape_open = 1 ] && k=n
-    [ "$k" = Escape ] && escape_open=1
-    [ "$k" = n ] && escape_open=0
+    # Escape and Backspace open a yes/no question that takes only a or n;
+    # Escape's is answered n, so the game goes on.
+    [ "$k" = a ] && [ "$question" = escape ] && k=n
+    case $k in
+      a | n) question="" ;;
+      Escape) if [ -z "$question" ]; then question=escape; fi ;;
+      BackSpace) if [ -z "$question" ]; then question=back; fi ;;
+    esac
     keys+=("$k")
     if [ $((RANDOM % 8)) = 0 ]; then
       case $k in Up | Down | Left | Right | KP_8 | KP_2 | x) for ((r = 0; r < 12; r++)); do keys+=("$k"); done ;; esac
     fi
   done
-  [ $escape_open = 1 ] && keys+=(n) && escape_open=0
+  # A question left open would take the keys that follow the storm.
+  [ -n "$question" ] && keys+=(n) && question=""
   storm_keys=$((storm_keys + ${#keys[@]}))
   window_keys "${keys[@]}"
 }
