@@ -1,6 +1,6 @@
 // The analysis solver: against ORVEX's solver on the same 30 positions of 16
 // empty squares (pair "ExactSolve16/fast" and "/reference", values compared),
-// and alone on 30 positions each of 20 and 22 empty squares, with the median
+// and alone on 30 positions each of 20, 22, 24 and 26 empty squares, with the median
 // and the worst solve time and the nodes per second as counters. Positions
 // come from random play with fixed seeds, so every run sees the same ones.
 
@@ -117,6 +117,16 @@ BENCHMARK_CAPTURE(ExactSolveSet, 20, 20, false)
     ->Iterations(1);
 BENCHMARK_CAPTURE(ExactSolveSet, 22, 22, false)
     ->Name("ExactSolve22")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(ExactSolveSet, 24, 24, false)
+    ->Name("ExactSolve24")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(ExactSolveSet, 26, 26, false)
+    ->Name("ExactSolve26")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <filesystem>
+
+#include "learned/learned_eval.h"
 #include "platform/format.h"
 
 namespace orv::tool {
@@ -183,6 +186,34 @@ bool TakeFlag(int& argc, char** argv, const char* name) {
 void ExpectNoMoreArguments(int argc, char** argv, int index) {
   if (index < argc)
     BadArguments(std::string(argv[0]) + ": unexpected argument '" + argv[index] + "'");
+}
+
+}  // namespace orv::tool
+
+namespace orv::tool {
+
+std::string LearnedWeightsPath(const std::string& option) {
+  if (!option.empty()) return option;
+  if (const char* env = std::getenv("ORV_WEIGHTS"); env && *env) return env;
+  constexpr const char* kName = "orv-learned.weights";
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return kName;
+  const std::filesystem::path beside = exe.parent_path() / kName;
+  if (std::filesystem::exists(beside, ec)) return beside.string();
+  const std::filesystem::path shared = exe.parent_path() / ".." / "share" / "orv" / kName;
+  if (std::filesystem::exists(shared, ec)) return shared.lexically_normal().string();
+  return beside.string();
+}
+
+const learned::LearnedEval& TakeLearnedEval(int& argc, char** argv) {
+  static learned::LearnedEval eval;
+  const std::string path = LearnedWeightsPath(TakeTextOption(argc, argv, "weights", ""));
+  learned::LearnedWeights weights;
+  std::string error;
+  if (!learned::ReadWeightsFile(path, weights, error)) BadArguments(error);
+  learned::BuildLearnedEval(weights, eval);
+  return eval;
 }
 
 }  // namespace orv::tool

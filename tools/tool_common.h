@@ -68,3 +68,19 @@ bool TakeFlag(int& argc, char** argv, const char* name);
 void ExpectNoMoreArguments(int argc, char** argv, int index);
 
 }  // namespace orv::tool
+
+namespace orv::learned {
+struct LearnedEval;
+}
+
+namespace orv::tool {
+
+// The learned evaluation's weights file: "--weights FILE" (taken from argv),
+// else $ORV_WEIGHTS, else orv-learned.weights beside the tool's binary, else
+// in ../share/orv/ from it. A missing or unusable file ends the tool with one
+// line naming it and status 2.
+const learned::LearnedEval& TakeLearnedEval(int& argc, char** argv);
+// The file TakeLearnedEval would read, without reading it.
+std::string LearnedWeightsPath(const std::string& option);
+
+}  // namespace orv::tool

@@ -12,6 +12,7 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "learned/learned_eval.h"
 
 namespace orv::analysis {
 
@@ -41,6 +42,9 @@ struct HashEntry {
 // A solver: its table, allocated once at InitExactSolver, and the node count.
 struct ExactSolver {
   std::vector<HashEntry> table;
+  // The learned evaluation that orders the moves high in the tree; none: the
+  // opponent's mobility alone. The values are exact either way.
+  const learned::LearnedEval* eval = nullptr;
   uint8_t generation = 0;
   uint64_t nodes = 0;
 };

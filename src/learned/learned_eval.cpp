@@ -1,0 +1,193 @@
+#include "learned/learned_eval.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/cpu.h"
+
+namespace orv::learned {
+namespace {
+
+// The base-3 number whose digits are the bits of `b` (bit i -> digit i).
+struct Base3Table {
+  uint16_t of[1 << kMaxPatternSquares];
+};
+constexpr Base3Table MakeBase3() {
+  Base3Table t{};
+  for (int b = 0; b < (1 << kMaxPatternSquares); ++b) {
+    int v = 0, w = 1;
+    for (int i = 0; i < kMaxPatternSquares; ++i, w *= 3)
+      if (b >> i & 1) v += w;
+    t.of[b] = static_cast<uint16_t>(v);
+  }
+  return t;
+}
+constexpr Base3Table kBase3 = MakeBase3();
+
+uint64_t Fnv1a64(const unsigned char* data, size_t n) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < n; ++i) {
+    h ^= data[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+void PutU32(std::vector<unsigned char>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+uint32_t GetU32(const unsigned char* p) {
+  return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+constexpr size_t kHeaderBytes = 8 + 5 * 4;
+
+inline int GlobalSum(const LearnedEval& eval, int phase, Bits own, Bits opp) {
+  const std::array<int, kGlobalFeatureCount> g = GlobalFeatures(own, opp);
+  const std::array<int, kGlobalFeatureCount>& w = eval.global[phase];
+  int sum = 0;
+  for (int k = 0; k < kGlobalFeatureCount; ++k) sum += w[k] * g[k];
+  return sum;
+}
+
+inline int Clamp(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
+
+#if defined(__x86_64__)
+[[gnu::target("bmi2")]] int EvaluateByGather(const LearnedEval& eval, Bits own, Bits opp) {
+  const int phase = PhaseOf(PopCount(~(own | opp)));
+  const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.expandedPerPhase;
+  int sum = 0;
+  for (const LearnedEval::Lookup& l : eval.lookups)
+    sum += t[l.offset + kBase3.of[_pext_u64(own, l.mask)] + 2 * kBase3.of[_pext_u64(opp, l.mask)]];
+  return Clamp(sum + GlobalSum(eval, phase, own, opp));
+}
+#endif
+
+}  // namespace
+
+LearnedWeights ZeroWeights() {
+  LearnedWeights w;
+  w.phases.assign(kPhaseCount, std::vector<int16_t>(PhaseWeightCount(), 0));
+  return w;
+}
+
+bool WriteWeightsFile(const std::string& path, const LearnedWeights& weights, std::string& error) {
+  const uint32_t perPhase = static_cast<uint32_t>(PhaseWeightCount());
+  std::vector<unsigned char> bytes(kWeightsMagic, kWeightsMagic + 8);
+  PutU32(bytes, kWeightsVersion);
+  PutU32(bytes, Patterns().signature);
+  PutU32(bytes, kPhaseCount);
+  PutU32(bytes, perPhase);
+  PutU32(bytes, kEvalScale);
+  for (const std::vector<int16_t>& phase : weights.phases)
+    for (int16_t w : phase) {
+      bytes.push_back(static_cast<unsigned char>(static_cast<uint16_t>(w) & 0xFF));
+      bytes.push_back(static_cast<unsigned char>(static_cast<uint16_t>(w) >> 8));
+    }
+  const uint64_t sum = Fnv1a64(bytes.data(), bytes.size());
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<unsigned char>(sum >> (8 * i)));
+
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!f) {
+    error = path + ": cannot be written";
+    return false;
+  }
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() &&
+                  std::fflush(f.get()) == 0;
+  if (!ok || std::fclose(f.release()) != 0) {
+    error = path + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+bool ReadWeightsFile(const std::string& path, LearnedWeights& weights, std::string& error) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!f) {
+    error = path + ": no weights file there";
+    return false;
+  }
+  const size_t perPhase = static_cast<size_t>(PhaseWeightCount());
+  const size_t expected = kHeaderBytes + 2 * perPhase * kPhaseCount + 8;
+  std::vector<unsigned char> bytes(expected + 1);
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), f.get());
+  if (got < kHeaderBytes || std::memcmp(bytes.data(), kWeightsMagic, 8) != 0) {
+    error = path + ": not a weights file";
+    return false;
+  }
+  if (GetU32(&bytes[8]) != kWeightsVersion) {
+    error = path + ": weights file of version " + std::to_string(GetU32(&bytes[8])) +
+            ", this tool reads version " + std::to_string(kWeightsVersion);
+    return false;
+  }
+  if (GetU32(&bytes[12]) != Patterns().signature || GetU32(&bytes[16]) != kPhaseCount ||
+      GetU32(&bytes[20]) != perPhase || GetU32(&bytes[24]) != kEvalScale) {
+    error = path + ": weights file for another set of patterns";
+    return false;
+  }
+  if (got != expected) {
+    error = path + (got < expected ? ": truncated weights file" : ": weights file too long");
+    return false;
+  }
+  uint64_t stored = 0;
+  for (int i = 0; i < 8; ++i) stored |= uint64_t{bytes[expected - 8 + i]} << (8 * i);
+  if (Fnv1a64(bytes.data(), expected - 8) != stored) {
+    error = path + ": weights file fails its checksum";
+    return false;
+  }
+  LearnedWeights w;
+  w.phases.assign(kPhaseCount, std::vector<int16_t>(perPhase));
+  const unsigned char* p = bytes.data() + kHeaderBytes;
+  for (auto& phase : w.phases)
+    for (int16_t& v : phase) {
+      v = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+      p += 2;
+    }
+  weights = std::move(w);
+  return true;
+}
+
+void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
+  const PatternSet& set = Patterns();
+  eval.lookups.clear();
+  int offset = 0;
+  for (const PatternInstance& inst : set.instances) {
+    eval.lookups.push_back({inst.mask, offset});
+    offset += static_cast<int>(inst.toShape.size());
+  }
+  eval.expandedPerPhase = offset;
+  eval.table.assign(static_cast<size_t>(kPhaseCount) * offset, 0);
+  for (int phase = 0; phase < kPhaseCount; ++phase) {
+    const std::vector<int16_t>& w = weights.phases[phase];
+    int16_t* t = eval.table.data() + static_cast<size_t>(phase) * offset;
+    for (size_t i = 0; i < set.instances.size(); ++i) {
+      const PatternInstance& inst = set.instances[i];
+      int16_t* out = t + eval.lookups[i].offset;
+      for (size_t index = 0; index < inst.toShape.size(); ++index)
+        out[index] = w[inst.tableOffset + inst.toShape[index]];
+    }
+    for (int k = 0; k < kGlobalFeatureCount; ++k) eval.global[phase][k] = w[set.patternWeights + k];
+  }
+  eval.gather = CpuHasX86_64V3();
+}
+
+int EvaluatePortable(const LearnedEval& eval, Bits own, Bits opp) {
+  const PatternSet& set = Patterns();
+  const int phase = PhaseOf(PopCount(~(own | opp)));
+  const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.expandedPerPhase;
+  int sum = 0;
+  for (size_t i = 0; i < eval.lookups.size(); ++i)
+    sum += t[eval.lookups[i].offset + AscendingIndex(set.instances[i], own, opp)];
+  return Clamp(sum + GlobalSum(eval, phase, own, opp));
+}
+
+int Evaluate(const LearnedEval& eval, Bits own, Bits opp) {
+#if defined(__x86_64__)
+  if (eval.gather) return EvaluateByGather(eval, own, opp);
+#endif
+  return EvaluatePortable(eval, own, opp);
+}
+
+}  // namespace orv::learned

@@ -1,0 +1,94 @@
+#include "learned/learned_search.h"
+
+#include <algorithm>
+
+#include "eval/eval.h"
+
+namespace orv::learned {
+namespace {
+
+// Searches of at least this depth try their moves best-evaluated first.
+constexpr int kOrderDepth = 2;
+
+inline int FinalValue(Bits own, Bits opp) { return FinalScoreOfDiscs(own, opp) * kEvalScale; }
+
+struct Child {
+  Bits own, opp;  // the child position, for the side to move there
+  int square;
+  int order;  // the child's evaluation for its side to move: lower first
+};
+
+// The children of the position in ascending square order, ordered by their
+// evaluation when the remaining depth pays for it.
+int Children(const LearnedEval& eval, Bits own, Bits opp, Bits legal, int depth, Child* out) {
+  int n = 0;
+  for (; legal; legal &= legal - 1) {
+    const int x = LowestSquare(legal);
+    const Bits f = Flips(own, opp, x);
+    Child& c = out[n++];
+    c.own = opp ^ f;
+    c.opp = own | f | SquareBit(x);
+    c.square = x;
+    c.order = depth >= kOrderDepth ? Evaluate(eval, c.own, c.opp) : 0;
+  }
+  if (depth >= kOrderDepth)
+    std::stable_sort(out, out + n,
+                     [](const Child& a, const Child& b) { return a.order < b.order; });
+  return n;
+}
+
+int Node(const LearnedEval& eval, Bits own, Bits opp, int depth, int alpha, int beta, bool passed,
+         uint64_t& nodes) {
+  ++nodes;
+  if (depth == 0) return Evaluate(eval, own, opp);
+  const Bits legal = LegalMoves(own, opp);
+  if (!legal) {
+    if (passed) return FinalValue(own, opp);
+    if (!LegalMoves(opp, own)) return FinalValue(own, opp);
+    return -Node(eval, opp, own, depth, -beta, -alpha, true, nodes);
+  }
+  Child children[32];
+  const int n = Children(eval, own, opp, legal, depth, children);
+  int best = -kEvalLimit - 1;
+  for (int i = 0; i < n; ++i) {
+    const int v = -Node(eval, children[i].own, children[i].opp, depth - 1, -beta,
+                        -std::max(alpha, best), false, nodes);
+    if (v > best) {
+      best = v;
+      if (best >= beta) break;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+int SearchValue(const LearnedEval& eval, Bits own, Bits opp, int depth, int alpha, int beta,
+                uint64_t& nodes) {
+  return Node(eval, own, opp, depth, alpha, beta, false, nodes);
+}
+
+LearnedSearchResult SearchLearned(const LearnedEval& eval, Bits own, Bits opp, int depth) {
+  LearnedSearchResult r;
+  const Bits legal = LegalMoves(own, opp);
+  if (depth == 0 || !legal) {
+    r.value = Node(eval, own, opp, depth, -kEvalLimit - 1, kEvalLimit + 1, false, r.nodes);
+    return r;
+  }
+  ++r.nodes;
+  Child children[32];
+  const int n = Children(eval, own, opp, legal, depth, children);
+  int best = -kEvalLimit - 1;
+  for (int i = 0; i < n; ++i) {
+    const int v = -Node(eval, children[i].own, children[i].opp, depth - 1, -kEvalLimit - 1, -best,
+                        false, r.nodes);
+    if (v > best) {
+      best = v;
+      r.move = children[i].square;
+    }
+  }
+  r.value = best;
+  return r;
+}
+
+}  // namespace orv::learned

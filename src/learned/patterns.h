@@ -1,0 +1,106 @@
+#pragma once
+// The learned evaluation's features, declared once as data: the board
+// patterns (edges with their X-squares, corner blocks of 2 x 5 and 3 x 3, the
+// lines two to four squares in from an edge, the diagonals of length 4 to 8)
+// and a few global counts (mobility, potential mobility, parity). Extraction,
+// training and evaluation all read this declaration.
+//
+// Every pattern is a list of squares; its images under the eight symmetries of
+// the board share one weight table. An image with the same squares as another
+// is one instance: the 46 instances are the pattern look-ups of one
+// evaluation. A square's state is a base-3 digit, 0 empty, 1 the side to move,
+// 2 the opponent.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "board/bitboard.h"
+
+namespace orv::learned {
+
+constexpr int kMaxPatternSquares = 10;
+constexpr int kMaxPatternIndex = 59049;  // 3^10
+
+// A pattern's squares as board offsets, in the order of its digits (digit i
+// has weight 3^i in the pattern's index).
+struct PatternShape {
+  const char* name;
+  int size;
+  std::array<int8_t, kMaxPatternSquares> squares;
+};
+
+// The shapes, in the order of their weight tables.
+extern const std::vector<PatternShape> kPatternShapes;
+
+// One look-up of an evaluation: the squares of one image of a shape. Its
+// index is read in ascending bit order (digit i from the i-th lowest square),
+// which bit gathers give directly; `toShape` turns such an index into the
+// shape's canonical index, the smallest index of the shape's digit order over
+// the symmetries that map the shape onto these squares (so that a shape that
+// is its own mirror image gives a mirrored configuration the same weight).
+struct PatternInstance {
+  int shape;                      // index into kPatternShapes
+  int size;                       // number of squares
+  Bits mask;                      // the squares
+  int tableOffset;                // the shape's first weight in a phase's weight vector
+  std::vector<uint32_t> toShape;  // 3^size entries
+};
+
+struct PatternSet {
+  std::vector<PatternInstance> instances;
+  std::vector<int> shapeOffset;  // each shape's first weight in a phase's vector
+  int patternWeights = 0;        // the weights of all shape tables
+  uint32_t signature = 0;        // identifies the declaration (in weight files)
+};
+
+// The instances of every shape, built once.
+const PatternSet& Patterns();
+
+// The global features after the pattern weights, in this order.
+enum GlobalFeature : int {
+  kOwnMobility,   // legal moves of the side to move
+  kOppMobility,   // legal moves of the opponent
+  kOwnPotential,  // empty squares next to an opponent disc
+  kOppPotential,  // empty squares next to a disc of the side to move
+  kOddEmpties,    // 1 when the number of empty squares is odd
+  kBias,          // always 1
+  kGlobalFeatureCount
+};
+
+// Weights of one phase: every shape's table, then the global features.
+inline int PhaseWeightCount() { return Patterns().patternWeights + kGlobalFeatureCount; }
+
+// Phases by number of empty squares: 1..4 is phase 0, ..., 57..60 phase 14.
+constexpr int kEmptiesPerPhase = 4;
+constexpr int kPhaseCount = 15;
+constexpr int PhaseOf(int empties) {
+  const int p = (empties - 1) / kEmptiesPerPhase;
+  return p < 0 ? 0 : (p >= kPhaseCount ? kPhaseCount - 1 : p);
+}
+constexpr int PhaseFirstEmpties(int phase) { return phase * kEmptiesPerPhase + 1; }
+constexpr int PhaseLastEmpties(int phase) { return phase * kEmptiesPerPhase + kEmptiesPerPhase; }
+
+// One position's features for training: for each instance the weight it
+// reads (an index into the phase's vector), and the global features' values.
+struct Features {
+  std::array<uint32_t, 64> pattern;  // the first Patterns().instances.size() are used
+  int patternCount = 0;
+  std::array<int, kGlobalFeatureCount> global{};
+};
+
+// The global features of a position (side owning `own` to move).
+std::array<int, kGlobalFeatureCount> GlobalFeatures(Bits own, Bits opp);
+
+// The index of `inst` in ascending bit order, square by square.
+uint32_t AscendingIndex(const PatternInstance& inst, Bits own, Bits opp);
+
+// The features of a position, square by square (training reads these; the
+// evaluation gathers the same indices a whole instance at a time).
+Features ExtractFeatures(Bits own, Bits opp);
+
+// The board's symmetry `s` (0..7) applied to a square and to a whole set.
+int MapSquare(int s, int offset);
+Bits MapBits(int s, Bits b);
+
+}  // namespace orv::learned

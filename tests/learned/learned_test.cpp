@@ -1,0 +1,251 @@
+// The learned evaluation: every instance's index against a literal reading of
+// its shape through the board's symmetries, the gathering evaluation against
+// the portable one and against the plain sum of the weights, equal values for
+// the eight images of a position, the weights file's round trip and refusals,
+// a fit that learns, and the shallow search against plain minimax.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/exact_solver.h"
+#include "board/bitboard.h"
+#include "eval/eval.h"
+#include "learned/learned_eval.h"
+#include "learned/learned_search.h"
+#include "learned/patterns.h"
+#include "learned/training.h"
+
+namespace orv::learned {
+namespace {
+
+// A position after `plies` random moves from the start (fewer if the game ends).
+void RandomGamePosition(std::mt19937_64& rng, int plies, Bits& own, Bits& opp) {
+  own = SquareBit(Offset(5, 4)) | SquareBit(Offset(4, 5));
+  opp = SquareBit(Offset(4, 4)) | SquareBit(Offset(5, 5));
+  for (int i = 0; i < plies; ++i) {
+    Bits legal = LegalMoves(own, opp);
+    if (!legal) {
+      if (!LegalMoves(opp, own)) return;
+      std::swap(own, opp);
+      legal = LegalMoves(own, opp);
+    }
+    int k = static_cast<int>(rng() % PopCount(legal));
+    while (k--) legal &= legal - 1;
+    const int x = LowestSquare(legal);
+    const Bits f = Flips(own, opp, x);
+    const Bits nextOwn = opp ^ f;
+    opp = own | f | SquareBit(x);
+    own = nextOwn;
+  }
+}
+
+LearnedWeights RandomWeights(std::mt19937_64& rng) {
+  LearnedWeights w = ZeroWeights();
+  for (auto& phase : w.phases)
+    for (int16_t& v : phase) v = static_cast<int16_t>(static_cast<int>(rng() % 401) - 200);
+  return w;
+}
+
+// The shape's index read literally: for every symmetry that maps the shape's
+// squares onto the instance's, the digits in the shape's own order; the least.
+uint32_t LiteralIndex(const PatternInstance& inst, Bits own, Bits opp) {
+  const PatternShape& shape = kPatternShapes[inst.shape];
+  uint32_t best = UINT32_MAX;
+  for (int s = 0; s < 8; ++s) {
+    Bits mask = 0;
+    for (int j = 0; j < shape.size; ++j) mask |= SquareBit(MapSquare(s, shape.squares[j]));
+    if (mask != inst.mask) continue;
+    uint32_t index = 0, weight = 1;
+    for (int j = 0; j < shape.size; ++j, weight *= 3) {
+      const Bits bit = SquareBit(MapSquare(s, shape.squares[j]));
+      index += weight * ((own & bit) ? 1 : (opp & bit) ? 2 : 0);
+    }
+    best = std::min(best, index);
+  }
+  return best;
+}
+
+TEST(LearnedPatterns, FortySixInstancesOfElevenShapes) {
+  const PatternSet& set = Patterns();
+  EXPECT_EQ(kPatternShapes.size(), 11u);
+  EXPECT_EQ(set.instances.size(), 46u);
+  // Every shape's images cover the board's symmetric places: each square is in
+  // the same number of instances as its images.
+  std::array<int, 64> cover{};
+  for (const PatternInstance& inst : set.instances)
+    for (Bits b = inst.mask; b; b &= b - 1) ++cover[LowestSquare(b)];
+  for (int sq = 0; sq < 64; ++sq)
+    for (int s = 0; s < 8; ++s) EXPECT_EQ(cover[sq], cover[MapSquare(s, sq)]) << sq;
+}
+
+TEST(LearnedPatterns, IndicesAndValuesMatchTheLiteralFormOnAllImages) {
+  std::mt19937_64 rng(7);
+  LearnedEval eval;
+  const LearnedWeights weights = RandomWeights(rng);
+  BuildLearnedEval(weights, eval);
+  const PatternSet& set = Patterns();
+  for (int trial = 0; trial < 400; ++trial) {
+    Bits own, opp;
+    RandomGamePosition(rng, static_cast<int>(rng() % 60), own, opp);
+    if (!(~(own | opp))) continue;
+    const Features f = ExtractFeatures(own, opp);
+    int literal = 0;
+    const std::vector<int16_t>& w = weights.phases[PhaseOf(PopCount(~(own | opp)))];
+    for (size_t i = 0; i < set.instances.size(); ++i) {
+      const uint32_t index = LiteralIndex(set.instances[i], own, opp);
+      ASSERT_EQ(f.pattern[i], set.instances[i].tableOffset + index) << "instance " << i;
+      literal += w[set.instances[i].tableOffset + index];
+    }
+    for (int k = 0; k < kGlobalFeatureCount; ++k)
+      literal += w[set.patternWeights + k] * f.global[k];
+    literal = std::clamp(literal, -kEvalLimit, kEvalLimit);
+    const int value = Evaluate(eval, own, opp);
+    ASSERT_EQ(value, literal);
+    ASSERT_EQ(EvaluatePortable(eval, own, opp), literal);
+    for (int s = 1; s < 8; ++s)
+      ASSERT_EQ(Evaluate(eval, MapBits(s, own), MapBits(s, opp)), value) << "symmetry " << s;
+  }
+}
+
+// ---- The weights file ----------------------------------------------------------------
+
+class WeightsFile : public ::testing::Test {
+ protected:
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("orv-weights-" + std::to_string(::getpid()) + ".bin"))
+                         .string();
+  void TearDown() override { std::filesystem::remove(path); }
+
+  std::vector<char> Bytes() {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void Put(const std::vector<char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string Refusal() {
+    LearnedWeights w;
+    std::string error;
+    EXPECT_FALSE(ReadWeightsFile(path, w, error));
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    return error;
+  }
+};
+
+TEST_F(WeightsFile, RoundTripsExactly) {
+  std::mt19937_64 rng(3);
+  const LearnedWeights w = RandomWeights(rng);
+  std::string error;
+  ASSERT_TRUE(WriteWeightsFile(path, w, error)) << error;
+  LearnedWeights back;
+  ASSERT_TRUE(ReadWeightsFile(path, back, error)) << error;
+  EXPECT_EQ(back.phases, w.phases);
+}
+
+TEST_F(WeightsFile, RefusesMissingTruncatedForeignAndDamagedFiles) {
+  EXPECT_NE(Refusal().find("no weights file"), std::string::npos);
+  std::string error;
+  ASSERT_TRUE(WriteWeightsFile(path, ZeroWeights(), error));
+  const std::vector<char> good = Bytes();
+
+  struct Case {
+    const char* what;
+    size_t at;   // byte changed (or the length kept, for a cut)
+    int change;  // added to the byte; 0: cut the file at `at`
+    const char* says;
+  };
+  const Case cases[] = {
+      {"cut in the header", 20, 0, "not a weights file"},
+      {"cut in the weights", good.size() / 2, 0, "truncated"},
+      {"cut in the checksum", good.size() - 3, 0, "truncated"},
+      {"other magic", 0, 1, "not a weights file"},
+      {"other version", 8, 1, "version"},
+      {"other pattern set", 12, 1, "another set of patterns"},
+      {"a weight changed", good.size() / 2, 1, "checksum"},
+      {"the checksum changed", good.size() - 1, 1, "checksum"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char> bytes = good;
+    if (c.change == 0)
+      bytes.resize(c.at);
+    else
+      bytes[c.at] = static_cast<char>(bytes[c.at] + c.change);
+    Put(bytes);
+    EXPECT_NE(Refusal().find(c.says), std::string::npos) << c.what;
+  }
+  std::vector<char> longer = good;
+  longer.push_back(0);
+  Put(longer);
+  EXPECT_NE(Refusal().find("too long"), std::string::npos);
+}
+
+// ---- The fit ---------------------------------------------------------------------------
+
+TEST(LearnedFit, LearnsExactValuesBetterThanTheDiscDifference) {
+  std::mt19937_64 rng(11);
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver, size_t{4} << 20);
+  std::vector<LabelledPosition> train, holdout;
+  while (train.size() + holdout.size() < 1500) {
+    Bits own, opp;
+    RandomGamePosition(rng, 60 - 9 - static_cast<int>(rng() % 4), own, opp);  // 9..12 empties
+    const int empties = PopCount(~(own | opp));
+    if (empties < 9 || empties > 12 || !LegalMoves(own, opp)) continue;
+    const LabelledPosition p{own, opp,
+                             static_cast<float>(analysis::SolveExact(solver, own, opp).value)};
+    (train.size() % 5 == 4 && holdout.size() < 300 ? holdout : train).push_back(p);
+  }
+  std::vector<int16_t> weights;
+  const FitReport r =
+      FitPhase(train, holdout, std::vector<int16_t>(PhaseWeightCount(), 0), weights);
+  EXPECT_LT(r.holdoutMae, 0.8 * r.baselineMae) << r.holdoutMae << " vs " << r.baselineMae;
+  EXPECT_LT(r.trainMae, r.holdoutMae);
+  EXPECT_NEAR(MeanAbsoluteError(holdout, weights), r.holdoutMae, 1e-9);
+}
+
+// ---- The shallow search ------------------------------------------------------------
+
+int Minimax(const LearnedEval& eval, Bits own, Bits opp, int depth, bool passed) {
+  if (depth == 0) return Evaluate(eval, own, opp);
+  Bits legal = LegalMoves(own, opp);
+  if (!legal) {
+    if (passed || !LegalMoves(opp, own)) return FinalScoreOfDiscs(own, opp) * kEvalScale;
+    return -Minimax(eval, opp, own, depth, true);
+  }
+  int best = -kEvalLimit - 1;
+  for (; legal; legal &= legal - 1) {
+    const int x = LowestSquare(legal);
+    const Bits f = Flips(own, opp, x);
+    best = std::max(best, -Minimax(eval, opp ^ f, own | f | SquareBit(x), depth - 1, false));
+  }
+  return best;
+}
+
+TEST(LearnedSearch, AgreesWithPlainMinimax) {
+  std::mt19937_64 rng(5);
+  LearnedEval eval;
+  BuildLearnedEval(RandomWeights(rng), eval);
+  for (int trial = 0; trial < 120; ++trial) {
+    Bits own, opp;
+    RandomGamePosition(rng, 10 + static_cast<int>(rng() % 50), own, opp);
+    const int depth = 1 + trial % 4;
+    const int expected = Minimax(eval, own, opp, depth, false);
+    const LearnedSearchResult r = SearchLearned(eval, own, opp, depth);
+    ASSERT_EQ(r.value, expected) << "depth " << depth;
+    if (r.move != kNoSquare) {
+      const Bits f = Flips(own, opp, r.move);
+      ASSERT_EQ(-Minimax(eval, opp ^ f, own | f | SquareBit(r.move), depth - 1, false), expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv::learned
