@@ -131,8 +131,8 @@ struct DatagenOptions {
   int randomPliesLow = 2, randomPliesHigh = 10;
   bool exact = true;
   int labelDepth = 4;
-  const learned::LearnedEval* eval = nullptr;
-  bool orderedSolver = false;
+  const learned::LearnedEval* eval = nullptr;      // labels and the solver's ordering
+  const learned::LearnedEval* playEval = nullptr;  // the players
 };
 
 // One game from a random opening, played by a noisy shallow search; returns
@@ -254,18 +254,28 @@ int RunDatagen(int argc, char** argv) {
   const int jobs = static_cast<int>(
       TakeIntOption(argc, argv, "jobs", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
   const std::string out = TakeTextOption(argc, argv, "out", "");
-  const bool useWeights = !TakeFlag(argc, argv, "starting-weights");
-  const learned::LearnedEval* eval = nullptr;
-  static learned::LearnedEval starting;
-  if (useWeights) {
-    eval = &TakeLearnedEval(argc, argv);
+  // The players' weights: "starting" for the hand-set ones of a first round.
+  const std::string playWeights = TakeTextOption(argc, argv, "play-weights", "");
+  const bool starting = TakeFlag(argc, argv, "starting-weights");
+  const learned::LearnedEval* eval = starting ? nullptr : &TakeLearnedEval(argc, argv);
+  static learned::LearnedEval startingEval, playEval;
+  if (starting || playWeights == "starting")
+    learned::BuildLearnedEval(StartingWeights(), startingEval);
+  if (starting || playWeights == "starting") {
+    o.playEval = &startingEval;
+  } else if (!playWeights.empty()) {
+    learned::LearnedWeights w;
+    std::string error;
+    if (!learned::ReadWeightsFile(playWeights, w, error)) BadArguments(error);
+    learned::BuildLearnedEval(w, playEval);
+    o.playEval = &playEval;
   } else {
-    learned::BuildLearnedEval(StartingWeights(), starting);
-    eval = &starting;
+    o.playEval = eval;
   }
   o.eval = eval;
   ExpectNoMoreArguments(argc, argv, 1);
-  if (!o.exact && !useWeights) BadArguments("--label search needs fitted weights");
+  if (!o.exact && !eval) BadArguments("--label search needs fitted weights");
+  const bool useWeights = eval != nullptr;
 
   std::vector<std::vector<std::string>> results(static_cast<size_t>(o.games));
   std::atomic<long long> next{0};
@@ -407,10 +417,11 @@ const ToolRegistrar datagenCommand(
      "datagen [--seed N] [--first-game G] [--games N] [--empties LO:HI] [--per-game K] "
      "[--label exact|search] [--label-depth D] [--play-depth D] [--noise DISCS] "
      "[--random-plies LO:HI] [--jobs J] "
-     "[--weights FILE | --starting-weights] [--out FILE]",
+     "[--weights FILE] [--play-weights FILE|starting] [--starting-weights] [--out FILE]",
      "plays games from random openings with a noisy shallow search over the learned evaluation "
-     "and prints K labelled positions of each with LO..HI empty squares (exact values, or a "
-     "search of depth D)",
+     "(--play-weights, else --weights; 'starting': hand-set weights) and prints K labelled "
+     "positions of each with LO..HI empty squares: exact values (the solver ordered by "
+     "--weights), or a search of depth D over --weights; --starting-weights: no fitted weights",
      RunDatagen});
 const ToolRegistrar trainCommand(
     {"train",

@@ -22,9 +22,10 @@ namespace orv::tool {
 namespace {
 
 // The analysis solver: exact value in discs, no search-log lines.
-int RunExactSolve(const Board& board, Side side) {
+int RunExactSolve(const Board& board, Side side, const learned::LearnedEval* eval) {
   analysis::ExactSolver solver;
   analysis::InitExactSolver(solver);
+  solver.eval = eval;
   const Seconds start = ReadClock();
   const analysis::ExactResult r = analysis::SolveExact(solver, board, side);
   const Seconds elapsed = ReadClock() - start;
@@ -35,6 +36,11 @@ int RunExactSolve(const Board& board, Side side) {
 
 int RunSolve(int argc, char** argv) {
   const bool exact = TakeFlag(argc, argv, "exact");
+  // The analysis solver orders by the learned evaluation unless told to use
+  // mobility alone (the values are the same).
+  const bool mobilityOrder = TakeFlag(argc, argv, "mobility-order");
+  const learned::LearnedEval* eval =
+      exact && !mobilityOrder ? &TakeLearnedEval(argc, argv) : nullptr;
   const long long seed = TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62);
   Seconds endgameBudget = TakeRealOption(argc, argv, "budget", 1e9, -1e9, 1e10);
   int index = 1;
@@ -42,7 +48,7 @@ int RunSolve(int argc, char** argv) {
   Side side;
   TakePosition(argc, argv, index, board, side);
   ExpectNoMoreArguments(argc, argv, index);
-  if (exact) return RunExactSolve(board, side);
+  if (exact) return RunExactSolve(board, side, eval);
 
   SeedRandom(static_cast<uint64_t>(seed));
   SearchLog log;
@@ -89,11 +95,13 @@ int RunChoose(int argc, char** argv) {
   return 0;
 }
 
-const ToolRegistrar solveCommand({"solve", "solve POSITION [--seed N] [--budget SECONDS] [--exact]",
-                                  "ORVEX's endgame solver for the side to move: its search-log "
-                                  "lines, then 'move C4 value V nodes N seconds S'; --exact: the "
-                                  "analysis solver, value in discs",
-                                  RunSolve});
+const ToolRegistrar solveCommand(
+    {"solve",
+     "solve POSITION [--seed N] [--budget SECONDS] [--exact [--weights FILE | --mobility-order]]",
+     "ORVEX's endgame solver for the side to move: its search-log "
+     "lines, then 'move C4 value V nodes N seconds S'; --exact: the "
+     "analysis solver, value in discs",
+     RunSolve});
 const ToolRegistrar chooseCommand({"choose",
                                    "choose POSITION [--seed N] [--used SECONDS] [--limit SECONDS]",
                                    "one ORVEX engine turn through the move chooser: its "

@@ -1,8 +1,11 @@
 #include "analysis/exact_solver.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "eval/eval.h"
+#include "learned/learned_search.h"
 
 namespace orv::analysis {
 namespace {
@@ -59,12 +62,34 @@ inline int FinalValue(Bits own, Bits opp) {
   return FinalScore(static_cast<int16_t>(PopCount(own)), static_cast<int16_t>(PopCount(opp)));
 }
 
+// With a learned evaluation, nodes with at least this many empty squares
+// order their moves by a shallow search over it; below, its cost is more than
+// the subtrees it saves.
+constexpr int kLearnedOrderEmpties = 16;
+// In that order each reply left to the opponent counts as this many
+// 1/kEvalScale of a disc: fewer replies, smaller subtrees.
+constexpr int kLearnedReplyWeight = 4 * learned::kEvalScale;
+// That search's depth by the node's number of empty squares.
+constexpr int LearnedOrderDepth(int empties) { return empties >= 20 ? 2 : (empties >= 17 ? 1 : 0); }
+// The root's moves are ordered by a search this deep, and its first test is
+// at the value the best of them promises.
+constexpr int kLearnedRootDepth = 4;
+
 struct Search {
   HashEntry* table;
   size_t size;
   uint8_t generation;
   uint64_t nodes;
+  const learned::LearnedEval* eval;
 };
+
+// The opponent's value after a move, from a shallow search over the learned
+// evaluation, in 1/kEvalScale of a disc: lower is better for the mover.
+inline int LearnedOrder(const Search& s, Bits childOwn, Bits childOpp, int depth) {
+  uint64_t nodes = 0;
+  return learned::SearchValue(*s.eval, childOwn, childOpp, depth, -learned::kEvalLimit - 1,
+                              learned::kEvalLimit + 1, nodes);
+}
 
 inline uint64_t HashOf(Bits own, Bits opp) {
   uint64_t h = own * 0x9E3779B97F4A7C15ull ^ (opp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
@@ -251,7 +276,11 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
       __builtin_prefetch(reinterpret_cast<const char*>(child + 2) - 1);  // may span two lines
     }
     if (x == hashMove) {
-      m.order = -1000;
+      m.order = INT32_MIN;
+    } else if (s.eval && empties >= kLearnedOrderEmpties) {
+      const Bits childOwn = opp ^ m.flips, childOpp = own | m.flips | SquareBit(x);
+      m.order = LearnedOrder(s, childOwn, childOpp, LearnedOrderDepth(empties)) +
+                kLearnedReplyWeight * PopCount(LegalMoves(childOwn, childOpp));
     } else {
       // Fastest first: the fewer replies the opponent has, the smaller the
       // subtree; a corner handed to the opponent counts twice.
@@ -327,7 +356,7 @@ ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
   // Entries of earlier solves stay true and are used; the generation only
   // lets this solve's entries push them out of their slots.
   ++solver.generation;
-  Search s{solver.table.data(), solver.table.size(), solver.generation, 0};
+  Search s{solver.table.data(), solver.table.size(), solver.generation, 0, solver.eval};
   ExactResult result;
 
   Bits legal = LegalMoves(own, opp);
@@ -347,11 +376,16 @@ ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
       Move& m = moves[count++];
       m.square = x;
       m.flips = Flips(own, opp, x);
-      const Bits replies = LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x));
-      m.order = PopCount(replies) + PopCount(replies & kCornerBits);
+      if (s.eval) {
+        m.order = LearnedOrder(s, opp ^ m.flips, own | m.flips | SquareBit(x), kLearnedRootDepth);
+      } else {
+        const Bits replies = LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x));
+        m.order = PopCount(replies) + PopCount(replies & kCornerBits);
+      }
     }
     for (int i = 0; i < count; ++i) PickNext(moves, i, count);
     int lower = kMinScore, upper = kMaxScore, guess = 0;
+    if (s.eval) guess = static_cast<int>(std::lround(learned::ToDiscs(-moves[0].order)));
     // With no test failing high every move scores kMinScore, so any is best.
     int bestMove = moves[0].square;
     while (lower < upper) {
