@@ -171,7 +171,7 @@ std::vector<std::string> PlayAndLabel(const DatagenOptions& o, long long game,
         const Bits f = Flips(own, opp, x);
         uint64_t nodes = 0;
         const int v =
-            -learned::SearchValue(*o.eval, opp ^ f, own | f | SquareBit(x), o.playDepth - 1,
+            -learned::SearchValue(*o.playEval, opp ^ f, own | f | SquareBit(x), o.playDepth - 1,
                                   -learned::kEvalLimit - 1, learned::kEvalLimit + 1, nodes);
         const double noisy = learned::ToDiscs(v) + o.noise * (2 * rng.Unit() - 1);
         if (noisy > best) {
