@@ -184,8 +184,9 @@ const ToolRegistrar orvanCommand(
 const ToolRegistrar matchCommand(
     {"match",
      "match [--games N] [--minutes M] [--seed S]\n"
-     "      match --opponent \"COMMAND ARGS\" [--engine orvex|orvan] [--games N] [--minutes M]\n"
-     "            [--opponent-minutes M2] [--openings K] [--seed S] [--games-file FILE] [--jobs J]",
+     "      match --opponent \"COMMAND ARGS\" [--engine orvex|orvan|analysis] [--weights FILE]\n"
+     "            [--games N] [--minutes M] [--opponent-minutes M2] [--openings K] [--seed S]\n"
+     "            [--games-file FILE] [--jobs J]",
      "N games of ORVEX's engine against ORVAN's from the start (or of the engine against the GTP "
      "engine COMMAND, each pair from a random level opening of K plies, J games at a time), "
      "colours alternating, M minutes a side (M2 for the opponent): one line a game and the score",

@@ -1,10 +1,14 @@
-// ORVEX's and ORVAN's engines for other programs: a GTP engine, an NBoard
-// engine, and matches against any GTP engine run as a child process.
+// ORVEX's, ORVAN's and the analysis engine's engines for other programs: a
+// GTP engine, an NBoard engine, and matches against any GTP engine run as a
+// child process.
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "analysis_engine/analysis_program.h"
+#include "analysis_engine/engine_turn.h"
+#include "board/bitboard.h"
 #include "eval/eval.h"
 #include "orvan_program.h"
 #include "orvex_program.h"
@@ -28,12 +32,33 @@ bool HasEmptyOption(int argc, char** argv, const char* name) {
   return false;
 }
 
-// "--engine orvex|orvan", ORVEX when absent.
+// "--engine orvex|orvan|analysis", ORVEX when absent. The analysis engine
+// takes its weights file ("--weights FILE" among the rest) and is set up.
 const Program& TakeEngineOption(int& argc, char** argv) {
   const std::string name = TakeTextOption(argc, argv, "engine", "orvex");
   if (name == "orvex") return kOrvexProgram;
   if (name == "orvan") return kOrvanProgram;
-  BadArguments("--engine: '" + name + "' is neither orvex nor orvan");
+  if (name == "analysis") {
+    analysis_engine::SetUpSharedAnalysisEngine(TakeLearnedEval(argc, argv));
+    return kAnalysisProgram;
+  }
+  BadArguments("--engine: '" + name + "' is none of orvex, orvan, analysis");
+}
+
+// The analysis engine's hints: every move valued within the side's clock,
+// the best `count` in discs.
+std::vector<NboardHint> AnalysisHints(const EngineSession& session, int count) {
+  std::vector<NboardHint> hints;
+  if (!SideHasMove(session.board, session.side)) return hints;
+  const Seconds left = session.timeLimit[session.side] - session.usedTime[session.side];
+  const analysis_engine::SearchResult r =
+      analysis_engine::ThinkMove(session.board, session.side, left, true);
+  for (const analysis_engine::MoveValue& m : r.moves) {
+    if (static_cast<int>(hints.size()) == count) break;
+    hints.push_back(
+        NboardHint{SquareOf(m.square), analysis_engine::ValueInDiscs(m.value), r.depth});
+  }
+  return hints;
 }
 
 // The engine's options, its random generator seeded and the log file tried.
@@ -72,16 +97,17 @@ int RunNboard(int argc, char** argv) {
   const EngineOptions options = TakeEngineOptions(argc, argv);
   static NboardEngine engine;
   StartSession(engine.session, *options.program, options.logFile);
+  if (options.program == &kAnalysisProgram) engine.hints = AnalysisHints;
   return RunNboardEngine(engine, stdin, stdout);
 }
 
 const ToolRegistrar gtpCommand(
-    {"gtp", "gtp [--engine orvex|orvan] [--seed N] [--log FILE]",
+    {"gtp", "gtp [--engine orvex|orvan|analysis] [--weights FILE] [--seed N] [--log FILE]",
      "the engine (ORVEX's unless named) as a GTP engine on standard input and output; "
      "search-log lines to FILE",
      RunGtp});
 const ToolRegistrar nboardCommand(
-    {"nboard", "nboard [--engine orvex|orvan] [--seed N] [--log FILE]",
+    {"nboard", "nboard [--engine orvex|orvan|analysis] [--weights FILE] [--seed N] [--log FILE]",
      "the engine (ORVEX's unless named) as an NBoard engine (protocol 2) on standard input and "
      "output; search-log lines to FILE",
      RunNboard});

@@ -59,6 +59,18 @@ bool ParseClock(const std::string& text, Seconds& seconds) {
 // The engine's value for the NBoard lines, from the mover's view.
 std::string Eval(double value) { return FormatReal(value, 0, 2); }
 
+// A hint's line: "search MOVE EVAL 0 DEPTH".
+std::string SearchLine(Square move, double value, int depth) {
+  std::string line = "search ";
+  line += TranscriptSquare(move);
+  line += ' ';
+  line += Eval(value);
+  line += " 0 ";
+  line += std::to_string(depth);
+  line += '\n';
+  return line;
+}
+
 }  // namespace
 
 bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& why) {
@@ -252,12 +264,16 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
   if (command == "hint") {
     long long count = 0;
     if (words.size() != 2 || !ParseWhole(words[1], 1, 64, count)) return refuse("hint NUMBER");
+    std::string text = "status thinking\n";
+    if (engine.hints) {
+      for (const NboardHint& h : engine.hints(s, static_cast<int>(count)))
+        text += SearchLine(h.move, h.value, h.depth);
+      return text + "status\n";
+    }
     const EngineReply reply = RunEngineTurn(s, s.side, false);
     // One line: the engine names its own move only.
-    std::string text = "status thinking\n";
     if (!(reply.move == kNoMove))
-      text += "search " + TranscriptSquare(reply.move) + " " + Eval(reply.value) + " 0 " +
-              std::to_string(TaggedDepth(reply.value)) + "\n";
+      text += SearchLine(reply.move, reply.value, TaggedDepth(reply.value));
     return text + "status\n";
   }
   if (command == "ping") {

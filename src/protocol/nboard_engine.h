@@ -6,14 +6,27 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "protocol/engine_session.h"
 
 namespace orv {
 
+// One move of a hint: its square, its value for the side to move (the
+// engine's units) and the depth it was searched to.
+struct NboardHint {
+  Square move;
+  double value = 0;
+  int depth = 0;
+};
+// An engine that values several moves: up to `count` hints for the session's
+// side to move, best first, within the session's clock.
+using NboardHints = std::vector<NboardHint> (*)(const EngineSession& session, int count);
+
 struct NboardEngine {
   EngineSession session;
-  int depth = 0;  // "set depth": accepted; the engine searches by its budgets
+  NboardHints hints = nullptr;  // none: the engine turn's one move is the hint
+  int depth = 0;                // "set depth": accepted; the engine searches by its budgets
   // The last "go": its square and time, charged to the side when the GUI
   // plays that square back without a time of its own.
   Square lastGoMove = kNoMove;

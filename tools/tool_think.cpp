@@ -1,0 +1,65 @@
+// othello-tool think: the analysis engine on one position, to a depth or for
+// a time, with every move's value on request; figures for measurements.
+
+#include <cstdio>
+#include <string>
+
+#include "analysis_engine/analysis_engine.h"
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "learned/learned_eval.h"
+#include "platform/format.h"
+#include "tool_common.h"
+
+namespace orv::tool {
+namespace {
+
+constexpr int kDefaultDepth = 12;
+
+int RunThink(int argc, char** argv) {
+  analysis_engine::SearchLimits limits;
+  const double seconds = TakeRealOption(argc, argv, "seconds", 0, 0, 100000);
+  // Without a time, a depth that takes about a second in the midgame.
+  limits.maxDepth = static_cast<int>(
+      TakeIntOption(argc, argv, "depth", seconds > 0 ? analysis_engine::kFullDepth : kDefaultDepth,
+                    1, analysis_engine::kFullDepth));
+  limits.handoverEmpties = static_cast<int>(TakeIntOption(
+      argc, argv, "exact", analysis_engine::kNoHandover, analysis_engine::kNoHandover, 30));
+  limits.allMoves = TakeFlag(argc, argv, "all");
+  const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
+  int index = 1;
+  Board board;
+  Side side;
+  TakePosition(argc, argv, index, board, side);
+  ExpectNoMoreArguments(argc, argv, index);
+  if (seconds > 0) {
+    // An iteration may start until half the time has passed; none runs past it.
+    limits.softSeconds = seconds / 2;
+    limits.hardSeconds = seconds;
+  }
+  static analysis_engine::AnalysisEngine engine;
+  analysis_engine::InitAnalysisEngine(engine, eval);
+  const BitPosition p = ToBits(board, side);
+  const analysis_engine::SearchResult r =
+      analysis_engine::SearchPosition(engine, p.own, p.opp, limits);
+  for (const analysis_engine::MoveValue& m : r.moves)
+    std::printf("%s %s\n", SquareName(SquareOf(m.square)).c_str(),
+                FormatReal(learned::ToDiscs(m.value), 0, 2).c_str());
+  const Square move = r.move == analysis_engine::kNoSquare ? kNoMove : SquareOf(r.move);
+  std::printf("move %s value %s depth %d%s nodes %llu seconds %s nps %.0f\n",
+              SquareName(move).c_str(), FormatReal(learned::ToDiscs(r.value), 0, 2).c_str(),
+              r.depth, r.exact ? " exact" : "", static_cast<unsigned long long>(r.nodes),
+              FormatReal(r.seconds, 0, 2).c_str(), r.seconds > 0 ? r.nodes / r.seconds : 0.0);
+  return 0;
+}
+
+const ToolRegistrar thinkCommand(
+    {"think", "think POSITION [--depth D] [--seconds S] [--exact E] [--all] [--weights FILE]",
+     "the analysis engine's search (to depth D, 12 unless S is given, or for S seconds; the exact "
+     "solver from E empty "
+     "squares): 'move C4 value V depth D nodes N seconds T nps R', V in discs for the side to "
+     "move; --all: every move's value first",
+     RunThink});
+
+}  // namespace
+}  // namespace orv::tool
