@@ -240,7 +240,7 @@ int RunDatagen(int argc, char** argv) {
   o.seed = static_cast<uint64_t>(TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62));
   o.firstGame = TakeIntOption(argc, argv, "first-game", 0, 0, 1LL << 40);
   o.games = TakeIntOption(argc, argv, "games", 100, 1, 1LL << 30);
-  ParseRange(TakeTextOption(argc, argv, "empties", "14:20"), o.lowEmpties, o.highEmpties, 1, 59,
+  ParseRange(TakeTextOption(argc, argv, "empties", "14:20"), o.lowEmpties, o.highEmpties, 1, 60,
              "--empties");
   o.perGame = static_cast<int>(TakeIntOption(argc, argv, "per-game", 1, 1, 60));
   ParseRange(TakeTextOption(argc, argv, "random-plies", "2:10"), o.randomPliesLow,
