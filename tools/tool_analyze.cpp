@@ -4,6 +4,7 @@
 // PNG, the game as a transcript line and as a GGF record.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -262,10 +263,13 @@ void PrintTranscript(const GameReview& review) {
   std::printf("%s\n", line.c_str());
 }
 
-// GGF keeps ']' and '\' out of its values.
+// GGF keeps ']' and '\' out of its values; control bytes (a NUL would cut
+// the line) become blanks too.
 std::string GgfText(const std::string& text) {
   std::string out;
-  for (char c : text) out += (c == ']' || c == '\\' || c == '[') ? ' ' : c;
+  for (char c : text)
+    out += (c == ']' || c == '\\' || c == '[' || std::iscntrl(static_cast<unsigned char>(c))) ? ' '
+                                                                                              : c;
   return out;
 }
 
