@@ -28,10 +28,10 @@ ToolRegistrar::ToolRegistrar(const ToolCommand& command) {
 
 void BadArguments(const std::string& message) {
   // One line however hostile the arguments it quotes: control characters show
-  // as '?', and a message grown long by a huge argument is cut.
+  // as '?', and a message grown long by a huge argument is cut in the middle,
+  // so that its end (what is wrong) stays.
   constexpr size_t kMaxMessage = 300;
-  std::string line = message.substr(0, kMaxMessage);
-  if (message.size() > kMaxMessage) line += "...";
+  std::string line = ShortenMiddle(message, kMaxMessage);
   for (char& c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   std::fprintf(stderr, "othello-tool: %s\n", line.c_str());

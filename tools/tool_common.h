@@ -28,7 +28,8 @@ struct ToolRegistrar {
 };
 
 // Prints "othello-tool: " + message as one line on standard error (control
-// characters as '?', cut after 300 characters) and exits with status 2.
+// characters as '?', cut in the middle to 300 characters) and exits with
+// status 2. File names in a message go through ShortenMiddle first.
 [[noreturn]] void BadArguments(const std::string& message);
 
 // A position: 64 characters row by row (A1, B1, ..., H1, A2, ..., H8), X black,
