@@ -192,6 +192,14 @@ void ExpectNoMoreArguments(int argc, char** argv, int index) {
 
 namespace orv::tool {
 
+std::string TakeFileOption(int& argc, char** argv, const char* name) {
+  constexpr const char* kAbsent = "\x01";  // no file name is this
+  const std::string file = TakeTextOption(argc, argv, name, kAbsent);
+  if (file == kAbsent) return "";
+  if (file.empty()) BadArguments(std::string("--") + name + ": an empty file name");
+  return file;
+}
+
 std::string LearnedWeightsPath(const std::string& option) {
   if (!option.empty()) return option;
   if (const char* env = std::getenv("ORV_WEIGHTS"); env && *env) return env;
@@ -208,7 +216,7 @@ std::string LearnedWeightsPath(const std::string& option) {
 
 const learned::LearnedEval& TakeLearnedEval(int& argc, char** argv) {
   static learned::LearnedEval eval;
-  const std::string path = LearnedWeightsPath(TakeTextOption(argc, argv, "weights", ""));
+  const std::string path = LearnedWeightsPath(TakeFileOption(argc, argv, "weights"));
   learned::LearnedWeights weights;
   std::string error;
   if (!learned::ReadWeightsFile(path, weights, error)) BadArguments(error);

@@ -76,6 +76,10 @@ struct LearnedEval;
 
 namespace orv::tool {
 
+// Finds "--name FILE" among argv[1..argc-1], removes both and returns FILE;
+// empty when the option is absent, BadArguments when FILE is empty.
+std::string TakeFileOption(int& argc, char** argv, const char* name);
+
 // The learned evaluation's weights file: "--weights FILE" (taken from argv),
 // else $ORV_WEIGHTS, else orv-learned.weights beside the tool's binary, else
 // in ../share/orv/ from it. A missing or unusable file ends the tool with one

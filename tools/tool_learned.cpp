@@ -123,7 +123,7 @@ void WriteWhole(const std::string& path, const std::string& text) {
 
 struct DatagenOptions {
   uint64_t seed = 1;
-  long long firstGame = 0, games = 100;
+  long long firstGame = 0, games = 10;
   int lowEmpties = 14, highEmpties = 20;
   int perGame = 1;
   int playDepth = 2;
@@ -239,7 +239,7 @@ int RunDatagen(int argc, char** argv) {
   DatagenOptions o;
   o.seed = static_cast<uint64_t>(TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62));
   o.firstGame = TakeIntOption(argc, argv, "first-game", 0, 0, 1LL << 40);
-  o.games = TakeIntOption(argc, argv, "games", 100, 1, 1LL << 30);
+  o.games = TakeIntOption(argc, argv, "games", 10, 1, 1LL << 30);
   ParseRange(TakeTextOption(argc, argv, "empties", "14:20"), o.lowEmpties, o.highEmpties, 1, 60,
              "--empties");
   o.perGame = static_cast<int>(TakeIntOption(argc, argv, "per-game", 1, 1, 60));
@@ -253,9 +253,9 @@ int RunDatagen(int argc, char** argv) {
   o.labelDepth = static_cast<int>(TakeIntOption(argc, argv, "label-depth", 4, 0, 20));
   const int jobs = static_cast<int>(
       TakeIntOption(argc, argv, "jobs", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
-  const std::string out = TakeTextOption(argc, argv, "out", "");
+  const std::string out = TakeFileOption(argc, argv, "out");
   // The players' weights: "starting" for the hand-set ones of a first round.
-  const std::string playWeights = TakeTextOption(argc, argv, "play-weights", "");
+  const std::string playWeights = TakeFileOption(argc, argv, "play-weights");
   const bool starting = TakeFlag(argc, argv, "starting-weights");
   const learned::LearnedEval* eval = starting ? nullptr : &TakeLearnedEval(argc, argv);
   static learned::LearnedEval startingEval, playEval;
@@ -331,10 +331,9 @@ bool HeldOut(const LabelledPosition& p, int every) {
 
 int RunTrain(int argc, char** argv) {
   std::vector<std::string> dataFiles;
-  for (std::string d; !(d = TakeTextOption(argc, argv, "data", "")).empty();)
-    dataFiles.push_back(d);
-  const std::string out = TakeTextOption(argc, argv, "out", "");
-  const std::string init = TakeTextOption(argc, argv, "init", "");
+  for (std::string d; !(d = TakeFileOption(argc, argv, "data")).empty();) dataFiles.push_back(d);
+  const std::string out = TakeFileOption(argc, argv, "out");
+  const std::string init = TakeFileOption(argc, argv, "init");
   int firstPhase = 0, lastPhase = learned::kPhaseCount - 1;
   ParseRange(TakeTextOption(argc, argv, "phases", "0:14"), firstPhase, lastPhase, 0,
              learned::kPhaseCount - 1, "--phases");
