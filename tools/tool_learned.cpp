@@ -388,6 +388,66 @@ int RunTrain(int argc, char** argv) {
   return 0;
 }
 
+// ---- accuracy --------------------------------------------------------------------
+
+int RunAccuracy(int argc, char** argv) {
+  std::vector<std::string> dataFiles;
+  for (std::string d; !(d = TakeFileOption(argc, argv, "data")).empty();) dataFiles.push_back(d);
+  const int depth = static_cast<int>(TakeIntOption(argc, argv, "depth", 4, 0, 12));
+  const int holdoutEvery =
+      static_cast<int>(TakeIntOption(argc, argv, "holdout-every", 10, 0, 1000));
+  int low = 1, high = 60;
+  ParseRange(TakeTextOption(argc, argv, "empties", "1:60"), low, high, 1, 60, "--empties");
+  const int jobs = static_cast<int>(
+      TakeIntOption(argc, argv, "jobs", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
+  const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
+  ExpectNoMoreArguments(argc, argv, 1);
+  if (dataFiles.empty()) BadArguments("accuracy: at least one --data FILE");
+
+  std::vector<LabelledPosition> all, chosen;
+  for (const std::string& d : dataFiles) ReadData(d, all);
+  for (const LabelledPosition& p : all) {
+    const int e = PopCount(~(p.own | p.opp));
+    if (e >= low && e <= high && (holdoutEvery < 2 || HeldOut(p, holdoutEvery)))
+      chosen.push_back(p);
+  }
+  std::vector<double> evalError(chosen.size()), searchError(chosen.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < chosen.size();) {
+      const LabelledPosition& p = chosen[i];
+      evalError[i] = std::fabs(learned::ToDiscs(learned::Evaluate(eval, p.own, p.opp)) - p.value);
+      searchError[i] = std::fabs(
+          learned::ToDiscs(learned::SearchLearned(eval, p.own, p.opp, depth).value) - p.value);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int j = 0; j < jobs; ++j) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+
+  struct Sum {
+    size_t n = 0;
+    double eval = 0, search = 0;
+  };
+  std::map<int, Sum> byEmpties;
+  Sum total;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    Sum& s = byEmpties[PopCount(~(chosen[i].own | chosen[i].opp))];
+    for (Sum* t : {&s, &total}) {
+      ++t->n;
+      t->eval += evalError[i];
+      t->search += searchError[i];
+    }
+  }
+  std::printf("empties  positions  evaluation MAE  depth-%d MAE\n", depth);
+  for (const auto& [e, s] : byEmpties)
+    std::printf("%7d %10zu %15.2f %12.2f\n", e, s.n, s.eval / s.n, s.search / s.n);
+  if (total.n)
+    std::printf("    all %10zu %15.2f %12.2f\n", total.n, total.eval / total.n,
+                total.search / total.n);
+  return 0;
+}
+
 // ---- estimate ----------------------------------------------------------------------
 
 int RunEstimate(int argc, char** argv) {
@@ -429,6 +489,14 @@ const ToolRegistrar trainCommand(
      "fits the learned evaluation's weights phase by phase to the labelled positions (one in K "
      "held out) and writes a weights file; prints the held-out errors",
      RunTrain});
+const ToolRegistrar accuracyCommand(
+    {"accuracy",
+     "accuracy --data FILE [--data FILE...] [--depth D] [--empties LO:HI] [--holdout-every K] "
+     "[--jobs J] [--weights FILE]",
+     "the mean absolute error in discs of the learned evaluation and of a depth-D search over it "
+     "against the labels, by number of empty squares, on the positions train holds out with the "
+     "same K (0: all positions)",
+     RunAccuracy});
 const ToolRegistrar estimateCommand(
     {"estimate", "estimate POSITION [--depth D] [--weights FILE]",
      "the learned evaluation (depth 0, move --) or a search of depth D over it: "
