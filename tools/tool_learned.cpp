@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -371,8 +372,12 @@ int RunTrain(int argc, char** argv) {
       train.insert(train.end(), trainBy[e].begin(), trainBy[e].end());
     for (int e = lo; e <= hi; ++e)
       holdout.insert(holdout.end(), holdoutBy[e].begin(), holdoutBy[e].end());
-    if (limit > 0 && static_cast<long long>(train.size()) > limit)
+    if (limit > 0 && static_cast<long long>(train.size()) > limit) {
+      // A subset drawn evenly from every number of empty squares (learning curves).
+      std::mt19937_64 rng(static_cast<uint64_t>(phase));
+      std::shuffle(train.begin(), train.end(), rng);
       train.resize(static_cast<size_t>(limit));
+    }
     if (train.empty()) continue;
     const std::vector<int16_t> prior = phase > 0
                                            ? weights.phases[phase - 1]
