@@ -3,12 +3,15 @@
 // and alone on 30 positions each of 20, 22, 24 and 26 empty squares, with the median
 // and the worst solve time and the nodes per second as counters. Positions
 // come from random play with fixed seeds, so every run sees the same ones.
+// The analysis solver orders its moves by the shipped learned weights.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "engine_orvex/endgame.h"
 #include "engine_orvex/positions.h"
 #include "eval/eval.h"
+#include "learned/learned_eval.h"
 #include "platform/search_log.h"
 
 namespace orv {
@@ -52,9 +56,21 @@ int OrvexExactValue(const BenchPosition& p, uint64_t& nodes) {
   return SolveEndgameExactly(p.board, p.side, move, nodes);
 }
 
+// The solver as the tool runs it: ordered by the shipped learned weights.
 analysis::ExactSolver& Solver() {
   static analysis::ExactSolver solver;
-  if (solver.table.empty()) analysis::InitExactSolver(solver);
+  static learned::LearnedEval eval;
+  if (solver.table.empty()) {
+    analysis::InitExactSolver(solver);
+    learned::LearnedWeights weights;
+    std::string error;
+    if (!learned::ReadWeightsFile(ORV_WEIGHTS_FILE, weights, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::exit(2);
+    }
+    learned::BuildLearnedEval(weights, eval);
+    solver.eval = &eval;
+  }
   return solver;
 }
 

@@ -89,42 +89,51 @@ fit() {
 
 phase_range() { echo "$((4 * $1 + 1)):$((4 * $1 + 4))"; }
 
-# run_round NAME PLAYERS PREVIOUS LATE MID BOOT: one round. PLAYERS is
-# datagen's --play-weights (or "starting"), PREVIOUS the weights of the round
-# before (orders the solver; empty in the first round), LATE, MID and BOOT the
-# games of the exact stage up to 20 empty squares, of the exact stage at 21 to
-# 24 (0: none, those phases are then bootstrapped too) and of each bootstrap
-# stage. Exact data of earlier rounds (EXACT_BEFORE) is fitted too.
-EXACT_BEFORE=()
-run_round() {
-  local r=$1 players=$2 prev=$3 late=$4 mid=$5 boot=$6
-  local play=(--play-weights "$players") order=(--starting-weights)
-  [ -n "$prev" ] && order=(--weights "$prev")
+# exact_stage ROUND NAME GAMES CHUNK EMPTIES PER-GAME: exact labels, the
+# games played by ROUND's players, the solver ordered by its ordering weights.
+exact_stage() {
+  local r=$1 name=$2 games=$3 chunk=$4 empties=$5 perGame=$6
+  datagen_stage "$r-$name" "$games" "$chunk" --empties "$empties" --per-game "$perGame" \
+    --play-depth 3 --noise 1 --play-weights "${players[$r]}" ${ordering[$r]}
+  exact_stages+=("$r-$name")
+}
 
-  datagen_stage "$r-exact-late" "$late" 2000 --empties 1:20 --per-game 8 --play-depth 3 \
-    --noise 1 "${play[@]}" "${order[@]}"
-  local stages=("${EXACT_BEFORE[@]}" "$r-exact-late") firstBoot=5
-  EXACT_BEFORE+=("$r-exact-late")
-  if [ "$mid" -gt 0 ]; then
-    datagen_stage "$r-exact-mid" "$mid" 250 --empties 21:24 --per-game 1 --play-depth 3 \
-      --noise 1 "${play[@]}" "${order[@]}"
-    stages+=("$r-exact-mid")
-    EXACT_BEFORE+=("$r-exact-mid")
-    firstBoot=6
-  fi
-  fit "$dir/$r-p$((firstBoot - 1)).weights" "$prev" "0:$((firstBoot - 1))" "${stages[@]}"
-  local current=$dir/$r-p$((firstBoot - 1)).weights p
-  for ((p = firstBoot; p < 15; p++)); do
-    datagen_stage "$r-boot-$p" "$boot" 2000 --empties "$(phase_range $p)" --per-game 4 \
-      --play-depth 3 --noise 1 "${play[@]}" --label search --label-depth 4 --weights "$current"
+# bootstrap ROUND FIRST-PHASE GAMES: phase by phase from FIRST-PHASE to the
+# opening, labels from a depth-4 search whose leaves fall in the phases
+# fitted before, each phase fitted before the next is labelled.
+bootstrap() {
+  local r=$1 first=$2 games=$3 p
+  local current=$dir/$r-p$((first - 1)).weights
+  for ((p = first; p < 15; p++)); do
+    datagen_stage "$r-boot-$p" "$games" 2000 --empties "$(phase_range $p)" --per-game 4 \
+      --play-depth 3 --noise 1 --play-weights "${players[$r]}" --label search \
+      --label-depth 4 --weights "$current"
     fit "$dir/$r-p$p.weights" "$current" "$p:$p" "$r-boot-$p"
     current=$dir/$r-p$p.weights
   done
   cp "$current" "$dir/$r.weights"
 }
 
+declare -A players ordering
+exact_stages=()
 start=$(date +%s)
-run_round r1 starting "" 8000 0 5000
-run_round r2 "$dir/r1.weights" "$dir/r1.weights" 30000 5000 15000
+
+# Round 1: hand-set players, exact labels up to 20 empty squares.
+players[r1]=starting
+ordering[r1]=--starting-weights
+exact_stage r1 exact-late 8000 2000 1:20 8
+fit "$dir/r1-p4.weights" "" 0:4 "${exact_stages[@]}"
+bootstrap r1 5 5000
+
+# Round 2: round 1's weights play and order the solver; exact labels up to
+# 24 empty squares, fitted with round 1's exact data.
+players[r2]=$dir/r1.weights
+ordering[r2]="--weights $dir/r1.weights"
+exact_stage r2 exact-low 20000 2000 1:16 16
+exact_stage r2 exact-high 25000 1000 17:20 4
+exact_stage r2 exact-mid 5000 250 21:24 2
+fit "$dir/r2-p5.weights" "$dir/r1.weights" 0:5 "${exact_stages[@]}"
+bootstrap r2 6 15000
+
 cp "$dir/r2.weights" "$out"
 echo "train-eval: $out written in $(( $(date +%s) - start )) s on $jobs jobs"

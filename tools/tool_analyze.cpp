@@ -4,6 +4,7 @@
 // PNG, the game as a transcript line and as a GGF record.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,7 @@ struct GameReview {
 const char* SideName(Side s) { return s == kBlack ? "black" : "white"; }
 
 [[noreturn]] void BrokenRecord(const MoveRecord& record, int line, const std::string& what) {
-  BadArguments(record.fileName + ":" + std::to_string(line) + ": " + what);
+  BadArguments(ShortenMiddle(record.fileName) + ":" + std::to_string(line) + ": " + what);
 }
 
 // The program's side from the match title "black - white": the side whose
@@ -190,7 +191,7 @@ std::string Units(double v) { return FormatReal(v, 0, 3); }
 
 void PrintReview(const GameReview& review) {
   const MoveRecord& record = review.record;
-  std::printf("%s\n", record.title.c_str());
+  std::printf("%s\n", Visible(record.title, record.title.size()).c_str());
   if (record.typedStart)
     std::printf("start: typed-in position, %s to move\n", SideName(record.firstSide));
   std::printf("ply side  move  logged        analysis\n");
@@ -262,10 +263,13 @@ void PrintTranscript(const GameReview& review) {
   std::printf("%s\n", line.c_str());
 }
 
-// GGF keeps ']' and '\' out of its values.
+// GGF keeps ']' and '\' out of its values; control bytes (a NUL would cut
+// the line) become blanks too.
 std::string GgfText(const std::string& text) {
   std::string out;
-  for (char c : text) out += (c == ']' || c == '\\' || c == '[') ? ' ' : c;
+  for (char c : text)
+    out += (c == ']' || c == '\\' || c == '[' || std::iscntrl(static_cast<unsigned char>(c))) ? ' '
+                                                                                              : c;
   return out;
 }
 
@@ -290,7 +294,8 @@ void PrintGgf(const GameReview& review) {
   std::string ggf = "(;GM[Othello]PB[" + GgfText(black) + "]PW[" + GgfText(white) + "]RE[" +
                     FormatSigned(review.finalScore, 0) + ".00]TY[8]BO[" + board + "]";
   for (const PlyReview* r : PlayedPlies(review))
-    ggf += std::string(r->side == kBlack ? "B[" : "W[") + TranscriptSquare(r->move) + "]";
+    ggf += std::string(r->side == kBlack ? "B[" : "W[") +
+           (r->move == kNoMove ? "PA" : TranscriptSquare(r->move)) + "]";
   std::printf("%s;)\n", ggf.c_str());
 }
 
@@ -390,14 +395,14 @@ int RunAnalyze(int argc, char** argv) {
   ThrowOnRunTimeError(true);
   try {
     if (!IsPlainFile(file)) {
-      error = file + ": no such file (a move record is a plain file)";
+      error = ShortenMiddle(file) + ": no such file (a move record is a plain file)";
     } else if (!FileCanBeOpened(file)) {
-      error = file + ": cannot be opened";
+      error = ShortenMiddle(file) + ": cannot be opened";
     } else {
       ok = ReadMoveRecord(file, record, error);
     }
   } catch (const RunTimeFailure&) {
-    error = file + ": cannot be read";
+    error = ShortenMiddle(file) + ": cannot be read";
   }
   ThrowOnRunTimeError(false);
   if (!ok) BadArguments(error);

@@ -28,10 +28,10 @@ ToolRegistrar::ToolRegistrar(const ToolCommand& command) {
 
 void BadArguments(const std::string& message) {
   // One line however hostile the arguments it quotes: control characters show
-  // as '?', and a message grown long by a huge argument is cut.
+  // as '?', and a message grown long by a huge argument is cut in the middle,
+  // so that its end (what is wrong) stays.
   constexpr size_t kMaxMessage = 300;
-  std::string line = message.substr(0, kMaxMessage);
-  if (message.size() > kMaxMessage) line += "...";
+  std::string line = ShortenMiddle(message, kMaxMessage);
   for (char& c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   std::fprintf(stderr, "othello-tool: %s\n", line.c_str());
@@ -192,6 +192,14 @@ void ExpectNoMoreArguments(int argc, char** argv, int index) {
 
 namespace orv::tool {
 
+std::string TakeFileOption(int& argc, char** argv, const char* name) {
+  constexpr const char* kAbsent = "\x01";  // no file name is this
+  const std::string file = TakeTextOption(argc, argv, name, kAbsent);
+  if (file == kAbsent) return "";
+  if (file.empty()) BadArguments(std::string("--") + name + ": an empty file name");
+  return file;
+}
+
 std::string LearnedWeightsPath(const std::string& option) {
   if (!option.empty()) return option;
   if (const char* env = std::getenv("ORV_WEIGHTS"); env && *env) return env;
@@ -208,7 +216,7 @@ std::string LearnedWeightsPath(const std::string& option) {
 
 const learned::LearnedEval& TakeLearnedEval(int& argc, char** argv) {
   static learned::LearnedEval eval;
-  const std::string path = LearnedWeightsPath(TakeTextOption(argc, argv, "weights", ""));
+  const std::string path = LearnedWeightsPath(TakeFileOption(argc, argv, "weights"));
   learned::LearnedWeights weights;
   std::string error;
   if (!learned::ReadWeightsFile(path, weights, error)) BadArguments(error);

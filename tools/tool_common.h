@@ -28,7 +28,8 @@ struct ToolRegistrar {
 };
 
 // Prints "othello-tool: " + message as one line on standard error (control
-// characters as '?', cut after 300 characters) and exits with status 2.
+// characters as '?', cut in the middle to 300 characters) and exits with
+// status 2. File names in a message go through ShortenMiddle first.
 [[noreturn]] void BadArguments(const std::string& message);
 
 // A position: 64 characters row by row (A1, B1, ..., H1, A2, ..., H8), X black,
@@ -74,6 +75,10 @@ struct LearnedEval;
 }
 
 namespace orv::tool {
+
+// Finds "--name FILE" among argv[1..argc-1], removes both and returns FILE;
+// empty when the option is absent, BadArguments when FILE is empty.
+std::string TakeFileOption(int& argc, char** argv, const char* name);
 
 // The learned evaluation's weights file: "--weights FILE" (taken from argv),
 // else $ORV_WEIGHTS, else orv-learned.weights beside the tool's binary, else

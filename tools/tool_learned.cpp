@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,7 +124,7 @@ void WriteWhole(const std::string& path, const std::string& text) {
 
 struct DatagenOptions {
   uint64_t seed = 1;
-  long long firstGame = 0, games = 100;
+  long long firstGame = 0, games = 10;
   int lowEmpties = 14, highEmpties = 20;
   int perGame = 1;
   int playDepth = 2;
@@ -239,8 +240,8 @@ int RunDatagen(int argc, char** argv) {
   DatagenOptions o;
   o.seed = static_cast<uint64_t>(TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62));
   o.firstGame = TakeIntOption(argc, argv, "first-game", 0, 0, 1LL << 40);
-  o.games = TakeIntOption(argc, argv, "games", 100, 1, 1LL << 30);
-  ParseRange(TakeTextOption(argc, argv, "empties", "14:20"), o.lowEmpties, o.highEmpties, 1, 59,
+  o.games = TakeIntOption(argc, argv, "games", 10, 1, 1LL << 30);
+  ParseRange(TakeTextOption(argc, argv, "empties", "14:20"), o.lowEmpties, o.highEmpties, 1, 60,
              "--empties");
   o.perGame = static_cast<int>(TakeIntOption(argc, argv, "per-game", 1, 1, 60));
   ParseRange(TakeTextOption(argc, argv, "random-plies", "2:10"), o.randomPliesLow,
@@ -253,9 +254,9 @@ int RunDatagen(int argc, char** argv) {
   o.labelDepth = static_cast<int>(TakeIntOption(argc, argv, "label-depth", 4, 0, 20));
   const int jobs = static_cast<int>(
       TakeIntOption(argc, argv, "jobs", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
-  const std::string out = TakeTextOption(argc, argv, "out", "");
+  const std::string out = TakeFileOption(argc, argv, "out");
   // The players' weights: "starting" for the hand-set ones of a first round.
-  const std::string playWeights = TakeTextOption(argc, argv, "play-weights", "");
+  const std::string playWeights = TakeFileOption(argc, argv, "play-weights");
   const bool starting = TakeFlag(argc, argv, "starting-weights");
   const learned::LearnedEval* eval = starting ? nullptr : &TakeLearnedEval(argc, argv);
   static learned::LearnedEval startingEval, playEval;
@@ -331,10 +332,9 @@ bool HeldOut(const LabelledPosition& p, int every) {
 
 int RunTrain(int argc, char** argv) {
   std::vector<std::string> dataFiles;
-  for (std::string d; !(d = TakeTextOption(argc, argv, "data", "")).empty();)
-    dataFiles.push_back(d);
-  const std::string out = TakeTextOption(argc, argv, "out", "");
-  const std::string init = TakeTextOption(argc, argv, "init", "");
+  for (std::string d; !(d = TakeFileOption(argc, argv, "data")).empty();) dataFiles.push_back(d);
+  const std::string out = TakeFileOption(argc, argv, "out");
+  const std::string init = TakeFileOption(argc, argv, "init");
   int firstPhase = 0, lastPhase = learned::kPhaseCount - 1;
   ParseRange(TakeTextOption(argc, argv, "phases", "0:14"), firstPhase, lastPhase, 0,
              learned::kPhaseCount - 1, "--phases");
@@ -372,8 +372,12 @@ int RunTrain(int argc, char** argv) {
       train.insert(train.end(), trainBy[e].begin(), trainBy[e].end());
     for (int e = lo; e <= hi; ++e)
       holdout.insert(holdout.end(), holdoutBy[e].begin(), holdoutBy[e].end());
-    if (limit > 0 && static_cast<long long>(train.size()) > limit)
+    if (limit > 0 && static_cast<long long>(train.size()) > limit) {
+      // A subset drawn evenly from every number of empty squares (learning curves).
+      std::mt19937_64 rng(static_cast<uint64_t>(phase));
+      std::shuffle(train.begin(), train.end(), rng);
       train.resize(static_cast<size_t>(limit));
+    }
     if (train.empty()) continue;
     const std::vector<int16_t> prior = phase > 0
                                            ? weights.phases[phase - 1]
@@ -386,6 +390,66 @@ int RunTrain(int argc, char** argv) {
   }
   std::string error;
   if (!learned::WriteWeightsFile(out, weights, error)) BadArguments(error);
+  return 0;
+}
+
+// ---- accuracy --------------------------------------------------------------------
+
+int RunAccuracy(int argc, char** argv) {
+  std::vector<std::string> dataFiles;
+  for (std::string d; !(d = TakeFileOption(argc, argv, "data")).empty();) dataFiles.push_back(d);
+  const int depth = static_cast<int>(TakeIntOption(argc, argv, "depth", 4, 0, 12));
+  const int holdoutEvery =
+      static_cast<int>(TakeIntOption(argc, argv, "holdout-every", 10, 0, 1000));
+  int low = 1, high = 60;
+  ParseRange(TakeTextOption(argc, argv, "empties", "1:60"), low, high, 1, 60, "--empties");
+  const int jobs = static_cast<int>(
+      TakeIntOption(argc, argv, "jobs", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
+  const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
+  ExpectNoMoreArguments(argc, argv, 1);
+  if (dataFiles.empty()) BadArguments("accuracy: at least one --data FILE");
+
+  std::vector<LabelledPosition> all, chosen;
+  for (const std::string& d : dataFiles) ReadData(d, all);
+  for (const LabelledPosition& p : all) {
+    const int e = PopCount(~(p.own | p.opp));
+    if (e >= low && e <= high && (holdoutEvery < 2 || HeldOut(p, holdoutEvery)))
+      chosen.push_back(p);
+  }
+  std::vector<double> evalError(chosen.size()), searchError(chosen.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < chosen.size();) {
+      const LabelledPosition& p = chosen[i];
+      evalError[i] = std::fabs(learned::ToDiscs(learned::Evaluate(eval, p.own, p.opp)) - p.value);
+      searchError[i] = std::fabs(
+          learned::ToDiscs(learned::SearchLearned(eval, p.own, p.opp, depth).value) - p.value);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int j = 0; j < jobs; ++j) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+
+  struct Sum {
+    size_t n = 0;
+    double eval = 0, search = 0;
+  };
+  std::map<int, Sum> byEmpties;
+  Sum total;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    Sum& s = byEmpties[PopCount(~(chosen[i].own | chosen[i].opp))];
+    for (Sum* t : {&s, &total}) {
+      ++t->n;
+      t->eval += evalError[i];
+      t->search += searchError[i];
+    }
+  }
+  std::printf("empties  positions  evaluation MAE  depth-%d MAE\n", depth);
+  for (const auto& [e, s] : byEmpties)
+    std::printf("%7d %10zu %15.2f %12.2f\n", e, s.n, s.eval / s.n, s.search / s.n);
+  if (total.n)
+    std::printf("    all %10zu %15.2f %12.2f\n", total.n, total.eval / total.n,
+                total.search / total.n);
   return 0;
 }
 
@@ -430,6 +494,14 @@ const ToolRegistrar trainCommand(
      "fits the learned evaluation's weights phase by phase to the labelled positions (one in K "
      "held out) and writes a weights file; prints the held-out errors",
      RunTrain});
+const ToolRegistrar accuracyCommand(
+    {"accuracy",
+     "accuracy --data FILE [--data FILE...] [--depth D] [--empties LO:HI] [--holdout-every K] "
+     "[--jobs J] [--weights FILE]",
+     "the mean absolute error in discs of the learned evaluation and of a depth-D search over it "
+     "against the labels, by number of empty squares, on the positions train holds out with the "
+     "same K (0: all positions)",
+     RunAccuracy});
 const ToolRegistrar estimateCommand(
     {"estimate", "estimate POSITION [--depth D] [--weights FILE]",
      "the learned evaluation (depth 0, move --) or a search of depth D over it: "

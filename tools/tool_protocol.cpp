@@ -2,8 +2,11 @@
 // GTP engine, an NBoard engine, and matches against any GTP engine run as a
 // child process.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
 
 #include "analysis_engine/analysis_program.h"
@@ -14,6 +17,7 @@
 #include "orvex_program.h"
 #include "platform/child_process.h"
 #include "platform/clock.h"
+#include "platform/format.h"
 #include "platform/random.h"
 #include "protocol/gtp_engine.h"
 #include "protocol/match_runner.h"
@@ -67,6 +71,28 @@ struct EngineOptions {
   std::string logFile;
 };
 
+// The log's header line for this session: when, which command, engine and
+// version. The log is appended to, so that it keeps every session a GUI
+// starts (one on adding the engine, one a game); a log that takes nothing is
+// refused before the session starts.
+void StartLog(const EngineOptions& options, const char* command) {
+  const std::time_t now = std::time(nullptr);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+  const std::string header = std::string("session ") + when + ": othello-tool " + command +
+                             ", engine " + options.program->name + ", version " +
+                             options.program->versionDate + "\r\n";
+  std::FILE* f = std::fopen(options.logFile.c_str(), "ab");
+  errno = 0;
+  bool ok = f != nullptr && std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
+            std::fflush(f) == 0;
+  const int error = errno;
+  if (f != nullptr && std::fclose(f) != 0) ok = false;
+  if (!ok)
+    BadArguments("--log: cannot write '" + ShortenMiddle(options.logFile) +
+                 "': " + std::strerror(error != 0 ? error : errno));
+}
+
 EngineOptions TakeEngineOptions(int& argc, char** argv) {
   EngineOptions options;
   options.program = &TakeEngineOption(argc, argv);
@@ -74,11 +100,7 @@ EngineOptions TakeEngineOptions(int& argc, char** argv) {
   if (HasEmptyOption(argc, argv, "log")) BadArguments("--log needs a file name");
   options.logFile = TakeTextOption(argc, argv, "log", "");
   ExpectNoMoreArguments(argc, argv, 1);
-  if (!options.logFile.empty()) {
-    std::FILE* f = std::fopen(options.logFile.c_str(), "wb");
-    if (f == nullptr) BadArguments("--log: cannot write '" + options.logFile + "'");
-    std::fclose(f);
-  }
+  if (!options.logFile.empty()) StartLog(options, argv[0]);
   if (seed >= 0)
     SeedRandom(static_cast<uint64_t>(seed));
   else
@@ -103,13 +125,15 @@ int RunNboard(int argc, char** argv) {
 
 const ToolRegistrar gtpCommand(
     {"gtp", "gtp [--engine orvex|orvan|analysis] [--weights FILE] [--seed N] [--log FILE]",
-     "the engine (ORVEX's unless named) as a GTP engine on standard input and output; "
-     "search-log lines to FILE",
+     "the engine (ORVEX's unless named) as a GTP engine on standard input and output; each side "
+     "has 5 minutes a game unless time_settings gives a time (time_settings 0 0 0: the same "
+     "5 minutes); FILE gets a line for each session and each engine move, and ORVEX's search "
+     "lines (appended)",
      RunGtp});
 const ToolRegistrar nboardCommand(
     {"nboard", "nboard [--engine orvex|orvan|analysis] [--weights FILE] [--seed N] [--log FILE]",
      "the engine (ORVEX's unless named) as an NBoard engine (protocol 2) on standard input and "
-     "output; search-log lines to FILE",
+     "output; each side has 5 minutes a game unless the game's TI[] gives a time; FILE as for gtp",
      RunNboard});
 
 }  // namespace
@@ -137,11 +161,12 @@ int RunOpponentMatch(int argc, char** argv) {
   if (!SplitCommandLine(opponent, options.opponent, why)) BadArguments("--opponent: " + why);
   if (!options.gamesFile.empty()) {
     std::FILE* f = std::fopen(options.gamesFile.c_str(), "w");
-    if (f == nullptr) BadArguments("--games-file: cannot write '" + options.gamesFile + "'");
+    if (f == nullptr)
+      BadArguments("--games-file: cannot write '" + ShortenMiddle(options.gamesFile) + "'");
     std::fclose(f);
   }
   if (!ProgramExists(options.opponent[0]))
-    BadArguments("--opponent: no program '" + options.opponent[0] + "' to start");
+    BadArguments("--opponent: no program '" + ShortenMiddle(options.opponent[0]) + "' to start");
   // Without a seed the openings and draws start from the clock.
   options.seed =
       seed >= 0 ? static_cast<uint64_t>(seed) : static_cast<uint64_t>(ReadClock() * 100.0);

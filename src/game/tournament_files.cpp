@@ -33,14 +33,26 @@ void AppendToMoveRecord(const GameSettings& settings, Write write) {
   CloseTextFile(file);
 }
 
-// The lines of a move record with their numbers; false at the end of the file.
+// The longest line a move record holds: the programs' lines are at most the
+// 255 characters of the match title; anything much longer is no record, and
+// is read no further than this.
+constexpr size_t kMaxRecordLine = 1024;
+
+// The lines of a move record with their numbers; false at the end of the file
+// and at a line longer than kMaxRecordLine (`tooLong` set, `number` that line's).
 struct RecordLines {
   TextFile file;
   int number = 0;
+  bool tooLong = false;
   bool Next(std::string& line) {
-    if (!ReadLine(file, line)) return false;
+    const LineRead read = ReadBoundedLine(file, line, kMaxRecordLine);
+    if (read == LineRead::kEnd) return false;
     ++number;
-    return true;
+    tooLong = read == LineRead::kTooLong;
+    return !tooLong;
+  }
+  std::string TooLongText() const {
+    return "a line longer than " + std::to_string(kMaxRecordLine) + " characters";
   }
 };
 
@@ -67,12 +79,23 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-// A whole decimal number in [lo, hi], nothing else.
+// A whole decimal number in [lo, hi]: digits and nothing else (no sign, no
+// blank, no NUL or other control byte).
 bool WholeNumber(const std::string& text, long lo, long hi, long& value) {
   if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  value = std::strtol(text.c_str(), nullptr, 10);
+  return value >= lo && value <= hi;
+}
+
+// A finite real in the fixed notation the ply lines are written in: a sign,
+// digits and a point, nothing else.
+bool RealNumber(const std::string& text, double& value) {
+  if (text.empty() || text.find_first_not_of("+-.0123456789") != std::string::npos) return false;
   char* end = nullptr;
-  value = std::strtol(text.c_str(), &end, 10);
-  return *end == '\0' && value >= lo && value <= hi;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(value);
 }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -81,12 +104,13 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 // back lines up to two passes in a row, the empty line and the result.
 bool ReadRecordBody(RecordLines& in, MoveRecord& record, std::string& error) {
   auto fail = [&](int line, const std::string& what) {
-    error = record.fileName + ":" + std::to_string(line) + ": " + what;
+    error = ShortenMiddle(record.fileName) + ":" + std::to_string(line) + ": " + what;
     return false;
   };
   std::string line;
   auto next = [&](const char* expected) {
     if (in.Next(line)) return true;
+    if (in.tooLong) return fail(in.number, in.TooLongText());
     fail(in.number + 1, std::string("the record ends where ") + expected + " should follow");
     return false;
   };
@@ -134,10 +158,9 @@ bool ReadRecordBody(RecordLines& in, MoveRecord& record, std::string& error) {
       return fail(in.number, "the result before two passes in a row: the game is not over");
     const std::vector<std::string> words = Words(line);
     long column = 0, row = 0;
-    char* end = nullptr;
-    const double value = words.size() == 3 ? std::strtod(words[2].c_str(), &end) : 0;
+    double value = 0;
     if (words.size() != 3 || !WholeNumber(words[0], 0, 8, column) ||
-        !WholeNumber(words[1], 0, 8, row) || *end != '\0' || !std::isfinite(value) ||
+        !WholeNumber(words[1], 0, 8, row) || !RealNumber(words[2], value) ||
         ((column == 0) != (row == 0)))
       return fail(in.number, "not a ply line (column, row, value) or 'back': " + Quoted(line));
     passes = column == 0 ? passes + 1 : 0;
@@ -159,6 +182,9 @@ bool ReadRecordBody(RecordLines& in, MoveRecord& record, std::string& error) {
   record.resultLineNumber = in.number;
   record.blackDiscs = static_cast<int>(black);
   record.whiteDiscs = static_cast<int>(white);
+  // The result ends the record: the programs write nothing after it.
+  if (in.Next(line)) return fail(in.number, "the record goes on after the result: " + Quoted(line));
+  if (in.tooLong) return fail(in.number, in.TooLongText());
   return true;
 }
 
@@ -211,14 +237,19 @@ bool ReadMoveRecord(const std::string& fileName, MoveRecord& record, std::string
   RecordLines in;
   CloseOnUnwind guard{in.file};
   OpenTextFileForReading(in.file, fileName);
+  const std::string shownName = ShortenMiddle(fileName);
   auto header = [&](std::string& line, const char* prefix, const char* what) {
     if (!in.Next(line)) {
-      error = fileName + ":" + std::to_string(in.number + 1) +
-              ": not a move record: it ends where " + what + " should follow";
+      if (in.tooLong)
+        error = shownName + ":" + std::to_string(in.number) +
+                ": not a move record: " + in.TooLongText();
+      else
+        error = shownName + ":" + std::to_string(in.number + 1) +
+                ": not a move record: it ends where " + what + " should follow";
       return false;
     }
     if (!StartsWith(line, prefix)) {
-      error = fileName + ":" + std::to_string(in.number) + ": not a move record: " + what +
+      error = shownName + ":" + std::to_string(in.number) + ": not a move record: " + what +
               " expected, found " + Quoted(line);
       return false;
     }
@@ -230,7 +261,7 @@ bool ReadMoveRecord(const std::string& fileName, MoveRecord& record, std::string
             header(record.speedLine, "Rychlost pocitace : ", "the speed line") &&
             header(empty, "", "the empty line of the header");
   if (ok && !empty.empty()) {
-    error = fileName + ":4: not a move record: the header's empty line holds " + Quoted(empty);
+    error = shownName + ":4: not a move record: the header's empty line holds " + Quoted(empty);
     ok = false;
   }
   ok = ok && ReadRecordBody(in, record, error);

@@ -10,22 +10,6 @@
 namespace orv::learned {
 namespace {
 
-// The base-3 number whose digits are the bits of `b` (bit i -> digit i).
-struct Base3Table {
-  uint16_t of[1 << kMaxPatternSquares];
-};
-constexpr Base3Table MakeBase3() {
-  Base3Table t{};
-  for (int b = 0; b < (1 << kMaxPatternSquares); ++b) {
-    int v = 0, w = 1;
-    for (int i = 0; i < kMaxPatternSquares; ++i, w *= 3)
-      if (b >> i & 1) v += w;
-    t.of[b] = static_cast<uint16_t>(v);
-  }
-  return t;
-}
-constexpr Base3Table kBase3 = MakeBase3();
-
 uint64_t Fnv1a64(const unsigned char* data, size_t n) {
   uint64_t h = 14695981039346656037ull;
   for (size_t i = 0; i < n; ++i) {
@@ -60,7 +44,8 @@ inline int Clamp(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
   const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.expandedPerPhase;
   int sum = 0;
   for (const LearnedEval::Lookup& l : eval.lookups)
-    sum += t[l.offset + kBase3.of[_pext_u64(own, l.mask)] + 2 * kBase3.of[_pext_u64(opp, l.mask)]];
+    sum += t[l.offset + l.bitsToShape[_pext_u64(own, l.mask)] +
+             2 * l.bitsToShape[_pext_u64(opp, l.mask)]];
   return Clamp(sum + GlobalSum(eval, phase, own, opp));
 }
 #endif
@@ -152,21 +137,18 @@ bool ReadWeightsFile(const std::string& path, LearnedWeights& weights, std::stri
 void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
   const PatternSet& set = Patterns();
   eval.lookups.clear();
-  int offset = 0;
-  for (const PatternInstance& inst : set.instances) {
-    eval.lookups.push_back({inst.mask, offset});
-    offset += static_cast<int>(inst.toShape.size());
-  }
-  eval.expandedPerPhase = offset;
-  eval.table.assign(static_cast<size_t>(kPhaseCount) * offset, 0);
+  for (const PatternInstance& inst : set.instances)
+    eval.lookups.push_back({inst.mask, inst.tableOffset, inst.bitsToShape.data()});
+  eval.expandedPerPhase = set.patternWeights;
+  eval.table.assign(static_cast<size_t>(kPhaseCount) * set.patternWeights, 0);
   for (int phase = 0; phase < kPhaseCount; ++phase) {
     const std::vector<int16_t>& w = weights.phases[phase];
-    int16_t* t = eval.table.data() + static_cast<size_t>(phase) * offset;
-    for (size_t i = 0; i < set.instances.size(); ++i) {
-      const PatternInstance& inst = set.instances[i];
-      int16_t* out = t + eval.lookups[i].offset;
-      for (size_t index = 0; index < inst.toShape.size(); ++index)
-        out[index] = w[inst.tableOffset + inst.toShape[index]];
+    int16_t* t = eval.table.data() + static_cast<size_t>(phase) * set.patternWeights;
+    for (size_t k = 0; k < kPatternShapes.size(); ++k) {
+      const std::vector<uint32_t>& canonical = set.canonical[k];
+      const int base = set.shapeOffset[k];
+      for (size_t index = 0; index < canonical.size(); ++index)
+        t[base + index] = w[base + canonical[index]];
     }
     for (int k = 0; k < kGlobalFeatureCount; ++k) eval.global[phase][k] = w[set.patternWeights + k];
   }
@@ -174,12 +156,18 @@ void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
 }
 
 int EvaluatePortable(const LearnedEval& eval, Bits own, Bits opp) {
-  const PatternSet& set = Patterns();
   const int phase = PhaseOf(PopCount(~(own | opp)));
   const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.expandedPerPhase;
   int sum = 0;
-  for (size_t i = 0; i < eval.lookups.size(); ++i)
-    sum += t[eval.lookups[i].offset + AscendingIndex(set.instances[i], own, opp)];
+  for (const LearnedEval::Lookup& l : eval.lookups) {
+    uint32_t ownBits = 0, oppBits = 0, bit = 1;
+    for (Bits b = l.mask; b; b &= b - 1, bit <<= 1) {
+      const Bits square = b & (0 - b);
+      if (own & square) ownBits |= bit;
+      if (opp & square) oppBits |= bit;
+    }
+    sum += t[l.offset + l.bitsToShape[ownBits] + 2 * l.bitsToShape[oppBits]];
+  }
   return Clamp(sum + GlobalSum(eval, phase, own, opp));
 }
 

@@ -41,12 +41,14 @@ bool WriteWeightsFile(const std::string& path, const LearnedWeights& weights, st
 // truncated, of another version or pattern set, or fails its checksum.
 bool ReadWeightsFile(const std::string& path, LearnedWeights& weights, std::string& error);
 
-// The evaluation ready to run: each instance's table expanded to its own
-// ascending-order indices, phase by phase.
+// The evaluation ready to run: per phase every shape's table made symmetric
+// (each index holds the weight of its canonical index), so that all images
+// of a shape read one table, a few hundred kilobytes a phase.
 struct LearnedEval {
   struct Lookup {
     Bits mask;
-    int offset;  // the instance's first entry in a phase's expanded table
+    int offset;                   // the shape's first entry in a phase's table
+    const uint16_t* bitsToShape;  // the instance's (see PatternInstance)
   };
   std::vector<Lookup> lookups;
   int expandedPerPhase = 0;

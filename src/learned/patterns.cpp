@@ -110,8 +110,34 @@ PatternSet MakePatternSet() {
         }
         inst.toShape[index] = CanonicalIndex(shape, onto, own, opp);
       }
+      // One symmetry onto these squares: bit i (the i-th lowest square) is
+      // the shape's digit j that it maps onto it.
+      const int s0 = onto.front();
+      inst.bitsToShape.fill(0);
+      for (int b = 0; b < (1 << n); ++b) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) {
+          if (!(b >> i & 1)) continue;
+          for (int j = 0; j < shape.size; ++j)
+            if (MapSquare(s0, shape.squares[j]) == squares[i]) v += kPow3[j];
+        }
+        inst.bitsToShape[b] = static_cast<uint16_t>(v);
+      }
       set.instances.push_back(std::move(inst));
     }
+    // The shape's own squares: its self-symmetries give the canonical index.
+    const std::vector<int> self = SymmetriesOnto(shape, MaskOf(shape, 0));
+    std::vector<uint32_t> canonical(kPow3[shape.size]);
+    for (uint32_t index = 0; index < kPow3[shape.size]; ++index) {
+      Bits ownBits = 0, oppBits = 0;
+      uint32_t rest = index;
+      for (int j = 0; j < shape.size; ++j, rest /= 3) {
+        if (rest % 3 == 1) ownBits |= SquareBit(shape.squares[j]);
+        if (rest % 3 == 2) oppBits |= SquareBit(shape.squares[j]);
+      }
+      canonical[index] = CanonicalIndex(shape, self, ownBits, oppBits);
+    }
+    set.canonical.push_back(std::move(canonical));
     offset += static_cast<int>(kPow3[shape.size]);
   }
   set.patternWeights = offset;

@@ -39,16 +39,26 @@ extern const std::vector<PatternShape> kPatternShapes;
 // shape's canonical index, the smallest index of the shape's digit order over
 // the symmetries that map the shape onto these squares (so that a shape that
 // is its own mirror image gives a mirrored configuration the same weight).
+//
+// `bitsToShape` serves the evaluation: from the instance's squares of one side
+// gathered into bits (ascending order), that side's part of the shape's index
+// read through one symmetry onto these squares (the own part once, the
+// opponent's twice, make the index). The evaluation's tables are symmetric
+// (every index holds its canonical index's weight), so any one such symmetry
+// reads the same weight.
 struct PatternInstance {
   int shape;                      // index into kPatternShapes
   int size;                       // number of squares
   Bits mask;                      // the squares
   int tableOffset;                // the shape's first weight in a phase's weight vector
   std::vector<uint32_t> toShape;  // 3^size entries
+  std::array<uint16_t, 1 << kMaxPatternSquares> bitsToShape;
 };
 
 struct PatternSet {
   std::vector<PatternInstance> instances;
+  // For each shape, its canonical index of every index in its own digit order.
+  std::vector<std::vector<uint32_t>> canonical;
   std::vector<int> shapeOffset;  // each shape's first weight in a phase's vector
   int patternWeights = 0;        // the weights of all shape tables
   uint32_t signature = 0;        // identifies the declaration (in weight files)

@@ -22,7 +22,7 @@ struct LabelledPosition {
 struct FitOptions {
   double ridge = 4;         // per weight, in the units of a squared disc error
   int maxIterations = 300;  // conjugate-gradient steps
-  int checkEvery = 5;       // held-out error measured every so many steps
+  int checkEvery = 1;       // held-out error measured every so many steps
 };
 
 struct FitReport {

@@ -128,6 +128,8 @@ bool StartChild(const std::vector<std::string>& argv, ChildProcess& child, std::
     return false;
   }
   if (pid == 0) {
+    // A group of its own: whatever the child starts in turn is stopped with it.
+    setpgid(0, 0);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     std::signal(SIGPIPE, SIG_DFL);
@@ -136,6 +138,7 @@ bool StartChild(const std::vector<std::string>& argv, ChildProcess& child, std::
     [[maybe_unused]] ssize_t n = write(report[1], &error, sizeof error);
     _exit(127);
   }
+  setpgid(pid, pid);  // also here, so that the group exists before StopChild can run
   close(in[0]);
   close(out[1]);
   close(report[1]);
@@ -214,21 +217,20 @@ void StopChild(ChildProcess& child, Seconds grace) {
   CloseFd(child.toChild);
   if (child.pid > 0) {
     const Seconds start = RealSeconds();
-    int status = 0;
-    bool ended = false;
+    // Waits for the child's end without collecting it: an ended child not yet
+    // collected keeps its number, so the group's number names no stranger.
     for (;;) {
-      const pid_t r = waitpid(child.pid, &status, WNOHANG);
-      if (r == child.pid || (r < 0 && errno != EINTR)) {
-        ended = true;
-        break;
-      }
+      siginfo_t info{};
+      const int r = waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT);
+      if ((r == 0 && info.si_pid == child.pid) || (r < 0 && errno != EINTR)) break;
       if (RealSeconds() - start >= grace) break;
       usleep(5000);
     }
-    if (!ended) {
-      kill(child.pid, SIGKILL);
-      while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-      }
+    // The whole group goes: the child if it is still there, and anything it
+    // started that outlived it (a wrapper's engine).
+    kill(-child.pid, SIGKILL);
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
     child.pid = -1;
   }

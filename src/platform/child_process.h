@@ -28,8 +28,9 @@ bool SplitCommandLine(std::string_view text, std::vector<std::string>& words, st
 // is, otherwise searched in PATH as StartChild searches it.
 bool ProgramExists(const std::string& program);
 
-// Starts argv[0] (searched in PATH) with the arguments. False with `why` when
-// the program cannot be started; the child's standard error stays ours.
+// Starts argv[0] (searched in PATH) with the arguments, in a process group
+// of its own. False with `why` when the program cannot be started; the
+// child's standard error stays ours.
 bool StartChild(const std::vector<std::string>& argv, ChildProcess& child, std::string& why);
 
 // Writes all of `text`; false when the child no longer reads.
@@ -41,8 +42,8 @@ enum class ChildRead { kLine, kTimeout, kClosed };
 // waiting at most `timeout` seconds of real time.
 ChildRead ReadChildLine(ChildProcess& child, Seconds timeout, std::string& line);
 
-// Closes the child's input, gives it `grace` seconds to end, then kills it,
-// and collects it. Safe to call more than once.
+// Closes the child's input, gives it `grace` seconds to end, then kills its
+// whole process group, and collects it. Safe to call more than once.
 void StopChild(ChildProcess& child, Seconds grace);
 
 }  // namespace orv

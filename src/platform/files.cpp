@@ -63,6 +63,10 @@ void WriteLine(TextFile& file, std::string_view text) {
 }
 
 bool ReadLine(TextFile& file, std::string& line) {
+  return ReadBoundedLine(file, line, std::string::npos - 1) == LineRead::kLine;
+}
+
+LineRead ReadBoundedLine(TextFile& file, std::string& line, size_t maxLength) {
   RequireOpen(file);
   line.clear();
   int c;
@@ -71,11 +75,14 @@ bool ReadLine(TextFile& file, std::string& line) {
   while ((c = std::fgetc(file.handle)) != EOF) {
     any = true;
     if (c == '\n') break;
+    // One more than the bound leaves room for the CR of the line end.
+    if (line.size() > maxLength) return LineRead::kTooLong;
     line.push_back(static_cast<char>(c));
   }
   if (std::ferror(file.handle)) RunTimeError(kDiskReadError);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
+  if (line.size() > maxLength) return LineRead::kTooLong;
+  return any ? LineRead::kLine : LineRead::kEnd;
 }
 
 int ReadChar(TextFile& file) {

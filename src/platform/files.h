@@ -20,6 +20,11 @@ void WriteText(TextFile& file, std::string_view text);
 void WriteLine(TextFile& file, std::string_view text = {});  // text + CR LF
 // Reads one line without its line end; false at the end of the file.
 bool ReadLine(TextFile& file, std::string& line);
+// ReadLine that stops once the line holds more than `maxLength` characters
+// (kTooLong; the rest of the line is left unread), so a huge line costs no
+// memory.
+enum class LineRead { kLine, kEnd, kTooLong };
+LineRead ReadBoundedLine(TextFile& file, std::string& line, size_t maxLength);
 // Reads one character; -1 at the end of the file.
 int ReadChar(TextFile& file);
 // Hands what was written so far to the system, so that a killed program

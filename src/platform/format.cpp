@@ -50,4 +50,11 @@ std::string FormatSigned(double value, int decimals) {
   return text;
 }
 
+std::string ShortenMiddle(const std::string& text, size_t limit) {
+  static const std::string kCut = "...";
+  if (text.size() <= limit || limit <= kCut.size()) return text;
+  const size_t keep = limit - kCut.size(), head = keep / 2;
+  return text.substr(0, head) + kCut + text.substr(text.size() - (keep - head));
+}
+
 }  // namespace orv

@@ -13,4 +13,10 @@ std::string FormatReal(double value, int width, int decimals);
 // (match summaries, analysis figures).
 std::string FormatSigned(double value, int decimals);
 
+// The longest file name that a message quotes in full.
+constexpr size_t kMaxQuotedPath = 100;
+// `text` cut in the middle to at most `limit` characters ("..." in place of
+// the cut): a long file name keeps its start and its end.
+std::string ShortenMiddle(const std::string& text, size_t limit = kMaxQuotedPath);
+
 }  // namespace orv

@@ -1,5 +1,7 @@
 #include "platform/framebuffer.h"
 
+#include "platform/format.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -117,7 +119,7 @@ void Text(int x, int y, int colour, int size, std::string_view text) {
 bool WriteScreenPng(const Screen& s, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "cannot write %s\n", ShortenMiddle(path).c_str());
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -126,7 +128,7 @@ bool WriteScreenPng(const Screen& s, const std::string& path) {
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "cannot write %s\n", ShortenMiddle(path).c_str());
     return false;
   }
   png_init_io(png, f);
@@ -149,7 +151,7 @@ bool WriteScreenPng(const Screen& s, const std::string& path) {
   png_destroy_write_struct(&png, &info);
   // A full disk shows at the close.
   if (std::fclose(f) != 0) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "cannot write %s\n", ShortenMiddle(path).c_str());
     return false;
   }
   return true;

@@ -1,7 +1,9 @@
 #include "protocol/engine_session.h"
 
 #include "choice/chooser.h"
+#include "platform/format.h"
 #include "platform/search_log.h"
+#include "protocol/protocol_text.h"
 
 namespace orv {
 
@@ -10,9 +12,6 @@ void StartSession(EngineSession& session, const Program& program, const std::str
   session.choice = ChoiceState{};
   session.choice.engineTurn = program.engineTurn;
   session.choice.searchLog.fileName = logFile;
-  if (!logFile.empty()) {
-    CreateSearchLog(session.choice.searchLog, std::string("Verze ") + program.versionDate);
-  }
   NewSessionGame(session);
 }
 
@@ -97,8 +96,20 @@ EngineReply RunEngineTurn(EngineSession& session, Side side, bool charge) {
   reply.forced = count == 1;
   reply.nodes = reply.forced ? 0 : choice.lastNodes;
   if (charge) session.usedTime[side] += reply.seconds;
+  SearchLog& log = choice.searchLog;
+  if (!log.fileName.empty()) {
+    OpenSearchLog(log);
+    LogText(log,
+            "ply " + std::to_string(session.history.size() + 1) + ": " + session.program->name +
+                " " + (side == kBlack ? "black " : "white ") + TranscriptSquare(reply.move) +
+                ", value " + FormatReal(reply.value, 0, 6) + ", " +
+                (reply.forced ? std::string("forced") : std::to_string(reply.nodes) + " nodes") +
+                ", " + FormatReal(reply.seconds, 0, 2) + " s");
+    LogLineEnd(log);
+    CloseSearchLog(log);
+  }
   // Without a log file the lines are not kept.
-  choice.searchLog.captured.clear();
+  log.captured.clear();
   return reply;
 }
 

@@ -14,8 +14,9 @@
 
 namespace orv {
 
-// Each side's time for the game when the other program gives none.
-constexpr Seconds kDefaultTimeLimit = 60.0 * 60.0;
+// Each side's time for the game when the other program gives none: what a
+// GUI's game without a time limit expects, a few seconds a move.
+constexpr Seconds kDefaultTimeLimit = 5.0 * 60.0;
 
 struct SessionPly {
   Board board;  // before the ply
@@ -43,8 +44,9 @@ struct EngineReply {
   bool forced = false;  // the only legal move, played without a search
 };
 
-// Binds the session to `program`, sends the search log to `logFile` (created
-// with the program's first line; empty: no log kept) and starts a new game.
+// Binds the session to `program`, appends the search log to `logFile` (empty:
+// no log kept; the caller writes the session's header line) and starts a new
+// game.
 void StartSession(EngineSession& session, const Program& program, const std::string& logFile);
 // The standard start, black to move, both clocks at zero, no history.
 void NewSessionGame(EngineSession& session);
@@ -64,7 +66,9 @@ bool UndoSessionMove(EngineSession& session);
 // One engine turn of `side` on the session's board, through the move chooser
 // with the program's PlayerKind, its budgets from the side's limit and used
 // time. The session's board is left as it was; the side is charged with the
-// turn's real time when `charge` is set.
+// turn's real time when `charge` is set. With a log file the turn ends with
+// a line of its own: ply, engine, side, move, value, nodes and time (ORVAN's
+// engine writes no search lines, so this is all its log holds).
 EngineReply RunEngineTurn(EngineSession& session, Side side, bool charge);
 
 }  // namespace orv

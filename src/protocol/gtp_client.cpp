@@ -3,6 +3,8 @@
 #include <cctype>
 #include <chrono>
 
+#include "protocol/protocol_text.h"
+
 namespace orv {
 
 GtpAnswer AskGtp(ChildProcess& engine, const std::string& command, Seconds timeout) {
@@ -47,16 +49,25 @@ GtpAnswer AskGtp(ChildProcess& engine, const std::string& command, Seconds timeo
     if (line.empty()) return answer;
     answer.text += '\n';
     answer.text += line;
+    // A flood is cut here: what it still sends is never read.
+    if (answer.text.size() > kMaxGtpAnswer) {
+      answer.status = GtpStatus::kTooLong;
+      answer.text.resize(kMaxQuotedAnswer + 1);
+      return answer;
+    }
   }
 }
 
 std::string DescribeGtpFailure(const GtpAnswer& answer) {
+  const std::string quoted = '\'' + Visible(answer.text, kMaxQuotedAnswer) + '\'';
   switch (answer.status) {
-    case GtpStatus::kOk: return "answered '" + answer.text + "'";
-    case GtpStatus::kRefused: return "refused: '" + answer.text + "'";
+    case GtpStatus::kOk: return "answered " + quoted;
+    case GtpStatus::kRefused: return "refused: " + quoted;
     case GtpStatus::kTimeout: return "no answer in time";
     case GtpStatus::kClosed: return "the engine ended";
-    case GtpStatus::kMalformed: return "no GTP answer: '" + answer.text + "'";
+    case GtpStatus::kMalformed: return "no GTP answer: " + quoted;
+    case GtpStatus::kTooLong:
+      return "an answer of more than " + std::to_string(kMaxGtpAnswer) + " bytes: " + quoted;
   }
   return "";
 }

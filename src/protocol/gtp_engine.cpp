@@ -110,7 +110,8 @@ Reply Execute(GtpEngine& engine, const std::string& command, const std::vector<s
   }
   if (command == "boardsize") {
     long long size = 0;
-    if (!arity(1) || !ParseWhole(args[0], 1, 1000, size)) return Fail("syntax error");
+    // Any whole number is a size; those other than 8 cannot be played.
+    if (!arity(1) || !ParseWhole(args[0], INT64_MIN, INT64_MAX, size)) return Fail("syntax error");
     if (size != 8) return Fail("unacceptable size");
     NewSessionGame(s);
     return Ok();
@@ -156,12 +157,14 @@ Reply Execute(GtpEngine& engine, const std::string& command, const std::vector<s
   }
   if (command == "time_settings") {
     long long mainTime = 0, byoTime = 0, stones = 0;
-    if (!arity(3) || !ParseWhole(args[0], 0, 100000000, mainTime) ||
-        !ParseWhole(args[1], 0, 100000000, byoTime) || !ParseWhole(args[2], 0, 100000000, stones))
+    const long long most = static_cast<long long>(kMaxClockSeconds);
+    if (!arity(3) || !ParseWhole(args[0], 0, most, mainTime) ||
+        !ParseWhole(args[1], 0, most, byoTime) || !ParseWhole(args[2], 0, most, stones))
       return Fail("syntax error");
-    // A byo-yomi time without stones means no limit: the default game time.
-    const Seconds limit =
-        byoTime > 0 && stones == 0 ? kDefaultTimeLimit : static_cast<Seconds>(mainTime);
+    // No limit (a byo-yomi time without stones, or no time at all: 0 0 0)
+    // gives the default game time, as when no time_settings comes.
+    const bool noLimit = (byoTime > 0 && stones == 0) || (mainTime == 0 && byoTime == 0);
+    const Seconds limit = noLimit ? kDefaultTimeLimit : static_cast<Seconds>(mainTime);
     engine.byoYomiTime = stones > 0 ? static_cast<Seconds>(byoTime) : 0;
     engine.byoYomiStones = static_cast<int>(stones);
     for (Side side : {kBlack, kWhite}) {
@@ -177,7 +180,7 @@ Reply Execute(GtpEngine& engine, const std::string& command, const std::vector<s
     if (!arity(3) || !ParseColour(args[0], side) || !ParseNumber(args[1], left) ||
         !ParseWhole(args[2], 0, 100000000, stones))
       return Fail("syntax error");
-    if (left < 0) left = 0;
+    left = std::clamp(left, 0.0, kMaxClockSeconds);
     // Inside a byo-yomi period the time left belongs to the next `stones`
     // moves: the chooser sees it spread over the moves still to come.
     if (stones > 0) left = left * MovesLeft(s.board) / static_cast<double>(stones);
@@ -225,8 +228,7 @@ int RunGtpEngine(GtpEngine& engine, std::FILE* in, std::FILE* out) {
   while (!engine.quit && ReadInputLine(in, line)) {
     const std::string answer = AnswerGtp(engine, line);
     if (answer.empty()) continue;
-    std::fputs(answer.c_str(), out);
-    std::fflush(out);
+    if (!WriteOutput(out, answer)) return kOutputFailed;
   }
   return 0;
 }

@@ -24,7 +24,8 @@ struct GtpEngine {
 std::string AnswerGtp(GtpEngine& engine, const std::string& line);
 
 // Reads commands from `in` until "quit" or the end of the input, answering
-// each on `out` at once. Returns the exit status (0).
+// each on `out` at once. Returns the exit status: 0, or kOutputFailed when `out`
+// could not be written.
 int RunGtpEngine(GtpEngine& engine, std::FILE* in, std::FILE* out);
 
 }  // namespace orv

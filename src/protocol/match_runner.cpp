@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -182,8 +184,10 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
   // The opponent's greeting: its name, an 8 x 8 board, the clocks. Only
   // clear_board must be understood.
   GtpAnswer answer = AskGtp(child, "name", kOpponentGrace);
+  // A name is one short line of printable characters; anything else is no name.
   if (answer.status == GtpStatus::kOk && !answer.text.empty() &&
-      answer.text.find('\n') == std::string::npos)
+      answer.text.size() <= kMaxQuotedAnswer &&
+      Visible(answer.text, kMaxQuotedAnswer) == answer.text)
     game.opponentName = answer.text;
   if (answer.status == GtpStatus::kOk || answer.status == GtpStatus::kRefused) {
     AskGtp(child, "boardsize 8", kOpponentGrace);
@@ -259,7 +263,8 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
         break;
       }
       if (kind == GenmoveKind::kBad) {
-        forfeit(side, "answered '" + answer.text + "', which is no move");
+        forfeit(side,
+                "answered '" + Visible(answer.text, kMaxQuotedAnswer) + "', which is no move");
         break;
       }
       if (kind == GenmoveKind::kPass) move = kNoMove;
@@ -395,7 +400,8 @@ int RunGtpMatch(const MatchOptions& options) {
   if (!options.gamesFile.empty()) {
     gamesFile = std::fopen(options.gamesFile.c_str(), "w");
     if (gamesFile == nullptr) {
-      std::fprintf(stderr, "othello-tool: match: cannot write %s\n", options.gamesFile.c_str());
+      std::fprintf(stderr, "othello-tool: match: cannot write %s\n",
+                   ShortenMiddle(options.gamesFile).c_str());
       return 1;
     }
   }
@@ -415,7 +421,15 @@ int RunGtpMatch(const MatchOptions& options) {
   long long discDifference = 0;
   std::vector<double> points;
   std::string opponentName = Basename(options.opponent[0]);
-  bool started = true;
+  bool started = true, written = true;
+  // A games file that takes no more (a full disk, /dev/full) ends the match
+  // with one line, at the first game it loses.
+  auto gamesFileFailed = [&]() {
+    std::fprintf(stderr, "othello-tool: match: cannot write %s: %s\n",
+                 ShortenMiddle(options.gamesFile).c_str(), std::strerror(errno));
+    written = false;
+    return false;
+  };
   const Seconds ourLimit = options.minutes * 60.0, theirLimit = OpponentMinutes(options) * 60.0;
   PlayGames(options, [&](const MatchGame& game) {
     if (!game.fault.empty() && game.forfeitSide == 0) {
@@ -447,17 +461,23 @@ int RunGtpMatch(const MatchOptions& options) {
                 FormatReal(game.usedTime[kWhite], 0, 2).c_str());
     std::fflush(stdout);
     if (gamesFile != nullptr) {
-      std::fprintf(gamesFile, "%s %d-%d", game.transcript.c_str(), game.blackDiscs,
-                   game.whiteDiscs);
+      std::string line = game.transcript + " " + std::to_string(game.blackDiscs) + "-" +
+                         std::to_string(game.whiteDiscs);
       if (game.forfeitSide != 0)
-        std::fprintf(gamesFile, " %s forfeits", ColourWord(game.forfeitSide));
-      std::fprintf(gamesFile, "\n");
-      std::fflush(gamesFile);
+        line += std::string(" ") + ColourWord(game.forfeitSide) + " forfeits";
+      line += '\n';
+      errno = 0;
+      if (std::fwrite(line.data(), 1, line.size(), gamesFile) != line.size() ||
+          std::fflush(gamesFile) != 0)
+        return gamesFileFailed();
     }
     return true;
   });
-  if (gamesFile != nullptr) std::fclose(gamesFile);
-  if (!started) return 1;
+  if (gamesFile != nullptr) {
+    errno = 0;
+    if (std::fclose(gamesFile) != 0 && written) gamesFileFailed();
+  }
+  if (!started || !written) return 1;
 
   // Elo with a 95 % interval from the spread of the per-game points.
   const double n = played;

@@ -31,13 +31,14 @@ bool ParseMoveText(const std::string& text, Square& square, Seconds& seconds) {
   if (fields.size() >= 2 && !fields[1].empty() && !ParseNumber(fields[1], value)) return false;
   seconds = -1;
   if (fields.size() == 3 && !fields[2].empty()) {
-    if (!ParseNumber(fields[2], value) || value < 0) return false;
+    if (!ParseNumber(fields[2], value) || value < 0 || value > kMaxClockSeconds) return false;
     seconds = value;
   }
   return true;
 }
 
-// GGF clock "[[h:]m:]s", possibly followed by "/..." extensions: seconds.
+// GGF clock "[[h:]m:]s", possibly followed by "/..." extensions: seconds,
+// at most kMaxClockSeconds.
 bool ParseClock(const std::string& text, Seconds& seconds) {
   const std::string main = text.substr(0, text.find('/'));
   seconds = 0;
@@ -46,8 +47,9 @@ bool ParseClock(const std::string& text, Seconds& seconds) {
   for (size_t i = 0; i <= main.size(); ++i) {
     if (i == main.size() || main[i] == ':') {
       double v = 0;
-      if (!ParseNumber(part, v) || v < 0 || ++parts > 3) return false;
+      if (!ParseNumber(part, v) || v < 0 || v > kMaxClockSeconds || ++parts > 3) return false;
       seconds = seconds * 60 + v;
+      if (seconds > kMaxClockSeconds) return false;
       part.clear();
     } else {
       part += main[i];
@@ -55,6 +57,9 @@ bool ParseClock(const std::string& text, Seconds& seconds) {
   }
   return true;
 }
+
+// The most of a refused line that its refusal quotes.
+constexpr size_t kMaxQuoted = 80;
 
 // The engine's value for the NBoard lines, from the mover's view.
 std::string Eval(double value) { return FormatReal(value, 0, 2); }
@@ -176,10 +181,16 @@ bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& wh
   if (limit > 0) s.timeLimit[kBlack] = s.timeLimit[kWhite] = limit;
   s.usedTime[kBlack] = s.usedTime[kWhite] = 0;
   for (const GgfMove& move : moves) {
+    const std::string name = std::string(move.side == kBlack ? "B[" : "W[") +
+                             (move.square == kNoMove ? "PA" : TranscriptSquare(move.square)) + "]";
+    // GGF writes every pass as PA: a move is always the side's whose turn it is.
+    if (move.side != s.side) {
+      why = name + ": not " + (move.side == kBlack ? "black" : "white") + "'s turn";
+      return false;
+    }
     std::string refused;
     if (!PlaySessionMove(s, move.side, move.square, refused)) {
-      why = std::string(move.side == kBlack ? "B[" : "W[") + TranscriptSquare(move.square) +
-            "]: " + refused;
+      why = name + ": " + refused;
       return false;
     }
     if (move.seconds > 0) s.usedTime[move.side] += move.seconds;
@@ -191,6 +202,11 @@ bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& wh
 std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
   std::string line = rawLine;
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+  // A control byte (a NUL above all) makes the whole line a refusal, which
+  // shows the line with its control bytes spelt out.
+  for (char c : line)
+    if (c != '\t' && std::iscntrl(static_cast<unsigned char>(c)))
+      return "status refused '" + Visible(line, kMaxQuoted) + "': a control byte in the line\n";
   std::istringstream in(line);
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
@@ -258,7 +274,7 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
     engine.lastGoValid = true;
     std::string text = "=== " + TranscriptSquare(reply.move);
     if (!(reply.move == kNoMove))
-      text += "/" + Eval(reply.value) + "/" + FormatReal(reply.seconds, 0, 2);
+      text += '/' + Eval(reply.value) + '/' + FormatReal(reply.seconds, 0, 2);
     return text + "\n";
   }
   if (command == "hint") {
@@ -291,8 +307,7 @@ int RunNboardEngine(NboardEngine& engine, std::FILE* in, std::FILE* out) {
   while (ReadInputLine(in, line)) {
     const std::string answer = AnswerNboard(engine, line);
     if (answer.empty()) continue;
-    std::fputs(answer.c_str(), out);
-    std::fflush(out);
+    if (!WriteOutput(out, answer)) return kOutputFailed;
   }
   return 0;
 }

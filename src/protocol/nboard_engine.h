@@ -38,7 +38,8 @@ struct NboardEngine {
 std::string AnswerNboard(NboardEngine& engine, const std::string& line);
 
 // Reads lines from `in` until its end, answering each on `out` at once.
-// Returns the exit status (0).
+// Returns the exit status: 0, or kOutputFailed when `out`
+// could not be written.
 int RunNboardEngine(NboardEngine& engine, std::FILE* in, std::FILE* out);
 
 // A GGF game: its start position, moves and clocks into the session. False

@@ -12,19 +12,53 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool ParseWhole(const std::string& text, long long lo, long long hi, long long& value) {
+namespace {
+
+// strtoll and strtod skip leading blanks and stop at a NUL: a number field
+// starts with a sign, a digit or a point and holds no control byte.
+bool NumberShaped(const std::string& text) {
   if (text.empty()) return false;
+  const char first = text[0];
+  if (!(std::isdigit(static_cast<unsigned char>(first)) || first == '-' || first == '+' ||
+        first == '.'))
+    return false;
+  for (char c : text)
+    if (std::iscntrl(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ParseWhole(const std::string& text, long long lo, long long hi, long long& value) {
+  if (!NumberShaped(text)) return false;
   errno = 0;
   char* end = nullptr;
   value = std::strtoll(text.c_str(), &end, 10);
-  return *end == '\0' && errno == 0 && value >= lo && value <= hi;
+  return end == text.c_str() + text.size() && errno == 0 && value >= lo && value <= hi;
 }
 
 bool ParseNumber(const std::string& text, double& value) {
-  if (text.empty()) return false;
+  if (!NumberShaped(text)) return false;
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
-  return *end == '\0' && std::isfinite(value);
+  return end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+std::string Visible(const std::string& text, size_t limit) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < limit; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > limit) out += "...";
+  return out;
 }
 
 VertexKind ParseVertex(const std::string& text, Square& square) {
@@ -66,6 +100,11 @@ bool ReadInputLine(std::FILE* in, std::string& line) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return any;
+}
+
+bool WriteOutput(std::FILE* out, const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fflush(out) == 0 && written;
 }
 
 }  // namespace orv

@@ -237,13 +237,14 @@ TEST_F(Analyze, WholeGameFromTheStandardStart) {
 
   // The transcript gives the game back as played, the take-back undone.
   EXPECT_TRUE(Has(lines, kKnownGame)) << run.out;
-  // GGF: players, result, the standard start, the moves with the pass.
+  // GGF: players, result, the standard start, the moves with the pass (PA).
   std::string ggf =
       "(;GM[Othello]PB[ORVEX]PW[Jan Novak]RE[" + Signed(FinalScore(f.black.Discs, f.white.Discs)) +
       ".00]TY[8]BO[8 ---------------------------O*------*O--------------------------- *]";
   const std::string t = kKnownGame;
   for (size_t i = 0; i < t.size(); i += 2)
-    ggf += std::string(i % 4 == 0 ? "B[" : "W[") + t.substr(i, 2) + "]";
+    ggf += std::string(i % 4 == 0 ? "B[" : "W[") +
+           (t.substr(i, 2) == "pa" ? "PA" : t.substr(i, 2)) + "]";
   EXPECT_TRUE(Has(lines, ggf + ";)")) << run.out;
 
   // Midgame plies through ORVEX's search, the last twelve empties exactly.
@@ -315,6 +316,22 @@ TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
        "8: a cell is not 0, 1 or 2: '1 1 1 2 2 7 2 2 '"},
       {"binary junk", std::string("ORVEX\r\n\x01\x02\0\xff", 11),
        "2: not a move record: the time limit line expected, found '\?\?\?\?'"},
+      {"a huge line without an end", good.substr(0, good.find("8 6")) + std::string(5000000, '7'),
+       "20: a line longer than 1024 characters"},
+      {"a huge first line", std::string(2000, 'T') + "\r\n",
+       "1: not a move record: a line longer than 1024 characters"},
+      {"a second result block", good + "\r\nVysledek    44 :   20\r\n",
+       "30: the record goes on after the result: ''"},
+      {"plies after the result", good + "1 1        0.000000\r\n",
+       "30: the record goes on after the result: '1 1        0.000000'"},
+      {"a NUL in the result",
+       replace("Vysledek    44 :   20", std::string("Vysledek    44 :   20\0junk", 26)),
+       "29: not the result line 'Vysledek  B : W': 'Vysledek    44 :   20?junk'"},
+      {"a control byte in a ply's row", replace("8 6 ", "8 \v6 "),
+       "20: not a ply line (column, row, value) or 'back': '8 ?6        0.000000'"},
+      {"a NUL in a ply's value",
+       replace("8 6        0.000000", std::string("8 6        0.0\0", 15)),
+       "20: not a ply line (column, row, value) or 'back': '8 6        0.0?'"},
   };
   const std::string path = (dir_ / "p9.txt").string();
   for (const auto& c : cases) {
@@ -325,6 +342,22 @@ TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "othello-tool: " + path + ":" + c.error + "\n");
   }
+
+  // A long path is shortened in the middle; the line number and the message stay.
+  fs::path deep = dir_;
+  for (int i = 0; i < 8; ++i) deep /= std::string(40, 'a' + i);
+  fs::create_directories(deep);
+  const std::string longPath = (deep / "p9.txt").string();
+  std::ofstream(longPath, std::ios::binary) << replace("8 6        0.000000", "8 6  zero");
+  const ToolRun run = Run("analyze " + longPath);
+  EXPECT_EQ(run.status, 2);
+  const std::string tail = ":20: not a ply line (column, row, value) or 'back': '8 6  zero'\n";
+  ASSERT_GT(run.err.size(), tail.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
+  EXPECT_EQ(run.err.rfind("othello-tool: " + longPath.substr(0, 20), 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("..."), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/p9.txt:20:"), std::string::npos) << run.err;
+  EXPECT_LT(run.err.size(), 200u) << run.err;
 }
 
 TEST_F(Analyze, BadArgumentsGiveOneLineAndStatusTwo) {

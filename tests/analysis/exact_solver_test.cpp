@@ -14,6 +14,7 @@
 #include "engine_orvex/endgame.h"
 #include "engine_orvex/positions.h"
 #include "eval/eval.h"
+#include "learned/learned_eval.h"
 #include "platform/random.h"
 #include "platform/search_log.h"
 
@@ -104,8 +105,32 @@ void ExpectExact(analysis::ExactSolver& solver, const Board& board, Side side, i
 
 constexpr Root kRoots[] = {Root::Moves, Root::Pass, Root::Over};
 
-TEST(ExactSolver, AgreesWithOrvexSolverOnRandomPositions) {
+// Weights drawn at random: the learned ordering then tries moves in an
+// arbitrary order, which must change the speed only, never a value.
+const learned::LearnedEval& RandomLearnedEval() {
+  static learned::LearnedEval eval;
+  if (eval.table.empty()) {
+    std::mt19937_64 rng(99);
+    learned::LearnedWeights w = learned::ZeroWeights();
+    for (auto& phase : w.phases)
+      for (int16_t& v : phase) v = static_cast<int16_t>(static_cast<int>(rng() % 2001) - 1000);
+    learned::BuildLearnedEval(w, eval);
+  }
+  return eval;
+}
+
+// Both orderings: the opponent's mobility alone, and the learned evaluation's.
+class ExactSolverOrdering : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) solver.eval = &RandomLearnedEval();
+  }
   analysis::ExactSolver solver;
+};
+INSTANTIATE_TEST_SUITE_P(Orderings, ExactSolverOrdering, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Learned" : "Mobility"; });
+
+TEST_P(ExactSolverOrdering, AgreesWithOrvexSolverOnRandomPositions) {
   analysis::InitExactSolver(solver, size_t{4} << 20);
   std::mt19937_64 rng(12);
   // Empties 4..16 from random play, fewer of the slow ones; the sanitized
@@ -135,8 +160,7 @@ TEST(ExactSolver, AgreesWithOrvexSolverOnRandomPositions) {
   }
 }
 
-TEST(ExactSolver, AgreesWithMinimaxOnSmallPositions) {
-  analysis::ExactSolver solver;
+TEST_P(ExactSolverOrdering, AgreesWithMinimaxOnSmallPositions) {
   analysis::InitExactSolver(solver, size_t{1} << 20);
   std::mt19937_64 rng(34);
   for (int i = 0; i < (Sanitized() ? 60 : 300); ++i) {
@@ -165,6 +189,23 @@ TEST(ExactSolver, TinyTableGivesTheSameValues) {
     RandomPosition(rng, 12, board, side);
     EXPECT_EQ(analysis::SolveExact(tiny, board, side).value,
               analysis::SolveExact(big, board, side).value);
+  }
+}
+
+// Where the learned ordering takes over from the mobility ordering (16 empty
+// squares and more), both give the same values.
+TEST(ExactSolver, LearnedOrderingKeepsTheValuesHighInTheTree) {
+  analysis::ExactSolver mobility, ordered;
+  analysis::InitExactSolver(mobility, size_t{16} << 20);
+  analysis::InitExactSolver(ordered, size_t{16} << 20);
+  ordered.eval = &RandomLearnedEval();
+  std::mt19937_64 rng(78);
+  for (int i = 0; i < (Sanitized() ? 2 : 8); ++i) {
+    Board board;
+    Side side;
+    RandomPosition(rng, 16 + i % 3, board, side);
+    EXPECT_EQ(analysis::SolveExact(ordered, board, side).value,
+              analysis::SolveExact(mobility, board, side).value);
   }
 }
 

@@ -67,7 +67,11 @@ TEST_F(ProtocolTest, GtpAnswersAndRefusals) {
                         {"", ""},
                         {"boardsize 8 # the only size", "=\n\n"},
                         {"boardsize 19", "? unacceptable size\n\n"},
+                        {"boardsize 0", "? unacceptable size\n\n"},
+                        {"boardsize -1", "? unacceptable size\n\n"},
+                        {"boardsize 1001", "? unacceptable size\n\n"},
                         {"boardsize eight", "? syntax error\n\n"},
+                        {"boardsize 8x", "? syntax error\n\n"},
                         {"set_game Othello", "=\n\n"},
                         {"set_game Go", "? unsupported game\n\n"},
                         {"list_games", "= Othello\n\n"},
@@ -105,6 +109,14 @@ TEST_F(ProtocolTest, GtpAnswersAndRefusals) {
   EXPECT_EQ(engine.session.side, kBlack);
   EXPECT_EQ(engine.session.timeLimit[kBlack], 120);
   EXPECT_EQ(engine.session.usedTime[kBlack], 20);
+  // Without time settings, and with "no time" (0 0 0): five minutes a side.
+  GtpEngine fresh;
+  StartSession(fresh.session, kOrvexProgram, "");
+  EXPECT_EQ(fresh.session.timeLimit[kWhite], 5 * 60);
+  RunScript(engine, {{"time_settings 0 0 0", "=\n\n"}, {"time_left white 1e308 0", "=\n\n"}});
+  EXPECT_EQ(engine.session.timeLimit[kWhite], 5 * 60);
+  // A time left beyond any clock counts as the longest clock.
+  EXPECT_EQ(engine.session.usedTime[kWhite], 5 * 60 - kMaxClockSeconds);
   EXPECT_EQ(AnswerGtp(engine, "quit"), "=\n\n");
   EXPECT_TRUE(engine.quit);
 }
@@ -127,18 +139,34 @@ TEST_F(ProtocolTest, GtpShowboardAndFinalScore) {
 
 TEST_F(ProtocolTest, SearchLogGoesToTheFileOrNowhere) {
   const std::string name = ::testing::TempDir() + "protocol_gtp.log";
+  std::remove(name.c_str());
+  auto slurp = [&] {
+    std::string text;
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) return text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+  };
+  // The chooser's line for a forced move, then the session's line for the
+  // ply; a second session appends.
+  const std::string orvex = "Vynuceny tah : 1 1\r\n\r\nply 1: ORVEX black a1, value ";
   GtpEngine engine;
   StartSession(engine.session, kOrvexProgram, name);
   SetSessionPosition(engine.session, RowOne(kForcedBlack), kBlack);
   EXPECT_EQ(AnswerGtp(engine, "genmove b"), "= A1\n\n");
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  std::string text;
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  std::fclose(f);
+  const std::string first = slurp();
+  EXPECT_EQ(first.rfind(orvex, 0), 0u) << first;
+  EXPECT_NE(first.find(", forced, "), std::string::npos) << first;
+  EXPECT_EQ(first.substr(first.size() - 4), " s\r\n") << first;
+  GtpEngine again;
+  StartSession(again.session, kOrvexProgram, name);
+  SetSessionPosition(again.session, RowOne(kForcedBlack), kBlack);
+  AnswerGtp(again, "genmove b");
+  const std::string both = slurp();
+  EXPECT_EQ(both.rfind(first, 0), 0u);
+  EXPECT_EQ(both.find(orvex, first.size()), first.size()) << both;
   std::remove(name.c_str());
-  // The program's first line, then the chooser's line for a forced move.
-  EXPECT_EQ(text, "Verze 19.1.2001\r\nVynuceny tah : 1 1\r\n\r\n");
 
   GtpEngine quiet;
   StartSession(quiet.session, kOrvexProgram, "");
@@ -228,7 +256,30 @@ TEST_F(ProtocolTest, NboardSession) {
   }
   EXPECT_EQ(AnswerNboard(engine, "set game (;GM[Othello]" + start + "B[F5]W[A1];)"),
             "status refused set: W[a1]: illegal move\n");
+  // Moves out of turn (GGF writes every pass as PA), endless clocks, NUL bytes.
+  const struct {
+    std::string line, answer;
+  } refusals[] = {
+      {"set game (;GM[Othello]" + start + "W[F4];)",
+       "status refused set: W[f4]: not white's turn\n"},
+      {"set game (;GM[Othello]" + start + "B[F5]B[C4];)",
+       "status refused set: B[c4]: not black's turn\n"},
+      {"set game (;GM[Othello]" + start + "B[PA];)",
+       "status refused set: B[PA]: illegal move (a move exists)\n"},
+      {"set game (;GM[Othello]TI[1e308:1e308]" + start + ";)",
+       "status refused set: bad TI[1e308:1e308]\n"},
+      {"set game (;GM[Othello]TI[99999999:0]" + start + ";)",
+       "status refused set: bad TI[99999999:0]\n"},
+      {"set game (;GM[Othello]" + start + "B[F5//1e308];)",
+       "status refused set: bad move B[F5//1e308]\n"},
+      {std::string("ping 1\0junk", 11),
+       "status refused 'ping 1\\x00junk': a control byte in the line\n"},
+      {std::string("go\0", 3), "status refused 'go\\x00': a control byte in the line\n"},
+      {std::string("\0", 1), "status refused '\\x00': a control byte in the line\n"},
+  };
+  for (const auto& r : refusals) EXPECT_EQ(AnswerNboard(engine, r.line), r.answer) << r.line;
   EXPECT_EQ(engine.session.board, afterThree);
+  EXPECT_EQ(engine.session.timeLimit[kWhite], 300);
   EXPECT_EQ(AnswerNboard(engine, "move f4/0.3/2"), "");
   EXPECT_DOUBLE_EQ(engine.session.usedTime[kWhite], 5.5);
 
