@@ -1,6 +1,7 @@
 // othello-tool analyze: a tournament move record replayed and reviewed. The
 // ending (at most --exact empty squares) by the analysis solver, exactly;
-// before that ORVEX's midgame search to --depth. Optionally a value graph as
+// before that the analysis engine's search over the learned evaluation to
+// --depth (or for --seconds a ply), in discs. Optionally a value graph as
 // PNG, the game as a transcript line and as a GGF record.
 
 #include <algorithm>
@@ -12,12 +13,13 @@
 #include <vector>
 
 #include "analysis/exact_solver.h"
+#include "analysis_engine/analysis_engine.h"
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "engine/engine_contract.h"
-#include "engine_orvex/midgame.h"
 #include "eval/eval.h"
 #include "game/tournament_files.h"
+#include "learned/learned_eval.h"
 #include "orvan_program.h"
 #include "orvex_program.h"
 #include "platform/clock.h"
@@ -35,7 +37,10 @@ namespace orv::tool {
 namespace {
 
 constexpr int kDefaultExactEmpties = 20;
-constexpr int kDefaultDepth = 8;
+// The midgame's depth: a whole game's review with the exact phase from 20
+// empty squares in well under 10 s on one core.
+constexpr int kDefaultDepth = 10;
+constexpr int kMaxDepth = 30;
 // Beyond this many empty squares an exact solve takes hours.
 constexpr int kMaxExactEmpties = 30;
 
@@ -48,9 +53,10 @@ struct PlyReview {
   int empties = 0;         // empty squares before the ply
   bool exact = false;      // reviewed by the exact solver
   Square best;             // the analysis' best move
-  double bestValue = 0;    // for the side that moved: discs (exact) or ORVEX's units
+  double bestValue = 0;    // for the side that moved, in discs
   double playedValue = 0;  // of the move played, likewise
-  int lost = 0;            // exact phase: discs the move played gave away
+  int depth = 0;           // midgame: the depth both were searched to
+  int lost = 0;            // discs the move played gave away (midgame: rounded)
 };
 
 struct GameReview {
@@ -81,44 +87,49 @@ int ProgramSide(const std::string& title) {
   return black == white ? 0 : black ? kBlack : kWhite;
 }
 
-// ORVEX's midgame search over the position: its move and depth-tagged value.
-void MidgameBest(const Board& board, Side side, int depth, Square& move, double& value) {
-  SearchLog log;
-  Seconds moveBudget = 1e9, endgameBudget = 0;
-  std::string bestLine;
-  EngineContext context{log, moveBudget, endgameBudget, bestLine, depth, 0};
-  MidgameSearch(board, side, move, value, context);
-}
+// How the midgame plies are searched: to a depth, or for a time a ply.
+struct MidgameLimits {
+  int depth = kDefaultDepth;
+  Seconds seconds = 0;  // > 0: the time for the best move's search instead
+};
 
-// The value of `move` for `side` as the midgame search at `depth` scores its
-// root moves: the reply searched to depth - 1 (the search passes by itself).
-double MidgameMoveValue(analysis::ExactSolver& solver, const Board& board, Side side, Square move,
-                        int depth) {
+// The analysis engine's best move and value at the ply and the played move's
+// value at the same depth, in discs.
+void ReviewMidgamePly(analysis_engine::AnalysisEngine& engine, const Board& board, Side side,
+                      const MidgameLimits& limits, PlyReview& r) {
   const BitPosition p = ToBits(board, side);
-  const int x = Offset(move.column, move.row);
-  const Bits f = Flips(p.own, p.opp, x);
-  const Bits own = p.own | f | SquareBit(x), opp = p.opp ^ f;
-  const int empties = 64 - PopCount(own | opp);
-  const int childDepth = std::min(depth - 1, empties);
-  if (childDepth < 1) return 100.0 * -analysis::SolveExact(solver, opp, own).value;
-  MidgameNodeState state;
-  state.startTime = ReadClock();
-  state.limit = 1e9;
-  int best = -1;
-  double value = 0;
-  PrincipalLine line;
-  SearchNode(state, opp, own, Opponent(side), childDepth, -kOpenBound, kOpenBound, best, value,
-             line);
-  return -value;
+  analysis_engine::SearchLimits search;
+  search.maxDepth = limits.depth;
+  if (limits.seconds > 0) {
+    search.maxDepth = analysis_engine::kFullDepth;
+    search.softSeconds = limits.seconds / 2;
+    search.hardSeconds = limits.seconds;
+  }
+  const analysis_engine::SearchResult best =
+      analysis_engine::SearchPosition(engine, p.own, p.opp, search);
+  r.best = SquareOf(best.move);
+  r.depth = best.depth;
+  r.bestValue = learned::ToDiscs(best.value);
+  const int x = Offset(r.move.column, r.move.row);
+  uint64_t nodes = 0;
+  const int played =
+      x == best.move ? best.value
+                     : analysis_engine::SearchMoveValue(engine, p.own, p.opp, x, best.depth, nodes);
+  r.playedValue = learned::ToDiscs(played);
+  r.lost = std::max(0, static_cast<int>(std::lround(r.bestValue - r.playedValue)));
 }
 
 // Replays the record, checking every ply against the rules, and reviews it.
-GameReview ReviewGame(const MoveRecord& record, int exactEmpties, int depth, bool progress) {
+GameReview ReviewGame(const MoveRecord& record, int exactEmpties, const MidgameLimits& limits,
+                      const learned::LearnedEval& eval, bool progress) {
   GameReview review;
   review.record = record;
   review.programSide = ProgramSide(record.title);
   analysis::ExactSolver solver;
   analysis::InitExactSolver(solver);
+  solver.eval = &eval;
+  static analysis_engine::AnalysisEngine engine;
+  analysis_engine::InitAnalysisEngine(engine, eval);
   SeedRandom(1);
 
   Board board;
@@ -154,9 +165,7 @@ GameReview ReviewGame(const MoveRecord& record, int exactEmpties, int depth, boo
         r.playedValue = played;
         r.lost = best.value - played;
       } else {
-        MidgameBest(board, side, depth, r.best, r.bestValue);
-        r.playedValue = r.best == ply.move ? r.bestValue
-                                           : MidgameMoveValue(solver, board, side, ply.move, depth);
+        ReviewMidgamePly(engine, board, side, limits, r);
       }
       uint8_t ok = 0;
       PlayMove(board, ply.move.column, ply.move.row, side, board, ok);
@@ -177,17 +186,16 @@ GameReview ReviewGame(const MoveRecord& record, int exactEmpties, int depth, boo
   review.finalBoard = board;
   review.finalScore = FinalScore(counts.black.Discs, counts.white.Discs);
 
-  // The result stood fixed from the first exact ply after the last move that
-  // gave discs away (a pass changes nothing).
-  if (review.exactFrom) {
-    review.fixedFrom = review.exactFrom;
-    for (const PlyReview& r : review.plies)
-      if (r.exact && r.lost > 0) review.fixedFrom = r.number + 1;
-  }
+  // The result stood fixed from the ply after the last move that gave discs
+  // away (a pass changes nothing; a midgame move loses what its search says,
+  // to the nearest disc).
+  review.fixedFrom = 1;
+  for (const PlyReview& r : review.plies)
+    if (r.move != kNoMove && r.lost > 0) review.fixedFrom = r.number + 1;
   return review;
 }
 
-std::string Units(double v) { return FormatReal(v, 0, 3); }
+std::string Discs(double v) { return FormatSigned(v, 2); }
 
 void PrintReview(const GameReview& review) {
   const MoveRecord& record = review.record;
@@ -206,8 +214,9 @@ void PrintReview(const GameReview& review) {
       analysis = "exact: best " + SquareName(r.best) + " " + FormatSigned(r.bestValue, 0) +
                  ", played " + FormatSigned(r.playedValue, 0) + ", lost " + std::to_string(r.lost);
     } else {
-      analysis = "search: best " + SquareName(r.best) + " " + Units(r.bestValue) + ", played " +
-                 Units(r.playedValue);
+      analysis = "search: best " + SquareName(r.best) + " " + Discs(r.bestValue) + ", played " +
+                 Discs(r.playedValue) + ", lost " + std::to_string(r.lost) + ", depth " +
+                 std::to_string(r.depth);
     }
     std::printf("%3d %-5s %-5s %-13s %s\n", r.number, SideName(r.side),
                 r.move == kNoMove ? "pass" : SquareName(r.move).c_str(), logged.c_str(),
@@ -218,15 +227,15 @@ void PrintReview(const GameReview& review) {
               FormatSigned(review.finalScore, 0).c_str());
   if (!review.exactFrom) {
     std::printf("exact phase: none\n");
-    return;
+  } else {
+    std::printf("exact phase: from ply %d (%d empty squares)\n", review.exactFrom,
+                review.plies[review.exactFrom - 1].empties);
   }
-  std::printf("exact phase: from ply %d (%d empty squares)\n", review.exactFrom,
-              review.plies[review.exactFrom - 1].empties);
   for (Side s : {kBlack, kWhite}) {
     int lost = 0;
     std::string moves;
     for (const PlyReview& r : review.plies) {
-      if (!r.exact || r.side != s || r.lost == 0) continue;
+      if (r.move == kNoMove || r.side != s || r.lost == 0) continue;
       lost += r.lost;
       moves += ' ';
       moves += std::to_string(r.number);
@@ -301,19 +310,16 @@ void PrintGgf(const GameReview& review) {
 
 // ---- Value graph ------------------------------------------------------------------
 
-// The value for black after each ply (point 0: the start), in discs; the
-// midgame search's units are about one per stable disc, its values of 100 and
-// more in size (games it sees finished) are hundreds of discs and scaled down.
+// The value for black after each ply (point 0: the start), in discs.
 std::vector<double> BlackValues(const GameReview& review) {
-  auto discs = [](double v) { return std::fabs(v) >= 100.0 ? v / 100.0 : v; };
   std::vector<double> values;
   double last = 0;
   for (const PlyReview& r : review.plies) {
     if (values.empty()) {
-      last = r.move == kNoMove ? 0 : discs(r.side == kBlack ? r.bestValue : -r.bestValue);
+      last = r.move == kNoMove ? 0 : (r.side == kBlack ? r.bestValue : -r.bestValue);
       values.push_back(last);
     }
-    if (r.move != kNoMove) last = discs(r.side == kBlack ? r.playedValue : -r.playedValue);
+    if (r.move != kNoMove) last = r.side == kBlack ? r.playedValue : -r.playedValue;
     values.push_back(last);
   }
   if (values.empty()) values.push_back(review.finalScore);
@@ -378,10 +384,13 @@ void DrawValueGraph(const GameReview& review, const std::string& path) {
 int RunAnalyze(int argc, char** argv) {
   const int exactEmpties = static_cast<int>(
       TakeIntOption(argc, argv, "exact", kDefaultExactEmpties, 0, kMaxExactEmpties));
-  const int depth = static_cast<int>(TakeIntOption(argc, argv, "depth", kDefaultDepth, 2, 15));
+  MidgameLimits limits;
+  limits.depth = static_cast<int>(TakeIntOption(argc, argv, "depth", kDefaultDepth, 1, kMaxDepth));
+  limits.seconds = TakeRealOption(argc, argv, "seconds", 0, 0.001, 100000);
   const std::string png = TakeTextOption(argc, argv, "png", "");
   const bool transcript = TakeFlag(argc, argv, "transcript");
   const bool ggf = TakeFlag(argc, argv, "ggf");
+  const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
   if (argc < 2) BadArguments("analyze: missing FILE (a move record such as p7.txt)");
   const std::string file = argv[1];
   ExpectNoMoreArguments(argc, argv, 2);
@@ -407,7 +416,8 @@ int RunAnalyze(int argc, char** argv) {
   ThrowOnRunTimeError(false);
   if (!ok) BadArguments(error);
 
-  const GameReview review = ReviewGame(record, exactEmpties, depth, StandardErrorIsTerminal());
+  const GameReview review =
+      ReviewGame(record, exactEmpties, limits, eval, StandardErrorIsTerminal());
   PrintReview(review);
   if (transcript) PrintTranscript(review);
   if (ggf) PrintGgf(review);
@@ -416,10 +426,13 @@ int RunAnalyze(int argc, char** argv) {
 }
 
 const ToolRegistrar analyzeCommand(
-    {"analyze", "analyze FILE [--exact E] [--depth D] [--png GRAPH.png] [--transcript] [--ggf]",
-     "replays a move record (p<round>.txt) and reviews every ply: the last E (20) empty squares "
-     "exactly, before that ORVEX's search to depth D (8); a summary, optionally a value graph, "
-     "the transcript and a GGF record",
+    {"analyze",
+     "analyze FILE [--exact E] [--depth D] [--seconds S] [--weights FILE] [--png GRAPH.png] "
+     "[--transcript] [--ggf]",
+     "replays a move record (p<round>.txt) and reviews every ply in discs: the last E (20) empty "
+     "squares exactly, before that the analysis engine's search over the learned evaluation to "
+     "depth D (10) or for S seconds a ply; a summary, optionally a value graph, the transcript "
+     "and a GGF record",
      RunAnalyze});
 
 }  // namespace

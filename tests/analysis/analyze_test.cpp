@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "eval/eval.h"
 #include "game/settings.h"
 #include "game/tournament_files.h"
+#include "learned/learned_eval.h"
 #include "platform/framebuffer.h"
 #include "platform/search_log.h"
 
@@ -230,8 +232,13 @@ TEST_F(Analyze, WholeGameFromTheStandardStart) {
   StabilityFeatures f;
   CountDiscs(final, f);
   const std::string png = (dir_ / "graph.png").string();
-  const ToolRun run =
-      Run("analyze " + record + " --exact 12 --depth 4 --transcript --ggf --png " + png);
+  // All-zero weights: the midgame values (0 but where the search sees the
+  // end) and the graph do not change with the shipped weights.
+  const std::string weights = (dir_ / "zero.weights").string();
+  std::string error;
+  ASSERT_TRUE(learned::WriteWeightsFile(weights, learned::ZeroWeights(), error)) << error;
+  const ToolRun run = Run("analyze " + record + " --exact 12 --depth 4 --weights " + weights +
+                          " --transcript --ggf --png " + png);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = LinesOf(run.out);
 
@@ -247,9 +254,17 @@ TEST_F(Analyze, WholeGameFromTheStandardStart) {
            (t.substr(i, 2) == "pa" ? "PA" : t.substr(i, 2)) + "]";
   EXPECT_TRUE(Has(lines, ggf + ";)")) << run.out;
 
-  // Midgame plies through ORVEX's search, the last twelve empties exactly.
+  // Midgame plies through the analysis engine's search, in discs, the last
+  // twelve empties exactly.
+  const std::regex searchLine(
+      R"(.* search: best [A-H][1-8] [+-]?[0-9]+\.[0-9][0-9], played [+-]?[0-9]+\.[0-9][0-9], )"
+      R"(lost [0-9]+, depth 4)");
   int searchLines = 0;
-  for (const std::string& l : lines) searchLines += l.find(" search: best ") != std::string::npos;
+  for (const std::string& l : lines)
+    if (l.find(" search: best ") != std::string::npos) {
+      ++searchLines;
+      EXPECT_TRUE(std::regex_match(l, searchLine)) << l;
+    }
   EXPECT_EQ(searchLines, 48);
   // The program (black) logged its values; the human's plies show none.
   auto startsWith = [&](const std::string& prefix) {
