@@ -26,6 +26,7 @@ int RunThink(int argc, char** argv) {
   limits.handoverEmpties = static_cast<int>(TakeIntOption(
       argc, argv, "exact", analysis_engine::kNoHandover, analysis_engine::kNoHandover, 30));
   limits.allMoves = TakeFlag(argc, argv, "all");
+  limits.probcut = TakeFlag(argc, argv, "probcut");
   const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
   int index = 1;
   Board board;
@@ -54,11 +55,12 @@ int RunThink(int argc, char** argv) {
 }
 
 const ToolRegistrar thinkCommand(
-    {"think", "think POSITION [--depth D] [--seconds S] [--exact E] [--all] [--weights FILE]",
+    {"think",
+     "think POSITION [--depth D] [--seconds S] [--exact E] [--all] [--probcut] [--weights FILE]",
      "the analysis engine's search (to depth D, 12 unless S is given, or for S seconds; the exact "
      "solver from E empty "
      "squares): 'move C4 value V depth D nodes N seconds T nps R', V in discs for the side to "
-     "move; --all: every move's value first",
+     "move; --all: every move's value first; --probcut: the selective search the protocols use",
      RunThink});
 
 }  // namespace

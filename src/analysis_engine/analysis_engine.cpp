@@ -19,11 +19,24 @@ constexpr int kAspirationWindow = 2 * kEvalScale;
 // Ordering: nodes of at least this depth order their moves by a shallow
 // search of kShallowOrderPlies (more from kDeepOrderDepth); below it by the
 // evaluation alone. Each move the opponent gets counts against the move.
-constexpr int kShallowOrderDepth = 6;
-constexpr int kDeepOrderDepth = 10;
+// Measured at depth 11 and 12 from 40 empty squares: four discs a reply
+// gave the fewest nodes (a fifth fewer than half a disc), and the shallow
+// searches pay for themselves from depth 8 on, not below.
+constexpr int kShallowOrderDepth = 8;
+constexpr int kDeepOrderDepth = 12;
 constexpr int kShallowOrderPlies = 1;
 constexpr int kDeepOrderPlies = 2;
-constexpr int kMobilityOrderWeight = kEvalScale / 2;
+constexpr int kMobilityOrderWeight = 4 * kEvalScale;
+// ProbCut: from this depth a null-window node first asks a search of about
+// half the depth whether the value lies a margin outside the window, and
+// takes its word. The margin is the spread measured between the shallow and
+// the deep values (a standard deviation of about 4.5 discs from 30 to 50
+// empty squares), times 1.3: 6 discs.
+constexpr int kProbcutDepth = 5;
+constexpr int kProbcutMargin = 6 * kEvalScale;
+// The shallow depth: about half, of the same parity (the values of odd and
+// even depths differ by a tempo).
+constexpr int ProbcutShallowDepth(int depth) { return ((depth / 2) & ~1) | (depth & 1); }
 // The table move before every other.
 constexpr int kTableMoveOrder = 1 << 30;
 constexpr uint8_t kNoMoveOffset = 64;
@@ -53,6 +66,7 @@ struct Search {
   Seconds start = 0;
   Seconds hard = 0;  // 0: no limit
   bool stop = false;
+  int probcutMargin = 0;  // 0: no ProbCut
 };
 
 Search MakeSearch(AnalysisEngine& engine, Seconds hard) {
@@ -206,6 +220,14 @@ int Pvs(Search& s, Bits own, Bits opp, int depth, int alpha, int beta) {
       if (e->lower == e->upper) return e->lower;
     }
   }
+  if (s.probcutMargin > 0 && beta - alpha == 1 && depth >= kProbcutDepth && depth < empties) {
+    const int shallow = ProbcutShallowDepth(depth);
+    const int up = beta + s.probcutMargin, down = alpha - s.probcutMargin;
+    if (up < learned::kEvalLimit && Pvs(s, own, opp, shallow, up - 1, up) >= up) return beta;
+    if (down > -learned::kEvalLimit && Pvs(s, own, opp, shallow, down, down + 1) <= down)
+      return alpha;
+    if (s.stop) return 0;
+  }
   Child children[kMaxMoves];
   const int n = OrderedChildren(s, own, opp, legal, depth, tableMove, children);
   int best = -kInfinity, bestMove = kNoMoveOffset, a = alpha;
@@ -336,6 +358,7 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
   } else {
     ++engine.generation;
     Search s = MakeSearch(engine, limits.hardSeconds);
+    s.probcutMargin = limits.probcut ? kProbcutMargin : 0;
     std::vector<RootMove> moves;
     {
       Child children[kMaxMoves];

@@ -67,6 +67,9 @@ struct SearchLimits {
   // At most this many empty squares, the exact solver answers (kNoHandover: never).
   int handoverEmpties = kNoHandover;
   bool allMoves = false;  // every root move's value to the depth reached (hints)
+  // ProbCut: much deeper in the same time, at the price of values that are
+  // no longer the exact minimax of the depth (never in a search to the end).
+  bool probcut = false;
 };
 
 struct MoveValue {

@@ -96,7 +96,8 @@ TEST(AnalysisEngine, SearchValueIsMinimaxAtEachDepth) {
 
 // To the end of the game the engine's own search (no hand-over) is exact:
 // the solver's value, a best move, every move's value with --all, at 10 to
-// 14 empty squares. The hand-over gives the same.
+// 14 empty squares, with ProbCut in the iterations before too. The hand-over
+// gives the same.
 TEST(AnalysisEngine, OwnSearchToTheEndIsTheExactValue) {
   std::mt19937_64 rng(11);
   analysis::ExactSolver solver;
@@ -110,6 +111,7 @@ TEST(AnalysisEngine, OwnSearchToTheEndIsTheExactValue) {
     const int exact = analysis::SolveExact(solver, board, kBlack).value;
     SearchLimits limits;
     limits.allMoves = trial % 2 == 1;
+    limits.probcut = trial % 3 != 0;
     const SearchResult r = SearchPosition(FreshEngine(), own, opp, limits);
     ASSERT_EQ(r.value, exact * kEvalScale) << "trial " << trial;
     EXPECT_TRUE(r.exact);
