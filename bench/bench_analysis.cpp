@@ -24,6 +24,7 @@
 #include "eval/eval.h"
 #include "learned/learned_eval.h"
 #include "platform/search_log.h"
+#include "shipped_weights.h"
 
 namespace orv {
 namespace {
@@ -59,17 +60,9 @@ int OrvexExactValue(const BenchPosition& p, uint64_t& nodes) {
 // The solver as the tool runs it: ordered by the shipped learned weights.
 analysis::ExactSolver& Solver() {
   static analysis::ExactSolver solver;
-  static learned::LearnedEval eval;
   if (solver.table.empty()) {
     analysis::InitExactSolver(solver);
-    learned::LearnedWeights weights;
-    std::string error;
-    if (!learned::ReadWeightsFile(ORV_WEIGHTS_FILE, weights, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::exit(2);
-    }
-    learned::BuildLearnedEval(weights, eval);
-    solver.eval = &eval;
+    solver.eval = &ShippedLearnedEval();
   }
   return solver;
 }

@@ -13,11 +13,11 @@
 #include "engine_orvex/positions.h"
 #include "learned/learned_eval.h"
 #include "learned/learned_search.h"
+#include "shipped_weights.h"
 
 namespace orv {
-namespace {
 
-const learned::LearnedEval& ShippedEval() {
+const learned::LearnedEval& ShippedLearnedEval() {
   static learned::LearnedEval eval;
   if (eval.table.empty()) {
     learned::LearnedWeights weights;
@@ -30,6 +30,8 @@ const learned::LearnedEval& ShippedEval() {
   }
   return eval;
 }
+
+namespace {
 
 // 4096 positions of random play with 21..24 empty squares (one phase, as in
 // a search, whose evaluations fall in one or two phases).
@@ -49,7 +51,7 @@ const std::vector<BitPosition>& Positions() {
 
 template <int (*Eval)(const learned::LearnedEval&, Bits, Bits)>
 void LearnedEvaluate(benchmark::State& state) {
-  const learned::LearnedEval& eval = ShippedEval();
+  const learned::LearnedEval& eval = ShippedLearnedEval();
   const std::vector<BitPosition>& set = Positions();
   size_t i = 0;
   int sum = 0;
@@ -64,7 +66,7 @@ BENCHMARK_TEMPLATE(LearnedEvaluate, learned::Evaluate)->Name("LearnedEvaluate/ga
 BENCHMARK_TEMPLATE(LearnedEvaluate, learned::EvaluatePortable)->Name("LearnedEvaluate/portable");
 
 void LearnedSearch4(benchmark::State& state) {
-  const learned::LearnedEval& eval = ShippedEval();
+  const learned::LearnedEval& eval = ShippedLearnedEval();
   const std::vector<BitPosition>& set = Positions();
   size_t i = 0;
   uint64_t nodes = 0;

@@ -131,8 +131,11 @@ players[r2]=$dir/r1.weights
 ordering[r2]="--weights $dir/r1.weights"
 exact_stage r2 exact-low 20000 2000 1:16 16
 exact_stage r2 exact-high 25000 1000 17:20 4
-exact_stage r2 exact-mid 5000 250 21:24 2
-fit "$dir/r2-p5.weights" "$dir/r1.weights" 0:5 "${exact_stages[@]}"
+fit "$dir/r2-p4.weights" "$dir/r1.weights" 0:4 "${exact_stages[@]}"
+# The costly labels, with the solver ordered by the weights just fitted.
+ordering[r2]="--weights $dir/r2-p4.weights"
+exact_stage r2 exact-mid 1500 250 21:24 2
+fit "$dir/r2-p5.weights" "$dir/r2-p4.weights" 5:5 "${exact_stages[@]}"
 bootstrap r2 6 15000
 
 cp "$dir/r2.weights" "$out"

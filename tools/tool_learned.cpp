@@ -464,7 +464,6 @@ int RunEstimate(int argc, char** argv) {
   TakePosition(argc, argv, index, board, side);
   ExpectNoMoreArguments(argc, argv, index);
   const BitPosition p = ToBits(board, side);
-  if (PopCount(~(p.own | p.opp)) == 0) BadArguments("estimate: the board is full");
   const Seconds start = ReadClock();
   const learned::LearnedSearchResult r = learned::SearchLearned(eval, p.own, p.opp, depth);
   const Seconds elapsed = ReadClock() - start;

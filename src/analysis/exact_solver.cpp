@@ -65,12 +65,12 @@ inline int FinalValue(Bits own, Bits opp) {
 // With a learned evaluation, nodes with at least this many empty squares
 // order their moves by a shallow search over it; below, its cost is more than
 // the subtrees it saves.
-constexpr int kLearnedOrderEmpties = 16;
+constexpr int kLearnedOrderEmpties = 14;
 // In that order each reply left to the opponent counts as this many
 // 1/kEvalScale of a disc: fewer replies, smaller subtrees.
 constexpr int kLearnedReplyWeight = 4 * learned::kEvalScale;
 // That search's depth by the node's number of empty squares.
-constexpr int LearnedOrderDepth(int empties) { return empties >= 20 ? 2 : (empties >= 17 ? 1 : 0); }
+constexpr int LearnedOrderDepth(int empties) { return empties >= 20 ? 3 : (empties >= 17 ? 2 : 1); }
 // The root's moves are ordered by a search this deep, and its first test is
 // at the value the best of them promises.
 constexpr int kLearnedRootDepth = 4;

@@ -10,6 +10,8 @@
 namespace orv::learned {
 namespace {
 
+constexpr int kInstanceBits = 1 << kMaxPatternSquares;  // entries of one bitsToShape
+
 uint64_t Fnv1a64(const unsigned char* data, size_t n) {
   uint64_t h = 14695981039346656037ull;
   for (size_t i = 0; i < n; ++i) {
@@ -28,7 +30,8 @@ uint32_t GetU32(const unsigned char* p) {
 
 constexpr size_t kHeaderBytes = 8 + 5 * 4;
 
-inline int GlobalSum(const LearnedEval& eval, int phase, Bits own, Bits opp) {
+[[gnu::always_inline]] inline int GlobalSum(const LearnedEval& eval, int phase, Bits own,
+                                            Bits opp) {
   const std::array<int, kGlobalFeatureCount> g = GlobalFeatures(own, opp);
   const std::array<int, kGlobalFeatureCount>& w = eval.global[phase];
   int sum = 0;
@@ -39,13 +42,15 @@ inline int GlobalSum(const LearnedEval& eval, int phase, Bits own, Bits opp) {
 inline int Clamp(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
 
 #if defined(__x86_64__)
-[[gnu::target("bmi2")]] int EvaluateByGather(const LearnedEval& eval, Bits own, Bits opp) {
+[[gnu::target("bmi2,popcnt")]] int EvaluateByGather(const LearnedEval& eval, Bits own, Bits opp) {
   const int phase = PhaseOf(PopCount(~(own | opp)));
   const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.expandedPerPhase;
   int sum = 0;
-  for (const LearnedEval::Lookup& l : eval.lookups)
-    sum += t[l.offset + l.bitsToShape[_pext_u64(own, l.mask)] +
-             2 * l.bitsToShape[_pext_u64(opp, l.mask)]];
+  const uint16_t* toShape = eval.bitsToShape.data();
+#pragma GCC unroll 46
+  for (int i = 0; i < kInstanceCount; ++i, toShape += kInstanceBits)
+    sum += t[eval.offset[i] + toShape[_pext_u64(own, eval.masks[i])] +
+             2 * toShape[_pext_u64(opp, eval.masks[i])]];
   return Clamp(sum + GlobalSum(eval, phase, own, opp));
 }
 #endif
@@ -136,9 +141,14 @@ bool ReadWeightsFile(const std::string& path, LearnedWeights& weights, std::stri
 
 void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
   const PatternSet& set = Patterns();
-  eval.lookups.clear();
-  for (const PatternInstance& inst : set.instances)
-    eval.lookups.push_back({inst.mask, inst.tableOffset, inst.bitsToShape.data()});
+  eval.bitsToShape.clear();
+  for (int i = 0; i < kInstanceCount; ++i) {
+    const PatternInstance& inst = set.instances[i];
+    eval.masks[i] = inst.mask;
+    eval.offset[i] = inst.tableOffset;
+    eval.bitsToShape.insert(eval.bitsToShape.end(), inst.bitsToShape.begin(),
+                            inst.bitsToShape.end());
+  }
   eval.expandedPerPhase = set.patternWeights;
   eval.table.assign(static_cast<size_t>(kPhaseCount) * set.patternWeights, 0);
   for (int phase = 0; phase < kPhaseCount; ++phase) {
@@ -159,14 +169,15 @@ int EvaluatePortable(const LearnedEval& eval, Bits own, Bits opp) {
   const int phase = PhaseOf(PopCount(~(own | opp)));
   const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.expandedPerPhase;
   int sum = 0;
-  for (const LearnedEval::Lookup& l : eval.lookups) {
+  for (int i = 0; i < kInstanceCount; ++i) {
     uint32_t ownBits = 0, oppBits = 0, bit = 1;
-    for (Bits b = l.mask; b; b &= b - 1, bit <<= 1) {
+    for (Bits b = eval.masks[i]; b; b &= b - 1, bit <<= 1) {
       const Bits square = b & (0 - b);
       if (own & square) ownBits |= bit;
       if (opp & square) oppBits |= bit;
     }
-    sum += t[l.offset + l.bitsToShape[ownBits] + 2 * l.bitsToShape[oppBits]];
+    const uint16_t* toShape = eval.bitsToShape.data() + i * kInstanceBits;
+    sum += t[eval.offset[i] + toShape[ownBits] + 2 * toShape[oppBits]];
   }
   return Clamp(sum + GlobalSum(eval, phase, own, opp));
 }

@@ -45,12 +45,10 @@ bool ReadWeightsFile(const std::string& path, LearnedWeights& weights, std::stri
 // (each index holds the weight of its canonical index), so that all images
 // of a shape read one table, a few hundred kilobytes a phase.
 struct LearnedEval {
-  struct Lookup {
-    Bits mask;
-    int offset;                   // the shape's first entry in a phase's table
-    const uint16_t* bitsToShape;  // the instance's (see PatternInstance)
-  };
-  std::vector<Lookup> lookups;
+  std::array<Bits, kInstanceCount> masks{};  // each instance's squares
+  std::array<int, kInstanceCount> offset{};  // its shape's first entry in a phase's table
+  // Each instance's PatternInstance::bitsToShape, one after the other.
+  std::vector<uint16_t> bitsToShape;
   int expandedPerPhase = 0;
   std::vector<int16_t> table;  // kPhaseCount * expandedPerPhase
   std::array<std::array<int, kGlobalFeatureCount>, kPhaseCount> global{};

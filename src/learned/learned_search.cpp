@@ -71,6 +71,11 @@ int SearchValue(const LearnedEval& eval, Bits own, Bits opp, int depth, int alph
 LearnedSearchResult SearchLearned(const LearnedEval& eval, Bits own, Bits opp, int depth) {
   LearnedSearchResult r;
   const Bits legal = LegalMoves(own, opp);
+  if (!legal && !LegalMoves(opp, own)) {  // the game is over, at any depth
+    r.value = FinalValue(own, opp);
+    r.nodes = 1;
+    return r;
+  }
   if (depth == 0 || !legal) {
     r.value = Node(eval, own, opp, depth, -kEvalLimit - 1, kEvalLimit + 1, false, r.nodes);
     return r;

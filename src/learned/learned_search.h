@@ -25,7 +25,8 @@ struct LearnedSearchResult {
 int SearchValue(const LearnedEval& eval, Bits own, Bits opp, int depth, int alpha, int beta,
                 uint64_t& nodes);
 
-// The best move and its value to `depth` plies (depth 0: the evaluation, no move).
+// The best move and its value to `depth` plies (depth 0: the evaluation, no
+// move); a finished game is worth its final score at any depth.
 LearnedSearchResult SearchLearned(const LearnedEval& eval, Bits own, Bits opp, int depth);
 
 }  // namespace orv::learned

@@ -1,6 +1,7 @@
 #include "learned/patterns.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace orv::learned {
 namespace {
@@ -141,17 +142,12 @@ PatternSet MakePatternSet() {
     offset += static_cast<int>(kPow3[shape.size]);
   }
   set.patternWeights = offset;
+  if (set.instances.size() != kInstanceCount) std::abort();  // the declaration and the count agree
   mix(kGlobalFeatureCount);
   mix(kPhaseCount);
   mix(kEmptiesPerPhase);
   set.signature = signature;
   return set;
-}
-
-// The empty squares next to any square of `b`.
-inline Bits Around(Bits b) {
-  return Step<1, 0>(b) | Step<-1, 0>(b) | Step<0, 1>(b) | Step<0, -1>(b) | Step<1, 1>(b) |
-         Step<1, -1>(b) | Step<-1, 1>(b) | Step<-1, -1>(b);
 }
 
 }  // namespace
@@ -175,18 +171,6 @@ Bits MapBits(int s, Bits b) {
   Bits r = 0;
   for (; b; b &= b - 1) r |= SquareBit(MapSquare(s, LowestSquare(b)));
   return r;
-}
-
-std::array<int, kGlobalFeatureCount> GlobalFeatures(Bits own, Bits opp) {
-  const Bits empty = ~(own | opp);
-  std::array<int, kGlobalFeatureCount> g{};
-  g[kOwnMobility] = PopCount(LegalMoves(own, opp));
-  g[kOppMobility] = PopCount(LegalMoves(opp, own));
-  g[kOwnPotential] = PopCount(Around(opp) & empty);
-  g[kOppPotential] = PopCount(Around(own) & empty);
-  g[kOddEmpties] = PopCount(empty) & 1;
-  g[kBias] = 1;
-  return g;
 }
 
 uint32_t AscendingIndex(const PatternInstance& inst, Bits own, Bits opp) {

@@ -20,6 +20,7 @@
 namespace orv::learned {
 
 constexpr int kMaxPatternSquares = 10;
+constexpr int kInstanceCount = 46;       // the look-ups of one evaluation
 constexpr int kMaxPatternIndex = 59049;  // 3^10
 
 // A pattern's squares as board offsets, in the order of its digits (digit i
@@ -99,8 +100,26 @@ struct Features {
   std::array<int, kGlobalFeatureCount> global{};
 };
 
-// The global features of a position (side owning `own` to move).
-std::array<int, kGlobalFeatureCount> GlobalFeatures(Bits own, Bits opp);
+// The squares next to any square of `b`.
+[[gnu::always_inline]] inline Bits Around(Bits b) {
+  return Step<1, 0>(b) | Step<-1, 0>(b) | Step<0, 1>(b) | Step<0, -1>(b) | Step<1, 1>(b) |
+         Step<1, -1>(b) | Step<-1, 1>(b) | Step<-1, -1>(b);
+}
+
+// The global features of a position (side owning `own` to move). Inline, so
+// that the evaluation's gathering form builds it with its own instructions.
+[[gnu::always_inline]] inline std::array<int, kGlobalFeatureCount> GlobalFeatures(Bits own,
+                                                                                  Bits opp) {
+  const Bits empty = ~(own | opp);
+  std::array<int, kGlobalFeatureCount> g{};
+  g[kOwnMobility] = PopCount(LegalMoves(own, opp));
+  g[kOppMobility] = PopCount(LegalMoves(opp, own));
+  g[kOwnPotential] = PopCount(Around(opp) & empty);
+  g[kOppPotential] = PopCount(Around(own) & empty);
+  g[kOddEmpties] = PopCount(empty) & 1;
+  g[kBias] = 1;
+  return g;
+}
 
 // The index of `inst` in ascending bit order, square by square.
 uint32_t AscendingIndex(const PatternInstance& inst, Bits own, Bits opp);

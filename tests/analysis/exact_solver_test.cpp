@@ -192,7 +192,7 @@ TEST(ExactSolver, TinyTableGivesTheSameValues) {
   }
 }
 
-// Where the learned ordering takes over from the mobility ordering (16 empty
+// Where the learned ordering takes over from the mobility ordering (14 empty
 // squares and more), both give the same values.
 TEST(ExactSolver, LearnedOrderingKeepsTheValuesHighInTheTree) {
   analysis::ExactSolver mobility, ordered;

@@ -59,6 +59,32 @@ expect_bad moves "${start/O/Q}"
 expect_bad stability "$start" extra
 expect_bad eval
 
+# The learned evaluation end to end: a few exact labels from hand-set
+# players, a fit, and estimates from the fitted file; the shipped weights are
+# found beside the binary. A weights file that is missing, cut or foreign is
+# one line naming it, exit status 2, under --weights and $ORV_WEIGHTS alike.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$tool" datagen --starting-weights --games 40 --per-game 4 --empties 6:12 --jobs 2 \
+  --out "$work/data.txt" 2>/dev/null || fail "datagen failed"
+[ "$(grep -c '' "$work/data.txt")" -eq 160 ] || fail "datagen: want 160 labelled positions"
+"$tool" train --data "$work/data.txt" --phases 1:2 --out "$work/w.weights" >/dev/null ||
+  fail "train failed"
+est='^move -- value -?[0-9]+\.[0-9][0-9] nodes 1 seconds [0-9]+\.[0-9][0-9]$'
+"$tool" estimate "$start" --weights "$work/w.weights" | grep -Eq "$est" || fail "estimate depth 0"
+"$tool" estimate "$start" --depth 3 | grep -Eq '^move (C4|D3|E6|F5) value ' ||
+  fail "estimate with the shipped weights"
+"$tool" estimate "$full" --depth 3 | grep -q '^move -- value 0.00 ' || fail "estimate of a full board"
+head -c 1000 "$work/w.weights" > "$work/cut.weights"
+printf 'not weights' > "$work/foreign.weights"
+for f in "$work/none.weights" "$work/cut.weights" "$work/foreign.weights"; do
+  expect_bad estimate "$start" --weights "$f"
+  "$tool" estimate "$start" --weights "$f" 2>&1 | grep -qF "$f" || fail "$f not named"
+  out=$(ORV_WEIGHTS="$f" "$tool" estimate "$start" 2>&1); status=$?
+  [ "$status" -eq 2 ] && [ "$(printf '%s\n' "$out" | grep -c '')" -eq 1 ] ||
+    fail "ORV_WEIGHTS=$f: exit $status, '$out'"
+done
+
 "$tool" help | grep -q '^  perft DEPTH' || fail "help lists no perft"
 "$tool" | grep -q '^  moves POSITION' || fail "no arguments: no usage"
 
