@@ -32,7 +32,8 @@ Seconds ExpectedSolveSeconds(int empties);
 AnalysisEngine& SharedAnalysisEngine();
 void SetUpSharedAnalysisEngine(const learned::LearnedEval& eval);
 
-// One move of the shared engine for `side` with `timeLeft` on its clock.
+// One move of the shared engine for `side` with `timeLeft` on its clock,
+// searched with ProbCut.
 SearchResult ThinkMove(const Board& board, Side side, Seconds timeLeft, bool allMoves);
 
 // The engine turn (EngineTurn): the move, and its value in discs for the
