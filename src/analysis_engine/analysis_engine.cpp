@@ -367,6 +367,8 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
     }
     const int last = std::min(limits.maxDepth, empties);
     for (int depth = 1; depth <= last; ++depth) {
+      // The first iteration always finishes: a move to play however short the time.
+      s.hard = depth == 1 ? 0 : limits.hardSeconds;
       int delta = kAspirationWindow;
       int alpha = -kInfinity, beta = kInfinity;
       if (depth >= 3 && !limits.allMoves) {

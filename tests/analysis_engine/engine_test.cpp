@@ -131,19 +131,23 @@ class ManualClock : public ::testing::Test {
 };
 
 // At the hard limit the search stops within its clock check and keeps the
-// last finished iteration: a legal move and a value from some depth.
+// last finished iteration: a legal move and a value from some depth, even
+// when the limit is all but nothing.
 TEST_F(ManualClock, SearchStopsAtTheHardLimit) {
-  UseManualClock(100, 0.01);
   const Bits own = SquareBit(Offset(5, 4)) | SquareBit(Offset(4, 5));
   const Bits opp = SquareBit(Offset(4, 4)) | SquareBit(Offset(5, 5));
-  SearchLimits limits;
-  limits.softSeconds = 1;
-  limits.hardSeconds = 2;
-  const SearchResult r = SearchPosition(FreshEngine(), own, opp, limits);
-  EXPECT_LE(r.seconds, 2.1);
-  EXPECT_GE(r.depth, 1);
-  EXPECT_LT(r.depth, 30);
-  EXPECT_TRUE(LegalMoves(own, opp) & SquareBit(r.move));
+  for (Seconds hard : {0.001, 2.0}) {
+    UseManualClock(100, 0.01);
+    SearchLimits limits;
+    limits.softSeconds = hard / 2;
+    limits.hardSeconds = hard;
+    limits.probcut = true;
+    const SearchResult r = SearchPosition(FreshEngine(), own, opp, limits);
+    EXPECT_LE(r.seconds, hard + 0.1);
+    EXPECT_GE(r.depth, 1);
+    EXPECT_LT(r.depth, 30);
+    EXPECT_TRUE(LegalMoves(own, opp) & SquareBit(r.move)) << hard;
+  }
 }
 
 // The plan never spends more than the time left, more in the middle than
