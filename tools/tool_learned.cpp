@@ -403,6 +403,7 @@ int RunAccuracy(int argc, char** argv) {
       static_cast<int>(TakeIntOption(argc, argv, "holdout-every", 10, 0, 1000));
   int low = 1, high = 60;
   ParseRange(TakeTextOption(argc, argv, "empties", "1:60"), low, high, 1, 60, "--empties");
+  const double within = TakeRealOption(argc, argv, "within", 64, 0, 64);
   const int jobs = static_cast<int>(
       TakeIntOption(argc, argv, "jobs", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
   const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
@@ -413,7 +414,8 @@ int RunAccuracy(int argc, char** argv) {
   for (const std::string& d : dataFiles) ReadData(d, all);
   for (const LabelledPosition& p : all) {
     const int e = PopCount(~(p.own | p.opp));
-    if (e >= low && e <= high && (holdoutEvery < 2 || HeldOut(p, holdoutEvery)))
+    if (e >= low && e <= high && std::fabs(p.value) <= within &&
+        (holdoutEvery < 2 || HeldOut(p, holdoutEvery)))
       chosen.push_back(p);
   }
   std::vector<double> evalError(chosen.size()), searchError(chosen.size());
@@ -496,10 +498,10 @@ const ToolRegistrar trainCommand(
 const ToolRegistrar accuracyCommand(
     {"accuracy",
      "accuracy --data FILE [--data FILE...] [--depth D] [--empties LO:HI] [--holdout-every K] "
-     "[--jobs J] [--weights FILE]",
+     "[--within DISCS] [--jobs J] [--weights FILE]",
      "the mean absolute error in discs of the learned evaluation and of a depth-D search over it "
      "against the labels, by number of empty squares, on the positions train holds out with the "
-     "same K (0: all positions)",
+     "same K (0: all positions), whose labels are at most DISCS from a draw",
      RunAccuracy});
 const ToolRegistrar estimateCommand(
     {"estimate", "estimate POSITION [--depth D] [--weights FILE]",
