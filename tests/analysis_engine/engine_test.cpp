@@ -15,6 +15,7 @@
 #include "analysis_engine/analysis_program.h"
 #include "analysis_engine/engine_turn.h"
 #include "board/bitboard.h"
+#include "learned/game_positions.h"
 #include "learned/learned_eval.h"
 #include "platform/clock.h"
 #include "protocol/gtp_engine.h"
@@ -26,26 +27,7 @@ namespace {
 
 using learned::kEvalScale;
 
-// A position after `plies` random moves from the start (fewer if the game ends).
-void RandomGamePosition(std::mt19937_64& rng, int plies, Bits& own, Bits& opp) {
-  own = SquareBit(Offset(5, 4)) | SquareBit(Offset(4, 5));
-  opp = SquareBit(Offset(4, 4)) | SquareBit(Offset(5, 5));
-  for (int i = 0; i < plies; ++i) {
-    Bits legal = LegalMoves(own, opp);
-    if (!legal) {
-      if (!LegalMoves(opp, own)) return;
-      std::swap(own, opp);
-      legal = LegalMoves(own, opp);
-    }
-    int k = static_cast<int>(rng() % PopCount(legal));
-    while (k--) legal &= legal - 1;
-    const int x = LowestSquare(legal);
-    const Bits f = Flips(own, opp, x);
-    const Bits nextOwn = opp ^ f;
-    opp = own | f | SquareBit(x);
-    own = nextOwn;
-  }
-}
+using test::RandomGamePosition;
 
 // Random weights: the values are arbitrary, so any search shortcut that is
 // not exact shows.

@@ -17,6 +17,7 @@
 #include "analysis/exact_solver.h"
 #include "board/bitboard.h"
 #include "eval/eval.h"
+#include "learned/game_positions.h"
 #include "learned/learned_eval.h"
 #include "learned/learned_search.h"
 #include "learned/patterns.h"
@@ -25,26 +26,7 @@
 namespace orv::learned {
 namespace {
 
-// A position after `plies` random moves from the start (fewer if the game ends).
-void RandomGamePosition(std::mt19937_64& rng, int plies, Bits& own, Bits& opp) {
-  own = SquareBit(Offset(5, 4)) | SquareBit(Offset(4, 5));
-  opp = SquareBit(Offset(4, 4)) | SquareBit(Offset(5, 5));
-  for (int i = 0; i < plies; ++i) {
-    Bits legal = LegalMoves(own, opp);
-    if (!legal) {
-      if (!LegalMoves(opp, own)) return;
-      std::swap(own, opp);
-      legal = LegalMoves(own, opp);
-    }
-    int k = static_cast<int>(rng() % PopCount(legal));
-    while (k--) legal &= legal - 1;
-    const int x = LowestSquare(legal);
-    const Bits f = Flips(own, opp, x);
-    const Bits nextOwn = opp ^ f;
-    opp = own | f | SquareBit(x);
-    own = nextOwn;
-  }
-}
+using test::RandomGamePosition;
 
 LearnedWeights RandomWeights(std::mt19937_64& rng) {
   LearnedWeights w = ZeroWeights();
