@@ -44,7 +44,7 @@ inline int Clamp(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
 #if defined(__x86_64__)
 [[gnu::target("bmi2,popcnt")]] int EvaluateByGather(const LearnedEval& eval, Bits own, Bits opp) {
   const int phase = PhaseOf(PopCount(~(own | opp)));
-  const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.expandedPerPhase;
+  const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights;
   int sum = 0;
   const uint16_t* toShape = eval.bitsToShape.data();
 #pragma GCC unroll 46
@@ -149,7 +149,7 @@ void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
     eval.bitsToShape.insert(eval.bitsToShape.end(), inst.bitsToShape.begin(),
                             inst.bitsToShape.end());
   }
-  eval.expandedPerPhase = set.patternWeights;
+  eval.patternWeights = set.patternWeights;
   eval.table.assign(static_cast<size_t>(kPhaseCount) * set.patternWeights, 0);
   for (int phase = 0; phase < kPhaseCount; ++phase) {
     const std::vector<int16_t>& w = weights.phases[phase];
@@ -167,7 +167,7 @@ void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
 
 int EvaluatePortable(const LearnedEval& eval, Bits own, Bits opp) {
   const int phase = PhaseOf(PopCount(~(own | opp)));
-  const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.expandedPerPhase;
+  const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights;
   int sum = 0;
   for (int i = 0; i < kInstanceCount; ++i) {
     uint32_t ownBits = 0, oppBits = 0, bit = 1;

@@ -49,8 +49,8 @@ struct LearnedEval {
   std::array<int, kInstanceCount> offset{};  // its shape's first entry in a phase's table
   // Each instance's PatternInstance::bitsToShape, one after the other.
   std::vector<uint16_t> bitsToShape;
-  int expandedPerPhase = 0;
-  std::vector<int16_t> table;  // kPhaseCount * expandedPerPhase
+  int patternWeights = 0;      // the entries of one phase's table (Patterns().patternWeights)
+  std::vector<int16_t> table;  // kPhaseCount * patternWeights
   std::array<std::array<int, kGlobalFeatureCount>, kPhaseCount> global{};
   bool gather = false;  // bit gathers (BMI2) available on this processor
 };
