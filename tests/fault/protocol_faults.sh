@@ -20,7 +20,9 @@ export LC_ALL=C
 record="$expected/orvex_game.txt"
 # The sanitizers reserve far more address space than any limit below allows.
 sanitized=0
-ldd "$tool" 2>/dev/null | grep -q 'libasan' && sanitized=1
+# (grep reads all of ldd's list: an early exit could kill ldd by SIGPIPE and,
+# under pipefail, hide the match.)
+ldd "$tool" 2>/dev/null | grep 'libasan' >/dev/null && sanitized=1
 
 tried=0
 failed=0
@@ -68,7 +70,7 @@ nboard_random_bytes() {
   [ "$(grep -c '' out)" -eq "$lines" ] || bad "$lines lines in, $(grep -c '' out) lines out"
   [ "$(tail -n 1 out)" = "pong 9" ] || bad "last answer '$(tail -n 1 out | head -c 80)'"
   [ "$(tail -c 1 out | od -An -c | tr -d ' ')" = '\n' ] || bad "no line end at the end"
-  grep -av -e '^status refused ' -e '^pong 9$' out | head -c 200 | grep -q . && bad "other answers"
+  grep -av -e '^status refused ' -e '^pong 9$' out | head -c 200 | grep . >/dev/null && bad "other answers"
 }
 start="BO[8 ---------------------------O*------*O--------------------------- *]"
 nboard_turn_order() {
