@@ -38,6 +38,20 @@ inline Square SquareOf(int offset) {
   return Square{static_cast<uint8_t>(ColumnOf(offset)), static_cast<uint8_t>(RowOf(offset))};
 }
 
+// The final score of the discs of two bit sets.
+inline int16_t FinalScoreOfDiscs(Bits own, Bits other) {
+  return FinalScore(static_cast<int16_t>(PopCount(own)), static_cast<int16_t>(PopCount(other)));
+}
+
+// The position's hash: the key of every transposition table and of the
+// learned pipeline's held-out share, so it must not change lightly (the
+// held-out positions of the shipped weights are chosen by it).
+constexpr uint64_t PositionHash(Bits own, Bits opp) {
+  const uint64_t h =
+      own * 0x9E3779B97F4A7C15ull ^ (opp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+  return h ^ (h >> 29);
+}
+
 // Shifts one step in each of the eight directions (dc, dr), masking the row wrap.
 template <int dc, int dr>
 constexpr Bits Step(Bits b) {

@@ -19,6 +19,13 @@ constexpr Side kWhite = 2;
 constexpr int Offset(int column, int row) { return (column - 1) * 8 + (row - 1); }
 constexpr Side Opponent(Side s) { return static_cast<Side>(3 - s); }
 
+// The final score: the disc difference with the empty squares credited to the winner.
+constexpr int16_t FinalScore(int16_t own, int16_t other) {
+  if (own > other) return static_cast<int16_t>(64 - 2 * other);
+  if (own == other) return 0;
+  return static_cast<int16_t>(2 * own - 64);
+}
+
 struct Board {
   std::array<Cell, 64> cells{};
   Cell& at(int column, int row) { return cells[Offset(column, row)]; }

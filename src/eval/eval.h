@@ -1,6 +1,7 @@
 #pragma once
-// Static knowledge shared by the engines: the final score, the stability
-// analysis over the board's 46 lines, and ORVEX's evaluation.
+// Static knowledge shared by ORVEX and ORVAN: the stability analysis over the
+// board's 46 lines and ORVEX's evaluation (the final score is a rule of the
+// game and lives with the board).
 
 #include <cstdint>
 
@@ -22,17 +23,6 @@ extern LineTables lineTables;
 
 // Builds the line tables.
 void InitLineTables();
-
-// Disc difference with the empty squares credited to the winner.
-constexpr int16_t FinalScore(int16_t own, int16_t other) {
-  if (own > other) return static_cast<int16_t>(64 - 2 * other);
-  if (own == other) return 0;
-  return static_cast<int16_t>(2 * own - 64);
-}
-// The same for the discs of two bit sets.
-inline int16_t FinalScoreOfDiscs(Bits own, Bits other) {
-  return FinalScore(static_cast<int16_t>(PopCount(own)), static_cast<int16_t>(PopCount(other)));
-}
 
 // Stability analysis of a board: per side, discs held in 0..4 line directions.
 StabilityFeatures ComputeStability(const Board& board);
