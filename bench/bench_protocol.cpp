@@ -3,16 +3,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include "eval/eval.h"
 #include "orvex_program.h"
 #include "protocol/gtp_engine.h"
+#include "protocol/program_engine.h"
 
 namespace orv {
 namespace {
 
 void GtpForcedGenmove(benchmark::State& state) {
   GtpEngine engine;
-  StartSession(engine.session, kOrvexProgram, "");
+  ProgramEngine orvex(kOrvexProgram, "");
+  StartSession(engine.session, orvex);
   // A1 is black's only move: white on B1, black on C1.
   Board board;
   board.at(2, 1) = kWhite;

@@ -7,12 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
 
-#include "analysis_engine/analysis_program.h"
-#include "analysis_engine/engine_turn.h"
-#include "board/bitboard.h"
-#include "eval/eval.h"
+#include "analysis_engine/engine_adapter.h"
 #include "orvan_program.h"
 #include "orvex_program.h"
 #include "platform/child_process.h"
@@ -22,6 +21,7 @@
 #include "protocol/gtp_engine.h"
 #include "protocol/match_runner.h"
 #include "protocol/nboard_engine.h"
+#include "protocol/program_engine.h"
 #include "tool_common.h"
 #include "tool_protocol.h"
 
@@ -36,38 +36,39 @@ bool HasEmptyOption(int argc, char** argv, const char* name) {
   return false;
 }
 
-// "--engine orvex|orvan|analysis", ORVEX when absent. The analysis engine
-// takes its weights file ("--weights FILE" among the rest) and is set up.
-const Program& TakeEngineOption(int& argc, char** argv) {
+// "--engine orvex|orvan|analysis", ORVEX when absent: a maker of the engine
+// with its log file, and its name. The analysis engine takes its weights
+// file ("--weights FILE" among the rest), read once here.
+struct EngineChoice {
+  std::function<std::unique_ptr<Engine>(const std::string& logFile)> make;
+  std::string name;
+  std::string version;
+};
+
+EngineChoice TakeEngineOption(int& argc, char** argv) {
   const std::string name = TakeTextOption(argc, argv, "engine", "orvex");
-  if (name == "orvex") return kOrvexProgram;
-  if (name == "orvan") return kOrvanProgram;
+  auto program = [](const Program& p) {
+    return EngineChoice{[&p](const std::string& logFile) -> std::unique_ptr<Engine> {
+                          return std::make_unique<ProgramEngine>(p, logFile);
+                        },
+                        p.name, p.versionDate};
+  };
+  if (name == "orvex") return program(kOrvexProgram);
+  if (name == "orvan") return program(kOrvanProgram);
   if (name == "analysis") {
-    analysis_engine::SetUpSharedAnalysisEngine(TakeLearnedEval(argc, argv));
-    return kAnalysisProgram;
+    const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
+    return EngineChoice{
+        [&eval](const std::string& logFile) -> std::unique_ptr<Engine> {
+          return std::make_unique<analysis_engine::AnalysisEngineAdapter>(eval, logFile);
+        },
+        analysis_engine::kAnalysisEngineName, analysis_engine::kAnalysisEngineVersion};
   }
   BadArguments("--engine: '" + name + "' is none of orvex, orvan, analysis");
 }
 
-// The analysis engine's hints: every move valued within the side's clock,
-// the best `count` in discs.
-std::vector<NboardHint> AnalysisHints(const EngineSession& session, int count) {
-  std::vector<NboardHint> hints;
-  if (!SideHasMove(session.board, session.side)) return hints;
-  const Seconds left = session.timeLimit[session.side] - session.usedTime[session.side];
-  const analysis_engine::SearchResult r =
-      analysis_engine::ThinkMove(session.board, session.side, left, true);
-  for (const analysis_engine::MoveValue& m : r.moves) {
-    if (static_cast<int>(hints.size()) == count) break;
-    hints.push_back(
-        NboardHint{SquareOf(m.square), analysis_engine::ValueInDiscs(m.value), r.depth});
-  }
-  return hints;
-}
-
 // The engine's options, its random generator seeded and the log file tried.
 struct EngineOptions {
-  const Program* program;
+  EngineChoice engine;
   std::string logFile;
 };
 
@@ -80,8 +81,8 @@ void StartLog(const EngineOptions& options, const char* command) {
   char when[32];
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
   const std::string header = std::string("session ") + when + ": othello-tool " + command +
-                             ", engine " + options.program->name + ", version " +
-                             options.program->versionDate + "\r\n";
+                             ", engine " + options.engine.name + ", version " +
+                             options.engine.version + "\r\n";
   std::FILE* f = std::fopen(options.logFile.c_str(), "ab");
   errno = 0;
   bool ok = f != nullptr && std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
@@ -95,7 +96,7 @@ void StartLog(const EngineOptions& options, const char* command) {
 
 EngineOptions TakeEngineOptions(int& argc, char** argv) {
   EngineOptions options;
-  options.program = &TakeEngineOption(argc, argv);
+  options.engine = TakeEngineOption(argc, argv);
   const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
   if (HasEmptyOption(argc, argv, "log")) BadArguments("--log needs a file name");
   options.logFile = TakeTextOption(argc, argv, "log", "");
@@ -110,16 +111,17 @@ EngineOptions TakeEngineOptions(int& argc, char** argv) {
 
 int RunGtp(int argc, char** argv) {
   const EngineOptions options = TakeEngineOptions(argc, argv);
+  const std::unique_ptr<Engine> ours = options.engine.make(options.logFile);
   static GtpEngine engine;
-  StartSession(engine.session, *options.program, options.logFile);
+  StartSession(engine.session, *ours);
   return RunGtpEngine(engine, stdin, stdout);
 }
 
 int RunNboard(int argc, char** argv) {
   const EngineOptions options = TakeEngineOptions(argc, argv);
+  const std::unique_ptr<Engine> ours = options.engine.make(options.logFile);
   static NboardEngine engine;
-  StartSession(engine.session, *options.program, options.logFile);
-  if (options.program == &kAnalysisProgram) engine.hints = AnalysisHints;
+  StartSession(engine.session, *ours);
   return RunNboardEngine(engine, stdin, stdout);
 }
 
@@ -147,7 +149,9 @@ bool HasOpponentOption(int argc, char** argv) {
 int RunOpponentMatch(int argc, char** argv) {
   MatchOptions options;
   const std::string opponent = TakeTextOption(argc, argv, "opponent", "");
-  options.program = &TakeEngineOption(argc, argv);
+  const EngineChoice ours = TakeEngineOption(argc, argv);
+  options.makeEngine = [make = ours.make] { return make(""); };
+  options.engineName = ours.name;
   options.games = static_cast<int>(TakeIntOption(argc, argv, "games", 2, 1, 100000));
   options.minutes = TakeRealOption(argc, argv, "minutes", 2, 0.001, 100000);
   options.opponentMinutes = TakeRealOption(argc, argv, "opponent-minutes", 0, 0.001, 100000);

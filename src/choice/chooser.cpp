@@ -57,7 +57,6 @@ void ChooseMove(ChoiceState& state, PlayerKind kind, Board& board, Side side, Mo
     value = 0;
     if (kind != 0) {
       EngineContext context{state.searchLog, state.moveBudget, state.endgameBudget, state.bestLine};
-      context.timeLeft = state.timeLimit - used;
       state.engineTurn(board, side, moveMap, n, move, value, context);
       state.lastNodes = context.nodes;
       // Never pass or play an occupied square while a move exists: an engine

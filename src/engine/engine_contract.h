@@ -34,7 +34,6 @@ struct EngineContext {
   std::string& bestLine;   // principal variation of ORVEX's last midgame result
   int depthCap = 15;       // the analysis tool may cap the iterations lower
   uint64_t nodes = 0;      // node count of the engine's last search (tool, bench)
-  Seconds timeLeft = 0;    // the side's time left as the turn starts (the analysis engine's plan)
 };
 
 // The program's engine for one turn with at least two legal moves: sets `move`

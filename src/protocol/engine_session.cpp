@@ -1,30 +1,24 @@
 #include "protocol/engine_session.h"
 
-#include "choice/chooser.h"
-#include "platform/format.h"
-#include "platform/search_log.h"
-#include "protocol/protocol_text.h"
-
 namespace orv {
 
-void StartSession(EngineSession& session, const Program& program, const std::string& logFile) {
-  session.program = &program;
-  session.choice = ChoiceState{};
-  session.choice.engineTurn = program.engineTurn;
-  session.choice.searchLog.fileName = logFile;
+void StartSession(EngineSession& session, Engine& engine) {
+  session.engine = &engine;
   NewSessionGame(session);
 }
 
 void NewSessionGame(EngineSession& session) {
   StandardPosition(session.board, session.side);
+  session.startBoard = session.board;
+  session.startSide = session.side;
   session.lastMove = kNoMove;
   session.usedTime[kBlack] = session.usedTime[kWhite] = 0;
   session.history.clear();
 }
 
 void SetSessionPosition(EngineSession& session, const Board& board, Side side) {
-  session.board = board;
-  session.side = side;
+  session.board = session.startBoard = board;
+  session.side = session.startSide = side;
   session.lastMove = kNoMove;
   session.history.clear();
 }
@@ -63,7 +57,7 @@ bool PlaySessionMove(EngineSession& session, Side side, Square move, std::string
       return false;
     }
   }
-  session.history.push_back(SessionPly{session.board, session.side, session.lastMove});
+  session.history.push_back(SessionPly{session.board, session.side, session.lastMove, move});
   session.board = after;
   session.lastMove = move;
   session.side = Opponent(side);
@@ -80,37 +74,31 @@ bool UndoSessionMove(EngineSession& session) {
   return true;
 }
 
-EngineReply RunEngineTurn(EngineSession& session, Side side, bool charge) {
-  EngineReply reply;
-  MoveMap map;
-  uint8_t count = 0;
-  GenerateMoveMap(session.board, side, map, count);
-  if (count == 0) return reply;
-  ChoiceState& choice = session.choice;
-  choice.timeLimit = session.timeLimit[side];
-  Board board = session.board;
-  const Seconds start = ReadClock();
-  ChooseMove(choice, session.program->kind, board, side, map, session.lastMove,
-             session.usedTime[side], reply.move, reply.value);
-  reply.seconds = ReadClock() - start;
-  reply.forced = count == 1;
-  reply.nodes = reply.forced ? 0 : choice.lastNodes;
-  if (charge) session.usedTime[side] += reply.seconds;
-  SearchLog& log = choice.searchLog;
-  if (!log.fileName.empty()) {
-    OpenSearchLog(log);
-    LogText(log,
-            "ply " + std::to_string(session.history.size() + 1) + ": " + session.program->name +
-                " " + (side == kBlack ? "black " : "white ") + TranscriptSquare(reply.move) +
-                ", value " + FormatReal(reply.value, 0, 6) + ", " +
-                (reply.forced ? std::string("forced") : std::to_string(reply.nodes) + " nodes") +
-                ", " + FormatReal(reply.seconds, 0, 2) + " s");
-    LogLineEnd(log);
-    CloseSearchLog(log);
+TurnRequest SessionRequest(const EngineSession& session, Side side) {
+  TurnRequest request;
+  request.board = session.board;
+  request.side = side;
+  request.startBoard = session.startBoard;
+  request.startSide = session.startSide;
+  for (const SessionPly& ply : session.history) request.moves.push_back(ply.move);
+  for (Side s : {kBlack, kWhite}) {
+    request.limits.gameTime[s] = session.timeLimit[s];
+    request.limits.usedTime[s] = session.usedTime[s];
   }
-  // Without a log file the lines are not kept.
-  log.captured.clear();
-  return reply;
+  request.limits.fixedDepth = session.fixedDepth;
+  return request;
+}
+
+EngineMove RunEngineTurn(EngineSession& session, Side side, bool charge) {
+  if (!SideHasMove(session.board, side)) return EngineMove{};
+  const EngineMove move = session.engine->Think(SessionRequest(session, side));
+  if (charge) session.usedTime[side] += move.seconds;
+  return move;
+}
+
+std::vector<EngineHint> SessionHints(EngineSession& session, int count) {
+  if (!SideHasMove(session.board, session.side)) return {};
+  return session.engine->Hints(SessionRequest(session, session.side), count);
 }
 
 }  // namespace orv

@@ -1,15 +1,14 @@
 #pragma once
-// The engine side of a protocol game: a board, the side to move, both clocks
-// and the history for taking moves back, and the program's engine turn
-// through the move chooser, exactly as a program game runs it.
+// The engine side of a protocol game: a board, the side to move, both clocks,
+// the game so far for taking moves back, and one engine behind the engine
+// interface that every turn and hint goes to.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
-#include "choice/choice_state.h"
-#include "game/program.h"
+#include "engine/engine_interface.h"
 #include "platform/clock.h"
 
 namespace orv {
@@ -21,33 +20,25 @@ constexpr Seconds kDefaultTimeLimit = 5.0 * 60.0;
 struct SessionPly {
   Board board;  // before the ply
   Side side;
-  Square lastMove;
+  Square lastMove;  // the ply before it
+  Square move;      // the ply itself (kNoMove: a pass)
 };
 
 struct EngineSession {
-  const Program* program = nullptr;  // its name, version and engine
-  ChoiceState choice;                // choice.engineTurn is the program's
+  Engine* engine = nullptr;  // owned by the front end
+  Board startBoard;          // where `history` starts
+  Side startSide = kBlack;
   Board board;
   Side side = kBlack;         // to move
   Square lastMove = kNoMove;  // the last ply played (kNoMove after a pass)
   Seconds timeLimit[3] = {0, kDefaultTimeLimit, kDefaultTimeLimit};
   Seconds usedTime[3] = {0, 0, 0};
+  int fixedDepth = 0;  // plies a move when the front end asks for it (0: by the clock)
   std::vector<SessionPly> history;
 };
 
-// An engine turn's result. `move` is kNoMove when the side has no move.
-struct EngineReply {
-  Square move = kNoMove;
-  double value = 0;
-  Seconds seconds = 0;
-  uint64_t nodes = 0;
-  bool forced = false;  // the only legal move, played without a search
-};
-
-// Binds the session to `program`, appends the search log to `logFile` (empty:
-// no log kept; the caller writes the session's header line) and starts a new
-// game.
-void StartSession(EngineSession& session, const Program& program, const std::string& logFile);
+// Binds the session to `engine` and starts a new game.
+void StartSession(EngineSession& session, Engine& engine);
 // The standard start, black to move, both clocks at zero, no history.
 void NewSessionGame(EngineSession& session);
 // A given position; the clocks are kept, the history is emptied.
@@ -63,12 +54,16 @@ bool PlaySessionMove(EngineSession& session, Side side, Square move, std::string
 // Takes the last ply back; false when there is none.
 bool UndoSessionMove(EngineSession& session);
 
-// One engine turn of `side` on the session's board, through the move chooser
-// with the program's PlayerKind, its budgets from the side's limit and used
-// time. The session's board is left as it was; the side is charged with the
-// turn's real time when `charge` is set. With a log file the turn ends with
-// a line of its own: ply, engine, side, move, value, nodes and time (ORVAN's
-// engine writes no search lines, so this is all its log holds).
-EngineReply RunEngineTurn(EngineSession& session, Side side, bool charge);
+// The engine's request for a turn of `side` on the session's board: the
+// position, the game since the session's start position and the clocks.
+TurnRequest SessionRequest(const EngineSession& session, Side side);
+
+// One engine turn of `side` on the session's board (its move is kNoMove when
+// the side has none). The session's board is left as it was; the side is
+// charged with the turn's real time when `charge` is set.
+EngineMove RunEngineTurn(EngineSession& session, Side side, bool charge);
+
+// Up to `count` hints for the side to move, best first (none when it has no move).
+std::vector<EngineHint> SessionHints(EngineSession& session, int count);
 
 }  // namespace orv

@@ -6,7 +6,6 @@
 #include <sstream>
 #include <vector>
 
-#include "eval/eval.h"
 #include "protocol/protocol_text.h"
 
 namespace orv {
@@ -85,12 +84,11 @@ Reply Fail(std::string text) { return Reply{false, std::move(text)}; }
 
 Reply Execute(GtpEngine& engine, const std::string& command, const std::vector<std::string>& args) {
   EngineSession& s = engine.session;
-  const Program& program = *s.program;
   auto arity = [&](size_t n) { return args.size() == n; };
 
   if (command == "protocol_version") return arity(0) ? Ok("2") : Fail("syntax error");
-  if (command == "name") return arity(0) ? Ok(program.name) : Fail("syntax error");
-  if (command == "version") return arity(0) ? Ok(program.versionDate) : Fail("syntax error");
+  if (command == "name") return arity(0) ? Ok(s.engine->Name()) : Fail("syntax error");
+  if (command == "version") return arity(0) ? Ok(s.engine->Version()) : Fail("syntax error");
   if (command == "known_command") {
     if (!arity(1)) return Fail("syntax error");
     for (const char* c : kCommands)
@@ -145,7 +143,7 @@ Reply Execute(GtpEngine& engine, const std::string& command, const std::vector<s
   if (command == "genmove") {
     Side side;
     if (!arity(1) || !ParseColour(args[0], side)) return Fail("syntax error");
-    const EngineReply reply = RunEngineTurn(s, side, true);
+    const EngineMove reply = RunEngineTurn(s, side, true);
     std::string why;
     // The chooser hands back only legal squares; a refusal here would be our fault.
     if (!PlaySessionMove(s, side, reply.move, why)) return Fail("internal error: " + why);

@@ -151,7 +151,6 @@ std::vector<Square> DrawOpening(uint64_t seed, int pair, int plies) {
 }
 
 MatchGame PlayGtpGame(const MatchOptions& options, int number) {
-  const Program& program = *options.program;
   MatchGame game;
   game.number = number;
   game.ourSide = number % 2 == 1 ? kBlack : kWhite;
@@ -167,15 +166,17 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
     return game;
   }
   game.opponentName = Basename(options.opponent[0]);
+  const std::unique_ptr<Engine> engine = options.makeEngine();
+  const std::string ourName = engine->Name();
   EngineSession session;
-  StartSession(session, program, "");
+  StartSession(session, *engine);
   session.timeLimit[game.ourSide] = options.minutes * 60.0;
   session.timeLimit[theirSide] = OpponentMinutes(options) * 60.0;
   const Seconds theirLimit = session.timeLimit[theirSide];
   int ply = 0;
   auto forfeit = [&](Side side, const std::string& what) {
     game.forfeitSide = side;
-    const std::string who = side == game.ourSide ? std::string(program.name) : game.opponentName;
+    const std::string who = side == game.ourSide ? ourName : game.opponentName;
     game.fault = "game " + std::to_string(number) + " ply " + std::to_string(ply + 1) + ": " + who +
                  " (" + ColourWord(side) + ") " + what + "; the game is lost for " +
                  ColourWord(side);
@@ -219,7 +220,7 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
       if (ply < static_cast<int>(opening.size())) {
         move = opening[ply];
       } else {
-        const EngineReply reply = RunEngineTurn(session, side, true);
+        const EngineMove reply = RunEngineTurn(session, side, true);
         move = reply.move;
         if (session.usedTime[side] > session.timeLimit[side] + kOpponentGrace) {
           forfeit(side, "ran past its time");
@@ -395,7 +396,7 @@ bool PlayGames(const MatchOptions& options, Done done) {
 }  // namespace
 
 int RunGtpMatch(const MatchOptions& options) {
-  const Program& program = *options.program;
+  const char* const ourName = options.engineName.c_str();
   std::FILE* gamesFile = nullptr;
   if (!options.gamesFile.empty()) {
     gamesFile = std::fopen(options.gamesFile.c_str(), "w");
@@ -409,9 +410,9 @@ int RunGtpMatch(const MatchOptions& options) {
   for (const std::string& word : options.opponent) command += (command.empty() ? "" : " ") + word;
   std::string minutes = FormatReal(options.minutes, 0, 2) + " minutes a side";
   if (OpponentMinutes(options) != options.minutes)
-    minutes = FormatReal(options.minutes, 0, 2) + " minutes for " + program.name + ", " +
+    minutes = FormatReal(options.minutes, 0, 2) + " minutes for " + ourName + ", " +
               FormatReal(OpponentMinutes(options), 0, 2) + " for the opponent";
-  std::printf("%s against '%s': %d games, %s, openings of %d plies, seed %llu\n", program.name,
+  std::printf("%s against '%s': %d games, %s, openings of %d plies, seed %llu\n", ourName,
               command.c_str(), options.games, minutes.c_str(), options.openingPlies,
               static_cast<unsigned long long>(options.seed));
   std::fflush(stdout);
@@ -453,8 +454,8 @@ int RunGtpMatch(const MatchOptions& options) {
     ourOverTime += game.usedTime[us] > ourLimit;
     theirOverTime += game.usedTime[Opponent(us)] > theirLimit;
     if (!game.fault.empty()) std::printf("%s\n", game.fault.c_str());
-    const std::string black = us == kBlack ? program.name : game.opponentName;
-    const std::string white = us == kBlack ? game.opponentName : program.name;
+    const std::string black = us == kBlack ? ourName : game.opponentName;
+    const std::string white = us == kBlack ? game.opponentName : ourName;
     std::printf("game %d: black %s %d, white %s %d; time black %s s, white %s s\n", game.number,
                 black.c_str(), game.blackDiscs, white.c_str(), game.whiteDiscs,
                 FormatReal(game.usedTime[kBlack], 0, 2).c_str(),
@@ -489,10 +490,10 @@ int RunGtpMatch(const MatchOptions& options) {
   std::printf(
       "%s: wins %d, draws %d, losses %d; score %s of %d (%s %%); mean disc difference %s; "
       "Elo %s (95 %% interval %s to %s); over the time limit: %s %d, %s %d\n",
-      program.name, wins, draws, losses, FormatReal(wins + 0.5 * draws, 0, 1).c_str(), played,
+      ourName, wins, draws, losses, FormatReal(wins + 0.5 * draws, 0, 1).c_str(), played,
       FormatReal(100.0 * score, 0, 1).c_str(),
       FormatSigned(static_cast<double>(discDifference) / n, 2).c_str(), EloText(score).c_str(),
-      EloText(score - margin).c_str(), EloText(score + margin).c_str(), program.name, ourOverTime,
+      EloText(score - margin).c_str(), EloText(score + margin).c_str(), ourName, ourOverTime,
       opponentName.c_str(), theirOverTime);
   return 0;
 }

@@ -4,11 +4,13 @@
 // balanced opening, every ply checked on our own board.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
-#include "game/program.h"
+#include "engine/engine_interface.h"
 #include "platform/clock.h"
 
 namespace orv {
@@ -18,7 +20,9 @@ namespace orv {
 constexpr Seconds kOpponentGrace = 5.0;
 
 struct MatchOptions {
-  const Program* program = nullptr;   // our engine
+  // Our engine, made anew for each game (in the game's own process).
+  std::function<std::unique_ptr<Engine>()> makeEngine;
+  std::string engineName;             // its name, for the lines before any game
   std::vector<std::string> opponent;  // the opponent's command, argv form
   int games = 2;
   double minutes = 2;          // each side's time for a game

@@ -1,17 +1,33 @@
 #include "protocol/nboard_engine.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
-#include "engine/engine_contract.h"
 #include "platform/format.h"
 #include "protocol/protocol_text.h"
 
 namespace orv {
 namespace {
 
+// A move's time in seconds: false when the text is none or below zero; a
+// time beyond the clock's range (up to the overflow of 1e400) is clamped.
+bool ParseTime(const std::string& text, Seconds& seconds) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || std::isnan(v) || v < 0) return false;
+  seconds = std::min(v, kMaxClockSeconds);
+  return true;
+}
+
 // A move with its optional "/eval/time": the square and the time (< 0: none).
+// The GUI reports moves that were played, so only the square can make the
+// line unreadable: an evaluation that is no number is ignored, and a time
+// that is none is taken as none or clamped to the clock's range.
 bool ParseMoveText(const std::string& text, Square& square, Seconds& seconds) {
   std::vector<std::string> fields;
   std::string field;
@@ -27,13 +43,9 @@ bool ParseMoveText(const std::string& text, Square& square, Seconds& seconds) {
   if (fields.size() > 3) return false;
   const VertexKind kind = ParseVertex(fields[0], square);
   if (kind != VertexKind::kSquare && kind != VertexKind::kPass) return false;
-  double value = 0;
-  if (fields.size() >= 2 && !fields[1].empty() && !ParseNumber(fields[1], value)) return false;
   seconds = -1;
-  if (fields.size() == 3 && !fields[2].empty()) {
-    if (!ParseNumber(fields[2], value) || value < 0 || value > kMaxClockSeconds) return false;
-    seconds = value;
-  }
+  double value = 0;
+  if (fields.size() == 3 && ParseTime(fields[2], value)) seconds = value;
   return true;
 }
 
@@ -64,16 +76,17 @@ constexpr size_t kMaxQuoted = 80;
 // The engine's value for the NBoard lines, from the mover's view.
 std::string Eval(double value) { return FormatReal(value, 0, 2); }
 
-// A hint's line: "search MOVE EVAL 0 DEPTH".
-std::string SearchLine(Square move, double value, int depth) {
-  std::string line = "search ";
-  line += TranscriptSquare(move);
-  line += ' ';
-  line += Eval(value);
-  line += " 0 ";
-  line += std::to_string(depth);
-  line += '\n';
-  return line;
+// The line as NBoard's PV field writes it: "E6F4C3", a pass as "PA".
+std::string PvText(const MoveLine& line) {
+  std::string text;
+  for (const Square& m : line)
+    for (char c : TranscriptSquare(m)) text += static_cast<char>(std::toupper(c));
+  return text;
+}
+
+// A hint's line: "search PV EVAL 0 DEPTH".
+std::string SearchLine(const MoveLine& pv, double value, int depth) {
+  return "search " + PvText(pv) + " " + Eval(value) + " 0 " + std::to_string(depth) + "\n";
 }
 
 }  // namespace
@@ -222,14 +235,14 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
     if (words.size() != 2 || !ParseWhole(words[1], 0, INT32_MAX, version))
       return refuse("nboard VERSION");
     if (version != 2) return refuse("protocol version 2 only");
-    return std::string("set myname ") + s.program->name + "\n";
+    return "set myname " + s.engine->Name() + "\n";
   }
   if (command == "set") {
     if (words.size() < 2) return refuse("set what");
     if (words[1] == "depth") {
       long long v = 0;
       if (words.size() != 3 || !ParseWhole(words[2], 1, 60, v)) return refuse("set depth NUMBER");
-      engine.depth = static_cast<int>(v);
+      s.fixedDepth = static_cast<int>(v);
       return "";
     }
     if (words[1] == "contempt") {
@@ -239,12 +252,15 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
     if (words[1] == "game") {
       const size_t at = line.find("game") + 4;
       std::string why;
-      if (!LoadGgfGame(s, line.substr(at), why)) return refuse(why);
       engine.lastGoValid = false;
+      engine.noGame = !LoadGgfGame(s, line.substr(at), why);
+      if (engine.noGame) return refuse(why);
       return "";
     }
     return refuse("unknown setting");
   }
+  const bool needsGame = command == "move" || command == "go" || command == "hint";
+  if (needsGame && engine.noGame) return refuse("no game: the last set game was refused");
   if (command == "move") {
     Square square;
     Seconds seconds = -1;
@@ -268,28 +284,20 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
   }
   if (command == "go") {
     if (words.size() != 1) return refuse("go takes nothing");
-    const EngineReply reply = RunEngineTurn(s, s.side, false);
+    const EngineMove reply = RunEngineTurn(s, s.side, false);
     engine.lastGoMove = reply.move;
     engine.lastGoSeconds = reply.seconds;
     engine.lastGoValid = true;
-    std::string text = "=== " + TranscriptSquare(reply.move);
-    if (!(reply.move == kNoMove))
-      text += '/' + Eval(reply.value) + '/' + FormatReal(reply.seconds, 0, 2);
-    return text + "\n";
+    if (reply.move == kNoMove) return "=== " + TranscriptSquare(reply.move) + "\n";
+    return SearchLine(reply.pv, reply.value, reply.depth) + "=== " + TranscriptSquare(reply.move) +
+           '/' + Eval(reply.value) + '/' + FormatReal(reply.seconds, 0, 2) + "\n";
   }
   if (command == "hint") {
     long long count = 0;
     if (words.size() != 2 || !ParseWhole(words[1], 1, 64, count)) return refuse("hint NUMBER");
     std::string text = "status thinking\n";
-    if (engine.hints) {
-      for (const NboardHint& h : engine.hints(s, static_cast<int>(count)))
-        text += SearchLine(h.move, h.value, h.depth);
-      return text + "status\n";
-    }
-    const EngineReply reply = RunEngineTurn(s, s.side, false);
-    // One line: the engine names its own move only.
-    if (!(reply.move == kNoMove))
-      text += SearchLine(reply.move, reply.value, TaggedDepth(reply.value));
+    for (const EngineHint& h : SessionHints(s, static_cast<int>(count)))
+      text += SearchLine(h.pv, h.value, h.depth);
     return text + "status\n";
   }
   if (command == "ping") {

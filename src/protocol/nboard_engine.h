@@ -2,7 +2,11 @@
 // The NBoard engine (protocol version 2): the game comes as GGF in "set
 // game" and grows by "move"; "go" and "hint" ask the program's engine, "ping"
 // is answered after the work in front of it. Lines it refuses get a status
-// line saying so and change nothing.
+// line saying so and change nothing, but for a refused "set game", after
+// which there is no game. "set depth" gives the engine a depth a move (the
+// analysis engine honours it within the clock; ORVEX and ORVAN search by
+// their budgets). Hints and moves carry the principal variation in the
+// "search" lines.
 
 #include <cstdio>
 #include <string>
@@ -12,21 +16,11 @@
 
 namespace orv {
 
-// One move of a hint: its square, its value for the side to move (the
-// engine's units) and the depth it was searched to.
-struct NboardHint {
-  Square move;
-  double value = 0;
-  int depth = 0;
-};
-// An engine that values several moves: up to `count` hints for the session's
-// side to move, best first, within the session's clock.
-using NboardHints = std::vector<NboardHint> (*)(const EngineSession& session, int count);
-
 struct NboardEngine {
   EngineSession session;
-  NboardHints hints = nullptr;  // none: the engine turn's one move is the hint
-  int depth = 0;                // "set depth": accepted; the engine searches by its budgets
+  // After a refused "set game" the engine has no game until the next one:
+  // it never answers for the position before it.
+  bool noGame = false;
   // The last "go": its square and time, charged to the side when the GUI
   // plays that square back without a time of its own.
   Square lastGoMove = kNoMove;

@@ -91,7 +91,8 @@ nboard_endless_clock() {
   run in nboard --seed 1
   [ $((SECONDS - t0)) -le 15 ] || bad "go took $((SECONDS - t0)) s with 5 s on the clock"
   sed -n 2p out | grep -qx 'status refused set: bad TI\[1e308:1e308\]' || bad "TI[1e308:1e308] not refused"
-  sed -n 3p out | grep -qx '=== [a-h][1-8]/.*' || bad "no move for go: '$(sed -n 3p out)'"
+  sed -n 3p out | grep -qx 'search [A-H][1-8][A-HP1-8A]* .*' || bad "no line for go: '$(sed -n 3p out)'"
+  sed -n 4p out | grep -qx '=== [a-h][1-8]/.*' || bad "no move for go: '$(sed -n 4p out)'"
 }
 
 # ---- Matches --------------------------------------------------------------

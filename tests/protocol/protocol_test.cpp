@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "protocol/gtp_engine.h"
 #include "protocol/match_runner.h"
 #include "protocol/nboard_engine.h"
+#include "protocol/program_engine.h"
 #include "protocol/protocol_text.h"
 
 namespace orv {
@@ -33,6 +35,13 @@ Board RowOne(const char* row) {
                           : row[column - 1] == 'O' ? kWhite
                                                    : kEmpty;
   return board;
+}
+
+// ORVEX's engine for a session, alive until the tests end.
+Engine& Orvex(const std::string& logFile = "") {
+  static std::vector<std::unique_ptr<ProgramEngine>> engines;
+  engines.push_back(std::make_unique<ProgramEngine>(kOrvexProgram, logFile));
+  return *engines.back();
 }
 
 class ProtocolTest : public ::testing::Test {
@@ -56,7 +65,7 @@ void RunScript(GtpEngine& engine, const std::vector<Exchange>& script) {
 
 TEST_F(ProtocolTest, GtpAnswersAndRefusals) {
   GtpEngine engine;
-  StartSession(engine.session, kOrvexProgram, "");
+  StartSession(engine.session, Orvex());
   RunScript(engine, {
                         {"protocol_version", "= 2\n\n"},
                         {"7 name", "=7 ORVEX\n\n"},
@@ -111,7 +120,7 @@ TEST_F(ProtocolTest, GtpAnswersAndRefusals) {
   EXPECT_EQ(engine.session.usedTime[kBlack], 20);
   // Without time settings, and with "no time" (0 0 0): five minutes a side.
   GtpEngine fresh;
-  StartSession(fresh.session, kOrvexProgram, "");
+  StartSession(fresh.session, Orvex());
   EXPECT_EQ(fresh.session.timeLimit[kWhite], 5 * 60);
   RunScript(engine, {{"time_settings 0 0 0", "=\n\n"}, {"time_left white 1e308 0", "=\n\n"}});
   EXPECT_EQ(engine.session.timeLimit[kWhite], 5 * 60);
@@ -123,7 +132,7 @@ TEST_F(ProtocolTest, GtpAnswersAndRefusals) {
 
 TEST_F(ProtocolTest, GtpShowboardAndFinalScore) {
   GtpEngine engine;
-  StartSession(engine.session, kOrvexProgram, "");
+  StartSession(engine.session, Orvex());
   SetSessionPosition(engine.session, RowOne(kForcedBlack), kBlack);
   EXPECT_EQ(AnswerGtp(engine, "showboard"),
             "=\n   A B C D E F G H\n"
@@ -152,7 +161,7 @@ TEST_F(ProtocolTest, SearchLogGoesToTheFileOrNowhere) {
   // ply; a second session appends.
   const std::string orvex = "Vynuceny tah : 1 1\r\n\r\nply 1: ORVEX black a1, value ";
   GtpEngine engine;
-  StartSession(engine.session, kOrvexProgram, name);
+  StartSession(engine.session, Orvex(name));
   SetSessionPosition(engine.session, RowOne(kForcedBlack), kBlack);
   EXPECT_EQ(AnswerGtp(engine, "genmove b"), "= A1\n\n");
   const std::string first = slurp();
@@ -160,7 +169,7 @@ TEST_F(ProtocolTest, SearchLogGoesToTheFileOrNowhere) {
   EXPECT_NE(first.find(", forced, "), std::string::npos) << first;
   EXPECT_EQ(first.substr(first.size() - 4), " s\r\n") << first;
   GtpEngine again;
-  StartSession(again.session, kOrvexProgram, name);
+  StartSession(again.session, Orvex(name));
   SetSessionPosition(again.session, RowOne(kForcedBlack), kBlack);
   AnswerGtp(again, "genmove b");
   const std::string both = slurp();
@@ -169,14 +178,15 @@ TEST_F(ProtocolTest, SearchLogGoesToTheFileOrNowhere) {
   std::remove(name.c_str());
 
   GtpEngine quiet;
-  StartSession(quiet.session, kOrvexProgram, "");
+  ProgramEngine silent(kOrvexProgram, "");
+  StartSession(quiet.session, silent);
   AnswerGtp(quiet, "genmove b");
-  EXPECT_EQ(quiet.session.choice.searchLog.captured, "");
+  EXPECT_EQ(silent.SearchLogText(), "");
 }
 
 TEST_F(ProtocolTest, GtpGenmoveIsTheChoosersTurnAndAlwaysLegal) {
   GtpEngine engine;
-  StartSession(engine.session, kOrvexProgram, "");
+  StartSession(engine.session, Orvex());
   // The side without a move passes; the forced move is played without a search.
   SetSessionPosition(engine.session, RowOne(kBlackPasses), kBlack);
   EXPECT_EQ(AnswerGtp(engine, "genmove black"), "= PASS\n\n");
@@ -212,7 +222,7 @@ TEST_F(ProtocolTest, GtpGenmoveIsTheChoosersTurnAndAlwaysLegal) {
 
 TEST_F(ProtocolTest, NboardSession) {
   NboardEngine engine;
-  StartSession(engine.session, kOrvexProgram, "");
+  StartSession(engine.session, Orvex());
   const std::string start =
       "BO[8 ---------------------------O*------*O--------------------------- *]";
   const std::vector<Exchange> script = {
@@ -230,7 +240,8 @@ TEST_F(ProtocolTest, NboardSession) {
       {"analyze", ""},
       {"xyzzy", "status refused xyzzy: unknown command\n"},
       {"move a1", "status refused move: illegal move\n"},
-      {"move e6/x", "status refused move: move SQUARE[/EVAL[/TIME]]\n"},
+      // The GUI played it: an evaluation that is no number does not matter.
+      {"move e6/x", ""},
       {"move", "status refused move: move SQUARE[/EVAL[/TIME]]\n"},
       {"hint", "status refused hint: hint NUMBER\n"},
       {"ping", "status refused ping: ping NUMBER\n"},
@@ -270,8 +281,7 @@ TEST_F(ProtocolTest, NboardSession) {
        "status refused set: bad TI[1e308:1e308]\n"},
       {"set game (;GM[Othello]TI[99999999:0]" + start + ";)",
        "status refused set: bad TI[99999999:0]\n"},
-      {"set game (;GM[Othello]" + start + "B[F5//1e308];)",
-       "status refused set: bad move B[F5//1e308]\n"},
+      {"set game (;GM[Othello]" + start + "B[Z9//1];)", "status refused set: bad move B[Z9//1]\n"},
       {std::string("ping 1\0junk", 11),
        "status refused 'ping 1\\x00junk': a control byte in the line\n"},
       {std::string("go\0", 3), "status refused 'go\\x00': a control byte in the line\n"},
@@ -280,6 +290,12 @@ TEST_F(ProtocolTest, NboardSession) {
   for (const auto& r : refusals) EXPECT_EQ(AnswerNboard(engine, r.line), r.answer) << r.line;
   EXPECT_EQ(engine.session.board, afterThree);
   EXPECT_EQ(engine.session.timeLimit[kWhite], 300);
+  // After a refused game there is none to play on, until the GUI sends one.
+  EXPECT_EQ(AnswerNboard(engine, "move f4/0.3/2"),
+            "status refused move: no game: the last set game was refused\n");
+  EXPECT_EQ(AnswerNboard(engine, "set game (;GM[Othello]PC[NBoard]PB[a]PW[b]RE[?]TI[5:00]TY[8]" +
+                                     start + "B[F5]W[F6/-0.50/3.5]B[E6//1.25];)"),
+            "");
   EXPECT_EQ(AnswerNboard(engine, "move f4/0.3/2"), "");
   EXPECT_DOUBLE_EQ(engine.session.usedTime[kWhite], 5.5);
 
@@ -288,8 +304,8 @@ TEST_F(ProtocolTest, NboardSession) {
       "BO[8 -O*------------------------------------------------------------- *]";
   EXPECT_EQ(AnswerNboard(engine, "set game (;GM[Othello]TI[1:00]" + forced + ";)"), "");
   EXPECT_EQ(AnswerNboard(engine, "ping 2"), "pong 2\n");
-  EXPECT_EQ(AnswerNboard(engine, "go"), "=== a1/0.00/0.00\n");
-  EXPECT_EQ(AnswerNboard(engine, "hint 3"), "status thinking\nsearch a1 0.00 0 0\nstatus\n");
+  EXPECT_EQ(AnswerNboard(engine, "go"), "search A1 0.00 0 0\n=== a1/0.00/0.00\n");
+  EXPECT_EQ(AnswerNboard(engine, "hint 3"), "status thinking\nsearch A1 0.00 0 0\nstatus\n");
   EXPECT_EQ(AnswerNboard(engine, "move A1"), "");
   EXPECT_EQ(engine.session.side, kWhite);
   EXPECT_EQ(AnswerNboard(engine, "go"), "=== pa\n");
@@ -310,7 +326,7 @@ TEST_F(ProtocolTest, NboardSession) {
 
 TEST_F(ProtocolTest, GgfClocksAndSides) {
   EngineSession session;
-  StartSession(session, kOrvexProgram, "");
+  StartSession(session, Orvex());
   std::string why;
   // Hours and a clock extension; white to move in the start position.
   ASSERT_TRUE(LoadGgfGame(session,
@@ -417,7 +433,8 @@ TEST(MatchFigures, EloAndOpenings) {
 TEST(MatchGames, TranscriptsReplayToTheResult) {
   if (!ProgramExists("/usr/games/gtp-rhino")) GTEST_SKIP() << "gtp-rhino is not installed";
   MatchOptions options;
-  options.program = &kOrvexProgram;
+  options.makeEngine = [] { return std::make_unique<ProgramEngine>(kOrvexProgram, ""); };
+  options.engineName = kOrvexProgram.name;
   options.opponent = {"/usr/games/gtp-rhino", "-l", "1"};
   options.minutes = 0.05;
   options.seed = 9;

@@ -1,11 +1,7 @@
-#include "analysis_engine/engine_turn.h"
+#include "analysis_engine/time_plan.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-
-#include "platform/format.h"
-#include "platform/search_log.h"
 
 namespace orv::analysis_engine {
 namespace {
@@ -48,14 +44,30 @@ Seconds ExpectedSolveSeconds(int empties) {
   return kSolveSecondsAtMeasured * std::pow(kSolveGrowth, empties - kSolveMeasuredAt);
 }
 
-MovePlan PlanMove(Seconds timeLeft, int empties) {
+namespace {
+
+// The largest number of empty squares from which the solver's expected
+// time fits into `hard`.
+int HandoverFor(Seconds hard) {
+  for (int e = kMaxHandover; e >= 0; --e)
+    if (ExpectedSolveSeconds(e) <= kSolveShare * hard) return e;
+  return kNoHandover;
+}
+
+}  // namespace
+
+MovePlan PlanMove(Seconds timeLeft, int empties, int movesToGo) {
   MovePlan plan;
   const int ourMoves = (empties + 1) / 2;
   const Seconds reserve =
       kReserveFloor + kReservePerMove * ourMoves + kReserveShare * std::max(0.0, timeLeft);
   const Seconds usable = std::max(0.0, timeLeft - reserve);
   const double before = std::max(0, empties - kEndingEmpties) / 2.0;
-  double share = usable / (before + kEndingMoves);
+  // A clock that names its moves to go spreads the time over them, as
+  // evenly as the phases allow.
+  const double moves =
+      movesToGo > 0 ? std::min<double>(movesToGo, before + kEndingMoves) : before + kEndingMoves;
+  double share = usable / std::max(1.0, moves);
   if (empties >= kMiddleFrom && empties <= kMiddleTo) share *= kMiddleWeight;
   if (empties >= kOpeningFrom) share *= kOpeningWeight;
   plan.softSeconds = kSoftShare * share;
@@ -64,55 +76,24 @@ MovePlan PlanMove(Seconds timeLeft, int empties) {
   constexpr Seconds kLeast = 0.01;
   plan.softSeconds = std::max(plan.softSeconds, kLeast);
   plan.hardSeconds = std::max(plan.hardSeconds, kLeast);
-  for (int e = kMaxHandover; e >= 0; --e) {
-    if (ExpectedSolveSeconds(e) <= kSolveShare * plan.hardSeconds) {
-      plan.handoverEmpties = e;
-      break;
-    }
-  }
+  plan.handoverEmpties = HandoverFor(plan.hardSeconds);
   return plan;
 }
 
-AnalysisEngine& SharedAnalysisEngine() {
-  static AnalysisEngine engine;
-  return engine;
+MovePlan PlanFixedTime(Seconds seconds) {
+  MovePlan plan;
+  plan.softSeconds = kSoftShare * seconds;
+  plan.hardSeconds = seconds;
+  plan.handoverEmpties = HandoverFor(seconds);
+  return plan;
 }
 
-void SetUpSharedAnalysisEngine(const learned::LearnedEval& eval) {
-  InitAnalysisEngine(SharedAnalysisEngine(), eval);
-}
-
-SearchResult ThinkMove(const Board& board, Side side, Seconds timeLeft, bool allMoves) {
-  const BitPosition p = ToBits(board, side);
-  const MovePlan plan = PlanMove(timeLeft, 64 - PopCount(p.own | p.opp));
-  SearchLimits limits;
-  limits.softSeconds = plan.softSeconds;
-  limits.hardSeconds = plan.hardSeconds;
-  limits.handoverEmpties = plan.handoverEmpties;
-  limits.allMoves = allMoves;
-  // Measured: with ProbCut the engine won 10 of 12 games at 30 s a side
-  // against itself without it (paired openings, the first fitted weights).
-  limits.probcut = true;
-  return SearchPosition(SharedAnalysisEngine(), p.own, p.opp, limits);
-}
-
-void AnalysisEngineTurn(const Board& board, Side side, const MoveMap& /*moveMap*/,
-                        int /*emptyCount*/, Square& move, double& value, EngineContext& context) {
-  const SearchResult r = ThinkMove(board, side, context.timeLeft, false);
-  if (r.move != kNoSquare) move = SquareOf(r.move);
-  value = TagWithDepth(ValueInDiscs(r.value), std::min(r.depth, 99));
-  context.nodes = r.nodes;
-  OpenSearchLog(context.searchLog);
-  const std::string square = r.move == kNoSquare
-                                 ? std::string("--")
-                                 : std::string{static_cast<char>('a' + ColumnOf(r.move) - 1),
-                                               static_cast<char>('0' + RowOf(r.move))};
-  LogText(context.searchLog, "move " + square + " value " +
-                                 FormatReal(ValueInDiscs(r.value), 0, 2) + " depth " +
-                                 FormatInt(r.depth) + (r.exact ? " exact" : "") + " nodes " +
-                                 std::to_string(r.nodes) + " time " + FormatReal(r.seconds, 0, 2));
-  LogLineEnd(context.searchLog);
-  CloseSearchLog(context.searchLog);
+MovePlan PlanTurn(const TurnLimits& limits, Side side, int empties) {
+  MovePlan plan = limits.fixedSeconds > 0
+                      ? PlanFixedTime(limits.fixedSeconds)
+                      : PlanMove(TimeLeft(limits, side), empties, limits.movesToGo);
+  if (limits.fixedDepth > 0) plan.maxDepth = limits.fixedDepth;
+  return plan;
 }
 
 }  // namespace orv::analysis_engine

@@ -1,0 +1,90 @@
+#include "analysis_engine/engine_adapter.h"
+
+#include "analysis_engine/time_plan.h"
+#include "board/bitboard.h"
+#include "platform/format.h"
+
+namespace orv::analysis_engine {
+namespace {
+
+// The squares of a line for the log: "f5 d6 pa c3".
+std::string LineWords(const MoveLine& line) {
+  std::string text;
+  for (const Square& m : line) {
+    if (!text.empty()) text += ' ';
+    text += m == kNoMove ? std::string("pa")
+                         : std::string{static_cast<char>('a' + m.column - 1),
+                                       static_cast<char>('0' + m.row)};
+  }
+  return text;
+}
+
+}  // namespace
+
+AnalysisEngineAdapter::AnalysisEngineAdapter(const learned::LearnedEval& eval,
+                                             const std::string& logFile, size_t tableBytes) {
+  InitAnalysisEngine(engine_, eval, tableBytes);
+  log_.fileName = logFile;
+}
+
+MoveLine LineOf(const SearchResult& result) {
+  MoveLine line;
+  if (result.move != kNoSquare) line.push_back(SquareOf(result.move));
+  return line;
+}
+
+SearchResult AnalysisEngineAdapter::Search(const TurnRequest& request, bool allMoves) {
+  const BitPosition p = ToBits(request.board, request.side);
+  const MovePlan plan = PlanTurn(request.limits, request.side, 64 - PopCount(p.own | p.opp));
+  SearchLimits limits;
+  limits.maxDepth = plan.maxDepth;
+  limits.softSeconds = plan.softSeconds;
+  limits.hardSeconds = plan.hardSeconds;
+  limits.handoverEmpties = plan.handoverEmpties;
+  limits.allMoves = allMoves;
+  // ProbCut searches much deeper in the same time; it won clearly against
+  // the same engine without it at equal time.
+  limits.probcut = true;
+  return SearchPosition(engine_, p.own, p.opp, limits);
+}
+
+EngineMove AnalysisEngineAdapter::Think(const TurnRequest& request) {
+  const SearchResult r = Search(request, false);
+  EngineMove m;
+  m.move = r.move == kNoSquare ? kNoMove : SquareOf(r.move);
+  m.value = learned::ToDiscs(r.value);
+  m.valueInDiscs = true;
+  m.depth = r.depth;
+  m.exact = r.exact;
+  m.nodes = r.nodes;
+  m.seconds = r.seconds;
+  m.pv = LineOf(r);
+  if (!log_.fileName.empty()) {
+    OpenSearchLog(log_);
+    LogText(log_, "ply " + std::to_string(request.moves.size() + 1) + ": " + Name() + " " +
+                      (request.side == kBlack ? "black " : "white ") + LineWords({m.move}) +
+                      ", value " + FormatSigned(m.value, 2) + ", depth " + std::to_string(m.depth) +
+                      (m.exact ? " exact" : "") + ", " + std::to_string(m.nodes) + " nodes, " +
+                      FormatReal(m.seconds, 0, 2) + " s, pv " + LineWords(m.pv));
+    LogLineEnd(log_);
+    CloseSearchLog(log_);
+  }
+  log_.captured.clear();
+  return m;
+}
+
+std::vector<EngineHint> AnalysisEngineAdapter::Hints(const TurnRequest& request, int count) {
+  const SearchResult r = Search(request, true);
+  std::vector<EngineHint> hints;
+  for (const MoveValue& v : r.moves) {
+    if (static_cast<int>(hints.size()) == count) break;
+    EngineHint h{SquareOf(v.square), learned::ToDiscs(v.value), r.depth, {SquareOf(v.square)}};
+    if (v.square == r.move) h.pv = LineOf(r);
+    hints.push_back(h);
+  }
+  return hints;
+}
+
+void AnalysisEngineAdapter::Stop() {}
+
+}  // namespace orv::analysis_engine

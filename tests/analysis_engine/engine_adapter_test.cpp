@@ -1,0 +1,330 @@
+// The engines behind the engine interface: the analysis engine's time plan,
+// its adapter in the GTP and NBoard front ends (a whole game on the tests'
+// clock, hints and moves in discs with their lines), and what every engine
+// (ORVEX's, ORVAN's and the analysis engine) does with a GUI's hostile or
+// careless lines.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/exact_solver.h"
+#include "analysis_engine/engine_adapter.h"
+#include "analysis_engine/time_plan.h"
+#include "board/bitboard.h"
+#include "learned/learned_eval.h"
+#include "orvan_program.h"
+#include "orvex_program.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "protocol/gtp_engine.h"
+#include "protocol/nboard_engine.h"
+#include "protocol/program_engine.h"
+#include "protocol/protocol_text.h"
+
+namespace orv::analysis_engine {
+namespace {
+
+// Random weights: arbitrary values, so a value that is not the search's own shows.
+const learned::LearnedEval& RandomEval() {
+  static learned::LearnedEval eval;
+  static bool built = false;
+  if (!built) {
+    std::mt19937_64 rng(17);
+    learned::LearnedWeights w = learned::ZeroWeights();
+    for (auto& phase : w.phases)
+      for (int16_t& v : phase) v = static_cast<int16_t>(static_cast<int>(rng() % 401) - 200);
+    learned::BuildLearnedEval(w, eval);
+    built = true;
+  }
+  return eval;
+}
+
+constexpr size_t kTestTableBytes = size_t{4} << 20;
+
+std::unique_ptr<Engine> MakeAnalysis(const std::string& log = "") {
+  return std::make_unique<AnalysisEngineAdapter>(RandomEval(), log, kTestTableBytes);
+}
+
+// The plan never spends more than the time left, more in the middle than
+// in the opening, and hands the ending to the solver earlier with more time.
+TEST(TimePlan, SharesAndHandOver) {
+  for (Seconds left : {0.0, 0.05, 1.0, 10.0, 60.0, 600.0}) {
+    for (int empties = 1; empties <= 60; ++empties) {
+      const MovePlan p = PlanMove(left, empties);
+      EXPECT_LE(p.softSeconds, p.hardSeconds);
+      EXPECT_LE(p.hardSeconds, std::max(0.01, left / 4)) << left << " " << empties;
+      if (p.handoverEmpties != kNoHandover) {
+        EXPECT_LE(ExpectedSolveSeconds(p.handoverEmpties), p.hardSeconds);
+      }
+    }
+  }
+  EXPECT_GT(PlanMove(30, 36).hardSeconds, PlanMove(30, 56).hardSeconds);
+  EXPECT_GT(PlanMove(600, 30).handoverEmpties, PlanMove(10, 30).handoverEmpties);
+  EXPECT_GE(PlanMove(10, 30).handoverEmpties, 12);
+}
+
+// The caller's limits: a fixed time is split half and whole; a fixed depth
+// caps the iterations; a clock that names few moves to go gives each more.
+TEST(TimePlan, ReadsTheCallersLimits) {
+  TurnLimits limits;
+  limits.gameTime[kWhite] = 100;
+  limits.usedTime[kWhite] = 40;
+  const MovePlan clock = PlanTurn(limits, kWhite, 40);
+  EXPECT_EQ(clock.softSeconds, PlanMove(60, 40).softSeconds);
+  EXPECT_EQ(clock.maxDepth, kFullDepth);
+  limits.movesToGo = 2;
+  EXPECT_GT(PlanTurn(limits, kWhite, 40).softSeconds, clock.softSeconds);
+  limits.fixedDepth = 7;
+  EXPECT_EQ(PlanTurn(limits, kWhite, 40).maxDepth, 7);
+  limits.fixedSeconds = 3;
+  const MovePlan fixed = PlanTurn(limits, kWhite, 40);
+  EXPECT_EQ(fixed.softSeconds, 1.5);
+  EXPECT_EQ(fixed.hardSeconds, 3);
+  EXPECT_EQ(fixed.maxDepth, 7);
+  EXPECT_LE(ExpectedSolveSeconds(fixed.handoverEmpties), 3);
+}
+
+// The line plays from the position: every move legal in turn, passes only
+// where the side has none.
+void ExpectPlayableLine(const Board& board, Side side, const MoveLine& line) {
+  EngineSession s;
+  s.board = board;
+  s.side = side;
+  for (const Square& m : line) {
+    std::string why;
+    ASSERT_TRUE(PlaySessionMove(s, s.side, m, why)) << TranscriptSquare(m) << ": " << why;
+  }
+}
+
+class EngineProtocol : public ::testing::Test {
+ protected:
+  void TearDown() override { UseSystemClock(); }
+};
+
+// A whole game of the engine against itself over GTP at 10 s a side on the
+// tests' clock (each reading 10 ms later): it ends, and both sides have time left.
+TEST_F(EngineProtocol, GtpGameAtTenSecondsEndsWithTimeLeft) {
+  UseManualClock(0, 0.01);
+  const std::unique_ptr<Engine> analysis = MakeAnalysis();
+  GtpEngine engine;
+  StartSession(engine.session, *analysis);
+  ASSERT_EQ(AnswerGtp(engine, "time_settings 10 0 0"), "=\n\n");
+  int plies = 0;
+  while (!GameOver(engine.session.board) && plies < 80) {
+    const char* colour = engine.session.side == kBlack ? "b" : "w";
+    const std::string answer = AnswerGtp(engine, std::string("genmove ") + colour);
+    ASSERT_EQ(answer.substr(0, 2), "= ") << answer;  // a move, or the pass it played
+    ++plies;
+  }
+  EXPECT_TRUE(GameOver(engine.session.board));
+  for (Side side : {kBlack, kWhite}) {
+    EXPECT_LT(engine.session.usedTime[side], 10.0) << side;
+    EXPECT_GT(engine.session.usedTime[side], 2.0) << "the clock barely used, side " << side;
+  }
+}
+
+// The known game's first 50 plies leave 10 empty squares, where the engine
+// hands over to the solver: its hints and its move are the exact values.
+const char* const kKnownGame =
+    "c4c3e6c5d3f5g4e2d6c7c6e3e1f7d2b6g8f3a6f1f4g6b8e8g5e7b5h3b2b4g7d1d7a7c1a4b3b1g2c2h4h1f2h7b7h6"
+    "a5g1a1a2g3a8f6h5h8f8h2c8a3pad8";
+
+std::string KnownGameGgf(size_t plies) {
+  std::string moves;
+  const std::string t = kKnownGame;
+  for (size_t i = 0; i < 2 * plies; i += 2)
+    moves += std::string(i % 4 == 0 ? "B[" : "W[") + t.substr(i, 2) + "]";
+  return "set game (;GM[Othello]TI[1:00]TY[8]BO[8 "
+         "---------------------------O*------*O--------------------------- *]" +
+         moves + ";)";
+}
+
+// "search PV EVAL 0 DEPTH": the line as moves, the value and the depth.
+struct SearchLine {
+  MoveLine pv;
+  std::string value, depth;
+};
+SearchLine ReadSearchLine(const std::string& line) {
+  SearchLine r;
+  std::istringstream words(line.substr(7));
+  std::string pv, zero;
+  words >> pv >> r.value >> zero >> r.depth;
+  for (size_t i = 0; i + 1 < pv.size(); i += 2) {
+    Square m;
+    const VertexKind kind = ParseVertex(pv.substr(i, 2), m);
+    EXPECT_TRUE(kind == VertexKind::kSquare || kind == VertexKind::kPass) << pv;
+    r.pv.push_back(kind == VertexKind::kPass ? kNoMove : m);
+  }
+  EXPECT_EQ(pv.size() % 2, 0u) << line;
+  return r;
+}
+
+TEST_F(EngineProtocol, NboardHintsAndGoInDiscsWithTheirLines) {
+  UseManualClock(1000);
+  const std::unique_ptr<Engine> analysis = MakeAnalysis();
+  NboardEngine engine;
+  StartSession(engine.session, *analysis);
+  EXPECT_EQ(AnswerNboard(engine, "nboard 2"), "set myname ORV-ANALYSIS\n");
+  EXPECT_EQ(AnswerNboard(engine, KnownGameGgf(50)), "");
+  const EngineSession& s = engine.session;
+  const BitPosition p = ToBits(s.board, s.side);
+  ASSERT_EQ(64 - PopCount(p.own | p.opp), 10);
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver, size_t{4} << 20);
+  const int best = analysis::SolveExact(solver, s.board, s.side).value;
+
+  const std::string hint = AnswerNboard(engine, "hint 3");
+  std::istringstream in(hint);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "status thinking");
+  std::vector<int> values;
+  int count = 0;
+  for (; std::getline(in, line) && line.rfind("search ", 0) == 0; ++count) {
+    const SearchLine h = ReadSearchLine(line);
+    ASSERT_FALSE(h.pv.empty()) << line;
+    ExpectPlayableLine(s.board, s.side, h.pv);
+    const int exact = analysis::ExactMoveValue(solver, s.board, s.side, h.pv[0]);
+    EXPECT_EQ(h.value, std::to_string(exact) + ".00") << line;
+    EXPECT_EQ(h.depth, "10") << line;
+    values.push_back(exact);
+  }
+  EXPECT_EQ(line, "status");
+  EXPECT_EQ(count, std::min<int>(3, PopCount(LegalMoves(p.own, p.opp))));
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values[0], best);
+  for (size_t i = 1; i < values.size(); ++i) EXPECT_LE(values[i], values[i - 1]);
+
+  const std::string go = AnswerNboard(engine, "go");
+  std::istringstream goLines(go);
+  ASSERT_TRUE(std::getline(goLines, line));
+  ASSERT_EQ(line.rfind("search ", 0), 0u) << go;
+  const SearchLine g = ReadSearchLine(line);
+  ExpectPlayableLine(s.board, s.side, g.pv);
+  ASSERT_TRUE(std::getline(goLines, line));
+  ASSERT_EQ(line.substr(0, 4), "=== ") << go;
+  ASSERT_FALSE(g.pv.empty());
+  EXPECT_EQ(line.substr(4, 2), TranscriptSquare(g.pv[0])) << go;
+  EXPECT_NE(line.find("/" + std::to_string(best) + ".00/"), std::string::npos) << go;
+}
+
+// The log of a GTP game gets a line a move with the value in discs, the
+// depth and the line.
+TEST_F(EngineProtocol, GtpLogCarriesTheLine) {
+  UseManualClock(0, 0.01);
+  const std::string name = ::testing::TempDir() + "analysis_gtp.log";
+  std::remove(name.c_str());
+  {
+    const std::unique_ptr<Engine> analysis = MakeAnalysis(name);
+    GtpEngine engine;
+    StartSession(engine.session, *analysis);
+    ASSERT_EQ(AnswerGtp(engine, "time_settings 10 0 0"), "=\n\n");
+    ASSERT_EQ(AnswerGtp(engine, "genmove b").substr(0, 2), "= ");
+  }
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  std::fclose(f);
+  std::remove(name.c_str());
+  EXPECT_EQ(text.rfind("ply 1: ORV-ANALYSIS black ", 0), 0u) << text;
+  EXPECT_NE(text.find(", depth "), std::string::npos) << text;
+  EXPECT_NE(text.find(" s, pv "), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << text;
+}
+
+// What every engine does with a GUI's lines: each of ORVEX's, ORVAN's and the
+// analysis engine's.
+struct EngineCase {
+  const char* name;
+  std::function<std::unique_ptr<Engine>()> make;
+};
+
+// The tests' clock moves 10 ms a reading, and NBoard's depth keeps the
+// analysis engine's searches short (ORVEX and ORVAN search by their budgets).
+class EveryEngine : public ::testing::TestWithParam<EngineCase> {
+ protected:
+  void SetUp() override {
+    SeedRandom(1);
+    UseManualClock(0, 0.01);
+  }
+  void TearDown() override { UseSystemClock(); }
+};
+
+// A move the GUI reports is always played, whatever its evaluation and
+// time say; an absurd time is clamped to the longest clock, no reason to
+// refuse the move.
+TEST_P(EveryEngine, NboardPlaysEveryReportedMove) {
+  const std::unique_ptr<Engine> ours = GetParam().make();
+  NboardEngine engine;
+  StartSession(engine.session, *ours);
+  const EngineSession& s = engine.session;
+  for (const char* move : {"f5/0/1e308", "d6/x/1e400", "c3//-2", "d3/1.5/nan", "c4/-/0.5"}) {
+    const size_t plies = s.history.size();
+    EXPECT_EQ(AnswerNboard(engine, std::string("move ") + move), "") << move;
+    EXPECT_EQ(s.history.size(), plies + 1) << move;
+  }
+  EXPECT_EQ(s.usedTime[kBlack], kMaxClockSeconds + 0.5);
+  EXPECT_EQ(s.usedTime[kWhite], kMaxClockSeconds);
+  // A square that is none is still refused, and changes nothing.
+  EXPECT_EQ(AnswerNboard(engine, "move z9/0/1"),
+            "status refused move: move SQUARE[/EVAL[/TIME]]\n");
+  EXPECT_EQ(s.history.size(), 5u);
+}
+
+// After a refused "set game" the engine has no game: it answers no hint, no
+// go and no move for the position before it, until a game comes.
+TEST_P(EveryEngine, NboardRefusedGameLeavesNoGame) {
+  const std::unique_ptr<Engine> ours = GetParam().make();
+  NboardEngine engine;
+  StartSession(engine.session, *ours);
+  ASSERT_EQ(AnswerNboard(engine, "set depth 4"), "");
+  ASSERT_EQ(AnswerNboard(engine, KnownGameGgf(20)), "");
+  const std::string refused = AnswerNboard(engine, "set game (;GM[Othello]BO[8 bad *];)");
+  EXPECT_EQ(refused.rfind("status refused set: ", 0), 0u) << refused;
+  for (const char* line : {"go", "hint 2", "move f5"})
+    EXPECT_EQ(AnswerNboard(engine, line), std::string("status refused ") +
+                                              (line[0] == 'g'   ? "go"
+                                               : line[0] == 'h' ? "hint"
+                                                                : "move") +
+                                              ": no game: the last set game was refused\n")
+        << line;
+  EXPECT_EQ(AnswerNboard(engine, "ping 3"), "pong 3\n");
+  ASSERT_EQ(AnswerNboard(engine, KnownGameGgf(21)), "");
+  const std::string go = AnswerNboard(engine, "go");
+  EXPECT_NE(go.find("=== "), std::string::npos) << go;
+}
+
+// Every engine's go carries its line, led by the move it plays.
+TEST_P(EveryEngine, NboardGoLeadsItsLineWithTheMove) {
+  const std::unique_ptr<Engine> ours = GetParam().make();
+  NboardEngine engine;
+  StartSession(engine.session, *ours);
+  ASSERT_EQ(AnswerNboard(engine, "set depth 4"), "");
+  ASSERT_EQ(AnswerNboard(engine, KnownGameGgf(24)), "");
+  const std::string go = AnswerNboard(engine, "go");
+  std::istringstream lines(go);
+  std::string search, played;
+  ASSERT_TRUE(std::getline(lines, search) && std::getline(lines, played)) << go;
+  const SearchLine line = ReadSearchLine(search);
+  ASSERT_FALSE(line.pv.empty()) << go;
+  ExpectPlayableLine(engine.session.board, engine.session.side, line.pv);
+  EXPECT_EQ(played.substr(4, 2), TranscriptSquare(line.pv[0])) << go;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, EveryEngine,
+    ::testing::Values(
+        EngineCase{"orvex", [] { return std::make_unique<ProgramEngine>(kOrvexProgram, ""); }},
+        EngineCase{"orvan", [] { return std::make_unique<ProgramEngine>(kOrvanProgram, ""); }},
+        EngineCase{"analysis", [] { return MakeAnalysis(); }}),
+    [](const ::testing::TestParamInfo<EngineCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace orv::analysis_engine
