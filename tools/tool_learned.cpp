@@ -279,7 +279,7 @@ const ToolRegistrar datagenCommand(
     {"datagen",
      "datagen [--seed N] [--first-game G] [--games N] [--empties LO:HI] [--per-game K] "
      "[--label exact|search] [--label-depth D] [--play-depth D] [--noise DISCS] "
-     "[--random-plies LO:HI] [--jobs J] [--starting-weights | --play-weights FILE] "
+     "[--random-plies LO:HI] [--jobs J] [--starting-weights] [--play-weights FILE] "
      "[--weights FILE] [--out FILE]",
      "plays games from random openings with a noisy shallow search over the learned evaluation "
      "(--play-weights, else --weights; --starting-weights: hand-set weights, and no fitted "
