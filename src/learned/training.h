@@ -4,7 +4,8 @@
 // towards a prior (the neighbouring phase already fitted, or zero), by
 // conjugate gradients on the normal equations with the diagonal as
 // preconditioner. The held-out positions stop the iteration where their error
-// is lowest.
+// is lowest. Also here: which positions are held out, and which positions
+// each phase's fit takes.
 
 #include <array>
 #include <cstddef>
