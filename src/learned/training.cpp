@@ -6,15 +6,10 @@
 
 #include "learned/learned_eval.h"
 #include "learned/patterns.h"
+#include "platform/random.h"
 
 namespace orv::learned {
 namespace {
-
-// A position's features as the fit reads them.
-struct Row {
-  std::vector<uint32_t> pattern;  // instance weights, one per instance
-  std::array<int, kGlobalFeatureCount> global{};
-};
 
 struct Design {
   size_t instances = 0;
@@ -105,6 +100,40 @@ double MeanAbsoluteError(const std::vector<LabelledPosition>& positions,
     s += std::fabs(ToDiscs(v) - p.value);
   }
   return s / static_cast<double>(positions.size());
+}
+
+DataByEmpties SplitByEmpties(const std::vector<LabelledPosition>& all, int holdoutEvery) {
+  DataByEmpties data;
+  for (const LabelledPosition& p : all)
+    (IsHeldOut(p.own, p.opp, holdoutEvery) ? data.holdout : data.train)[PopCount(~(p.own | p.opp))]
+        .push_back(p);
+  return data;
+}
+
+PhaseData SelectPhase(const DataByEmpties& data, int phase, int spread, size_t limit) {
+  const int lo = PhaseFirstEmpties(phase), hi = PhaseLastEmpties(phase);
+  PhaseData d;
+  for (int e = std::max(1, lo - spread); e <= std::min(60, hi + spread); ++e)
+    d.train.insert(d.train.end(), data.train[e].begin(), data.train[e].end());
+  for (int e = lo; e <= hi; ++e)
+    d.holdout.insert(d.holdout.end(), data.holdout[e].begin(), data.holdout[e].end());
+  if (limit > 0 && d.train.size() > limit) {
+    // The first `limit` places of a random permutation (Fisher-Yates, stopped early).
+    RandomStream rng{static_cast<uint64_t>(phase)};
+    for (size_t i = 0; i < limit; ++i) {
+      const size_t j = i + rng.Below(static_cast<uint32_t>(d.train.size() - i));
+      std::swap(d.train[i], d.train[j]);
+    }
+    d.train.resize(limit);
+  }
+  return d;
+}
+
+bool PhaseFitted(const LearnedEval& eval, int phase) {
+  const auto table = eval.table.begin() + static_cast<long>(phase) * eval.patternWeights;
+  const auto isZero = [](int w) { return w == 0; };
+  return !std::all_of(table, table + eval.patternWeights, isZero) ||
+         !std::all_of(eval.global[phase].begin(), eval.global[phase].end(), isZero);
 }
 
 FitReport FitPhase(const std::vector<LabelledPosition>& train,

@@ -4,12 +4,16 @@
 // towards a prior (the neighbouring phase already fitted, or zero), by
 // conjugate gradients on the normal equations with the diagonal as
 // preconditioner. The held-out positions stop the iteration where their error
-// is lowest.
+// is lowest. Also here: which positions are held out, and which positions
+// each phase's fit takes.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "board/bitboard.h"
+#include "learned/learned_eval.h"
 
 namespace orv::learned {
 
@@ -39,8 +43,35 @@ FitReport FitPhase(const std::vector<LabelledPosition>& train,
                    const std::vector<LabelledPosition>& holdout, const std::vector<int16_t>& prior,
                    std::vector<int16_t>& weights, const FitOptions& options = {});
 
-// The mean absolute error, in discs, of weights `phase` on `positions`.
+// The mean absolute error, in discs, of one phase's `weights` on `positions`.
 double MeanAbsoluteError(const std::vector<LabelledPosition>& positions,
                          const std::vector<int16_t>& weights);
+
+// The held-out share: the positions whose hash falls in one of `every` slots
+// (every >= 1). The hash decides, not the order of the data, so a position is
+// held out in every fit and every measurement that uses the same `every`.
+inline bool IsHeldOut(Bits own, Bits opp, int every) {
+  return PositionHash(own, opp) % static_cast<uint64_t>(every) == 0;
+}
+
+// Labelled positions by number of empty squares (0..64), each list in the
+// order of the data, split into those fitted and those held out.
+struct DataByEmpties {
+  std::array<std::vector<LabelledPosition>, 65> train, holdout;
+};
+DataByEmpties SplitByEmpties(const std::vector<LabelledPosition>& all, int holdoutEvery);
+
+// One phase's fit: training positions within `spread` empty squares of the
+// phase, held-out positions of the phase itself. With `limit` > 0, at most
+// that many training positions, drawn at random (seeded by the phase) from
+// all of them (learning curves).
+struct PhaseData {
+  std::vector<LabelledPosition> train, holdout;
+};
+PhaseData SelectPhase(const DataByEmpties& data, int phase, int spread, size_t limit = 0);
+
+// False when every weight of the phase is zero: a phase no fit has reached,
+// whose value is 0 for any position.
+bool PhaseFitted(const LearnedEval& eval, int phase);
 
 }  // namespace orv::learned

@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/runtime_error.h"
 
@@ -104,6 +106,18 @@ void CloseTextFile(TextFile& file) {
   int rc = std::fclose(file.handle);
   file.handle = nullptr;
   if (rc != 0) RunTimeError(RunTimeCodeFromErrno(errno, true));
+}
+
+bool WriteFileWhole(const std::string& path, std::string_view text) {
+  const std::string temporary = path + ".part";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
+            fsync(fileno(f)) == 0;
+  ok = std::fclose(f) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
 }
 
 bool IsPlainFile(const std::string& name) {

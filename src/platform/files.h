@@ -32,6 +32,12 @@ int ReadChar(TextFile& file);
 void FlushTextFile(TextFile& file);
 void CloseTextFile(TextFile& file);
 
+// Writes `text` to `path` whole or not at all: into `path` + ".part", flushed
+// to the disk, then renamed over `path`, so that a run killed midway leaves
+// either the old file or the new one. Unlike the text files above it reports
+// a failure (false, nothing left behind) instead of ending the program.
+bool WriteFileWhole(const std::string& path, std::string_view text);
+
 // True when `name` is an ordinary file (not a directory, device or pipe).
 bool IsPlainFile(const std::string& name);
 // True when a file of that name can be opened for reading (closed at once).

@@ -12,12 +12,14 @@ struct RandomState {
 RandomState randomState;
 
 // splitmix64: small, fast and well distributed.
-uint64_t Next64() {
-  uint64_t z = (randomState.state += 0x9E3779B97F4A7C15ull);
+uint64_t SplitMix64(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
+
+uint64_t Next64() { return SplitMix64(randomState.state); }
 
 }  // namespace
 
@@ -47,5 +49,11 @@ uint32_t Random(uint32_t k) {
 }
 
 uint64_t RandomDrawCount() { return randomState.draws; }
+
+uint64_t RandomStream::Next() { return SplitMix64(state); }
+
+uint32_t RandomStream::Below(uint32_t k) { return static_cast<uint32_t>(Next() % k); }
+
+double RandomStream::Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
 
 }  // namespace orv

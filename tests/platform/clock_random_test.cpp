@@ -1,5 +1,5 @@
-// The clock (manual for tests, hundredths, the window's poll hook) and the
-// pseudo-random generator.
+// The clock (manual for tests, hundredths, the window's poll hook), the
+// program's pseudo-random generator and the tools' random streams.
 
 #include <gtest/gtest.h>
 
@@ -96,6 +96,28 @@ TEST(RandomTest, EveryValueOfTheRangeIsEquallyLikely) {
     for (uint32_t v = 0; v < k; ++v)
       chi += (counts[v] - expected) * (counts[v] - expected) / expected;
     EXPECT_LT(chi, 40.0) << "k = " << k;
+  }
+}
+
+// A stream is splitmix64 with its own state: the published first output for
+// seed 0, and the program's generator's draws for the same seed (a power of
+// two range, where the generator never rejects a draw), which it leaves alone.
+TEST(RandomStreamTest, IsSplitMixAndLeavesTheProgramsGeneratorAlone) {
+  RandomStream zero{0};
+  EXPECT_EQ(zero.Next(), 0xE220A8397B1DCDAFull);
+
+  SeedRandom(99);
+  std::array<uint32_t, 100> program{};
+  for (auto& v : program) v = Random(1u << 20);
+  SeedRandom(5);
+  RandomStream stream{99};
+  for (uint32_t v : program) EXPECT_EQ(stream.Below(1u << 20), v);
+  EXPECT_EQ(RandomDrawCount(), 0u);
+  EXPECT_EQ(stream.Below(1), 0u);
+  for (int i = 0; i < 1000; ++i) {
+    const double u = stream.Unit();
+    ASSERT_GE(u, 0.0);
+    ASSERT_LT(u, 1.0);
   }
 }
 

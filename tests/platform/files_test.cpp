@@ -99,6 +99,19 @@ TEST_F(FilesTest, CreateOverwrites) {
   EXPECT_EQ(Slurp(dir / "old.log"), "new\r\n");
 }
 
+TEST_F(FilesTest, WholeFileWritesReplaceOrLeaveNothing) {
+  std::ofstream(dir / "chunk.txt") << "a much longer old content";
+  EXPECT_TRUE(WriteFileWhole(P("chunk.txt"), "new\n"));
+  EXPECT_EQ(Slurp(dir / "chunk.txt"), "new\n");
+  EXPECT_TRUE(WriteFileWhole(P("empty.txt"), ""));
+  EXPECT_TRUE(fs::exists(dir / "empty.txt"));
+  EXPECT_FALSE(WriteFileWhole(P("missing/chunk.txt"), "x"));
+  // The rename fails (a directory is no file to replace): the temporary goes.
+  EXPECT_FALSE(WriteFileWhole(P("."), "x"));
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
 TEST_F(FilesTest, FileCanBeOpenedOnlyWhenItExists) {
   EXPECT_FALSE(FileCanBeOpened(P("p1.txt")));
   std::ofstream(dir / "p1.txt") << "";

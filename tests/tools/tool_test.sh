@@ -60,20 +60,31 @@ expect_bad stability "$start" extra
 expect_bad eval
 
 # The learned evaluation end to end: a few exact labels from hand-set
-# players, a fit, and estimates from the fitted file; the shipped weights are
-# found beside the binary. A weights file that is missing, cut or foreign is
+# players, a fit (a phase without held-out data says so), and estimates from
+# the fitted file (a warning for a phase never fitted); the shipped weights
+# are found beside the binary. A weights file that is missing, cut or foreign is
 # one line naming it, exit status 2, under --weights and $ORV_WEIGHTS alike.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$tool" datagen --starting-weights --games 40 --per-game 4 --empties 6:12 --jobs 2 \
   --out "$work/data.txt" 2>/dev/null || fail "datagen failed"
 [ "$(grep -c '' "$work/data.txt")" -eq 160 ] || fail "datagen: want 160 labelled positions"
-"$tool" train --data "$work/data.txt" --phases 1:2 --out "$work/w.weights" >/dev/null ||
+# Phase 3 (13-16 empty squares) trains on 11 and 12 from the spread but has
+# nothing held out.
+"$tool" train --data "$work/data.txt" --phases 1:3 --out "$work/w.weights" > "$work/train.txt" ||
   fail "train failed"
+grep -Eq '^    3   13-16 +[0-9]+ +0 +no data +no data ' "$work/train.txt" ||
+  fail "train: a phase without held-out data: $(cat "$work/train.txt")"
 est='^move -- value -?[0-9]+\.[0-9][0-9] nodes 1 seconds [0-9]+\.[0-9][0-9]$'
-"$tool" estimate "$start" --weights "$work/w.weights" | grep -Eq "$est" || fail "estimate depth 0"
-"$tool" estimate "$start" --depth 3 | grep -Eq '^move (C4|D3|E6|F5) value ' ||
+# The start is in phase 14, which that fit never reached: the value and one
+# warning line.
+"$tool" estimate "$start" --weights "$work/w.weights" 2>"$work/err.txt" | grep -Eq "$est" ||
+  fail "estimate depth 0"
+[ "$(grep -c '' "$work/err.txt")" -eq 1 ] && grep -q '^othello-tool: warning: .*57-60' "$work/err.txt" ||
+  fail "estimate with an unfitted phase: '$(cat "$work/err.txt")'"
+"$tool" estimate "$start" --depth 3 2>"$work/err.txt" | grep -Eq '^move (C4|D3|E6|F5) value ' ||
   fail "estimate with the shipped weights"
+[ -s "$work/err.txt" ] && fail "estimate with the shipped weights: '$(cat "$work/err.txt")'"
 "$tool" estimate "$full" --depth 3 | grep -q '^move -- value 0.00 ' || fail "estimate of a full board"
 head -c 1000 "$work/w.weights" > "$work/cut.weights"
 printf 'not weights' > "$work/foreign.weights"
@@ -84,6 +95,21 @@ for f in "$work/none.weights" "$work/cut.weights" "$work/foreign.weights"; do
   [ "$status" -eq 2 ] && [ "$(printf '%s\n' "$out" | grep -c '')" -eq 1 ] ||
     fail "ORV_WEIGHTS=$f: exit $status, '$out'"
 done
+
+# scripts/train-eval.sh: its usage is its comment, no line of the script;
+# only the full run writes the shipped weights unless told otherwise.
+trainEval="$(dirname "$0")/../../scripts/train-eval.sh"
+usage=$("$trainEval" --help)
+printf '%s\n' "$usage" | grep -q '^  scripts/train-eval.sh \[--jobs J\]' || fail "train-eval --help: no usage"
+printf '%s\n' "$usage" | grep -Eq 'set -|^#|^cd ' && fail "train-eval --help prints the script: '$usage'"
+where() { "$trainEval" "$@" --dry-run | sed -n 's/^weights: //p'; }
+case $(where) in */data/orv-learned.weights) ;; *) fail "full run writes $(where)" ;; esac
+case $(where --scale 0.05) in
+  */data/orv-learned.weights | "") fail "a trial run writes '$(where --scale 0.05)'" ;;
+  */build/learned-data-trial-0.05-s1/orv-learned.weights) ;;
+  *) fail "a trial run writes $(where --scale 0.05)" ;;
+esac
+[ "$(where --scale 0.05 --out "$work/t.weights")" = "$work/t.weights" ] || fail "train-eval --out"
 
 "$tool" help | grep -q '^  perft DEPTH' || fail "help lists no perft"
 "$tool" | grep -q '^  moves POSITION' || fail "no arguments: no usage"

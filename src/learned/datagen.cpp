@@ -1,0 +1,226 @@
+#include "learned/datagen.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "board/board.h"
+#include "learned/learned_search.h"
+#include "learned/patterns.h"
+#include "platform/progress.h"
+#include "platform/random.h"
+#include "platform/thread_pool.h"
+
+namespace orv::learned {
+namespace {
+
+// The hash table of each worker's exact solver.
+constexpr size_t kSolverTableBytes = size_t{32} << 20;
+
+// A pattern digit's states (see patterns.h).
+constexpr int kDigitEmpty = 0, kDigitOwn = 1, kDigitOpp = 2;
+
+// The starting weights' corners, in discs: a corner held, and an X-square
+// taken beside an empty corner (a bad sign for its owner).
+constexpr int kCornerDiscs = 4;
+constexpr int kXSquareDiscs = 2;
+// In the 3 x 3 corner block, digit 0 is the corner and digit 4 its X-square.
+constexpr int kCornerDigit = 0, kXSquareDigit = 4;
+
+int Power3(int n) {
+  int p = 1;
+  while (n-- > 0) p *= 3;
+  return p;
+}
+
+int ShapeNamed(std::string_view name) {
+  for (size_t k = 0; k < kPatternShapes.size(); ++k)
+    if (name == kPatternShapes[k].name) return static_cast<int>(k);
+  return -1;
+}
+
+// The stream of game `game`: the seed and the game number mixed, so that
+// neighbouring games and neighbouring seeds draw unrelated streams.
+RandomStream GameStream(uint64_t seed, long long game) {
+  return {seed * 0x2545F4914F6CDD1Dull ^ static_cast<uint64_t>(game) * 0x9E3779B97F4A7C15ull};
+}
+
+// The move of a player: the best of a shallow search with noise on each
+// root move's value.
+int PlayerMove(const DatagenOptions& o, Bits own, Bits opp, Bits legal, RandomStream& rng) {
+  double best = -1e9;
+  int square = LowestSquare(legal);
+  for (; legal; legal &= legal - 1) {
+    const int x = LowestSquare(legal);
+    const Bits f = Flips(own, opp, x);
+    uint64_t nodes = 0;
+    const int v = -SearchValue(*o.playEval, opp ^ f, own | f | SquareBit(x), o.playDepth - 1,
+                               -kEvalLimit - 1, kEvalLimit + 1, nodes);
+    const double noisy = ToDiscs(v) + o.noise * (2 * rng.Unit() - 1);
+    if (noisy > best) {
+      best = noisy;
+      square = x;
+    }
+  }
+  return square;
+}
+
+}  // namespace
+
+LearnedWeights StartingWeights() {
+  LearnedWeights w = ZeroWeights();
+  const PatternSet& set = Patterns();
+  const int block = ShapeNamed("corner3x3");
+  const int entries = Power3(kPatternShapes[block].size);
+  const int cornerPlace = Power3(kCornerDigit), xPlace = Power3(kXSquareDigit);
+  for (auto& phase : w.phases) {
+    phase[set.patternWeights + kOwnMobility] = kEvalScale / 2;
+    phase[set.patternWeights + kOppMobility] = -kEvalScale / 2;
+    phase[set.patternWeights + kOwnPotential] = kEvalScale / 4;
+    phase[set.patternWeights + kOppPotential] = -kEvalScale / 4;
+    for (int index = 0; index < entries; ++index) {
+      const int corner = index / cornerPlace % 3, x = index / xPlace % 3;
+      int v = corner == kDigitOwn ? kCornerDiscs : corner == kDigitOpp ? -kCornerDiscs : 0;
+      if (corner == kDigitEmpty)
+        v += x == kDigitOwn ? -kXSquareDiscs : x == kDigitOpp ? kXSquareDiscs : 0;
+      phase[set.shapeOffset[block] + index] = static_cast<int16_t>(v * kEvalScale);
+    }
+  }
+  return w;
+}
+
+std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long game,
+                                           analysis::ExactSolver& solver) {
+  RandomStream rng = GameStream(o.seed, game);
+  Bits own = SquareBit(Offset(5, 4)) | SquareBit(Offset(4, 5));  // black to move
+  Bits opp = SquareBit(Offset(4, 4)) | SquareBit(Offset(5, 5));
+  const int randomPlies =
+      o.randomPliesLow + static_cast<int>(rng.Below(o.randomPliesHigh - o.randomPliesLow + 1));
+  struct Sample {
+    Bits own, opp;
+  };
+  std::vector<Sample> candidates;
+  for (int ply = 0;; ++ply) {
+    const int empties = PopCount(~(own | opp));
+    Bits legal = LegalMoves(own, opp);
+    if (!legal) {
+      if (!LegalMoves(opp, own)) break;
+      std::swap(own, opp);
+      continue;
+    }
+    if (empties >= o.lowEmpties && empties <= o.highEmpties) candidates.push_back({own, opp});
+    if (empties <= o.lowEmpties) break;
+    int square;
+    if (ply < randomPlies) {
+      int k = static_cast<int>(rng.Below(PopCount(legal)));
+      while (k--) legal &= legal - 1;
+      square = LowestSquare(legal);
+    } else {
+      square = PlayerMove(o, own, opp, legal, rng);
+    }
+    const Bits f = Flips(own, opp, square);
+    const Bits nextOwn = opp ^ f, nextOpp = own | f | SquareBit(square);
+    own = nextOwn;
+    opp = nextOpp;
+  }
+
+  // Distinct numbers of empty squares, at random among those the game passed.
+  std::vector<LabelledPosition> labelled;
+  for (int k = 0; k < o.perGame && !candidates.empty(); ++k) {
+    const size_t pick = rng.Below(static_cast<uint32_t>(candidates.size()));
+    const Sample s = candidates[pick];
+    candidates.erase(candidates.begin() + static_cast<long>(pick));
+    const double value = o.exact
+                             ? analysis::SolveExact(solver, s.own, s.opp).value
+                             : ToDiscs(SearchLearned(*o.eval, s.own, s.opp, o.labelDepth).value);
+    labelled.push_back({s.own, s.opp, static_cast<float>(value)});
+  }
+  return labelled;
+}
+
+std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, ThreadPool& pool,
+                                           ProgressBar* progress) {
+  std::vector<analysis::ExactSolver> solvers(static_cast<size_t>(PoolThreads(pool)));
+  std::vector<std::vector<LabelledPosition>> byGame(static_cast<size_t>(options.games));
+  ParallelFor(pool, byGame.size(), [&](size_t g, int worker) {
+    analysis::ExactSolver& solver = solvers[static_cast<size_t>(worker)];
+    if (options.exact && solver.table.empty()) {
+      analysis::InitExactSolver(solver, kSolverTableBytes);
+      solver.eval = options.eval;
+    }
+    byGame[g] = PlayAndLabel(options, options.firstGame + static_cast<long long>(g), solver);
+    // A game short of samples still counts whole.
+    if (progress) AdvanceProgress(*progress, static_cast<size_t>(options.perGame));
+  });
+  std::vector<LabelledPosition> all;
+  for (const auto& game : byGame) all.insert(all.end(), game.begin(), game.end());
+  return all;
+}
+
+std::string FormatLabelled(const LabelledPosition& p) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%016" PRIx64 " %016" PRIx64 " %.2f\n", p.own, p.opp,
+                static_cast<double>(p.value));
+  return line;
+}
+
+bool ParseLabelled(std::string_view line, LabelledPosition& p) {
+  char text[128];
+  if (line.size() >= sizeof text) return false;
+  line.copy(text, line.size());
+  text[line.size()] = '\0';
+  unsigned long long own, opp;
+  float value;
+  char rest;
+  if (std::sscanf(text, "%16llx %16llx %f %c", &own, &opp, &value, &rest) != 3 || (own & opp) ||
+      !std::isfinite(value) || std::fabs(value) > 64)
+    return false;
+  p = {own, opp, value};
+  return true;
+}
+
+bool ReadDataFile(const std::string& path, std::vector<LabelledPosition>& out, std::string& error) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "r"), std::fclose);
+  if (!f) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  // A line longer than the buffer is no labelled position: it arrives in
+  // pieces, the first without its line end.
+  char line[128];
+  long number = 0;
+  while (std::fgets(line, sizeof line, f.get())) {
+    ++number;
+    const std::string_view text(line);
+    const bool whole = text.ends_with('\n') || std::feof(f.get());
+    LabelledPosition p;
+    if (!whole || !ParseLabelled(text, p)) {
+      error = path + ":" + std::to_string(number) + ": not a labelled position";
+      return false;
+    }
+    out.push_back(p);
+  }
+  if (std::ferror(f.get())) {
+    error = path + ": read error";
+    return false;
+  }
+  return true;
+}
+
+LabelErrors MeasureErrors(const LearnedEval& eval, const std::vector<LabelledPosition>& positions,
+                          int depth, ThreadPool& pool) {
+  LabelErrors errors;
+  errors.eval.resize(positions.size());
+  errors.search.resize(positions.size());
+  ParallelFor(pool, positions.size(), [&](size_t i, int) {
+    const LabelledPosition& p = positions[i];
+    errors.eval[i] = std::fabs(ToDiscs(Evaluate(eval, p.own, p.opp)) - p.value);
+    errors.search[i] = std::fabs(ToDiscs(SearchLearned(eval, p.own, p.opp, depth).value) - p.value);
+  });
+  return errors;
+}
+
+}  // namespace orv::learned

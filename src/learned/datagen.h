@@ -1,0 +1,80 @@
+#pragma once
+// The learned pipeline's data: games from random openings played by a noisy
+// shallow search, positions sampled from them and labelled (exact values from
+// the analysis solver, or a search over phases already fitted), the text
+// files that hold them, and the errors of an evaluation against such labels.
+//
+// A data file has one labelled position a line: the discs of the side to
+// move and of the opponent as 16 hexadecimal digits each (bit index = board
+// offset), and the value in discs for the side to move with two decimals.
+//
+// Every game draws from its own random stream, seeded by the seed and the
+// game's number, so the data depends on the options only: not on the number
+// of threads, nor on which chunk of games a run makes first.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/exact_solver.h"
+#include "learned/learned_eval.h"
+#include "learned/training.h"
+
+namespace orv {
+struct ProgressBar;
+struct ThreadPool;
+}  // namespace orv
+
+namespace orv::learned {
+
+struct DatagenOptions {
+  uint64_t seed = 1;
+  long long firstGame = 0, games = 10;    // the games' numbers: firstGame .. firstGame + games - 1
+  int lowEmpties = 14, highEmpties = 20;  // the positions sampled
+  int perGame = 1;                        // positions sampled from a game, at distinct empties
+  int playDepth = 2;
+  double noise = 2;  // discs of uniform noise on each root move of the players
+  int randomPliesLow = 2, randomPliesHigh = 10;  // random moves that open a game
+  bool exact = true;                             // exact labels, else a search's
+  int labelDepth = 4;
+  // The fitted weights: the labelling search's, and the exact solver's move
+  // ordering (none: the solver orders by mobility alone; the values are the same).
+  const LearnedEval* eval = nullptr;
+  const LearnedEval* playEval = nullptr;  // the players
+};
+
+// Weights that play a sensible game before any are fitted: mobility,
+// potential mobility and the corners (held, or given away by an X-square).
+LearnedWeights StartingWeights();
+
+// Game number `game`: played from a random opening, with up to perGame of the
+// positions it passed within the empties range labelled. `solver` serves
+// exact labels (its table allocated; reused from game to game).
+std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& options, long long game,
+                                           analysis::ExactSolver& solver);
+
+// Every game of the options on the pool's workers (one solver each), the
+// positions in the order of the games; `progress` (may be null) counts
+// perGame a game.
+std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, ThreadPool& pool,
+                                           ProgressBar* progress);
+
+// One line of a data file, with its line end.
+std::string FormatLabelled(const LabelledPosition& p);
+// Reads one line (its line end optional). False unless it holds two
+// disjoint disc sets and a finite value within the range of final scores.
+bool ParseLabelled(std::string_view line, LabelledPosition& p);
+// Appends every position of the file to `out`; false with a message naming
+// the file (and the line, for a line that is no labelled position).
+bool ReadDataFile(const std::string& path, std::vector<LabelledPosition>& out, std::string& error);
+
+// The absolute errors in discs, per position, of the evaluation and of a
+// search of `depth` over it against the labels, computed on the pool.
+struct LabelErrors {
+  std::vector<double> eval, search;
+};
+LabelErrors MeasureErrors(const LearnedEval& eval, const std::vector<LabelledPosition>& positions,
+                          int depth, ThreadPool& pool);
+
+}  // namespace orv::learned

@@ -1,0 +1,36 @@
+#pragma once
+// A progress bar for long jobs on standard error:
+// "[#####.....] 1234/5000 positions  12.3/s  left 5m03s", redrawn in place at
+// most twice a second, and nothing at all when standard error is no terminal
+// (a log or a pipe gets no control characters). Workers of a pool may
+// advance one bar together.
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace orv {
+
+struct ProgressBar {
+  std::string unit;  // what is counted, e.g. "positions"
+  size_t total = 0;
+  size_t done = 0;
+  Seconds start = 0;     // RealSeconds() at the start
+  Seconds lastDraw = 0;  // when the bar was last drawn
+  bool terminal = false;
+  std::mutex mutex;
+};
+
+// Starts the count at 0 of `total` and draws the empty bar.
+void StartProgress(ProgressBar& bar, size_t total, const std::string& unit);
+// Counts `count` more done; redraws when the last drawing is half a second old.
+void AdvanceProgress(ProgressBar& bar, size_t count);
+// Draws the bar at its count and ends its line.
+void FinishProgress(ProgressBar& bar);
+
+// The bar's text for `done` of `total` after `elapsed` seconds (no line end).
+std::string FormatProgress(size_t done, size_t total, const std::string& unit, Seconds elapsed);
+
+}  // namespace orv

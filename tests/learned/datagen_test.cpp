@@ -1,0 +1,238 @@
+// The learned pipeline's data: games and labels that depend on the options
+// only (not on the number of threads, nor on the chunks a run is cut into),
+// exact labels at distinct numbers of empty squares, the data file's lines
+// and its reader's refusals, the held-out share and the phases' selections.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/exact_solver.h"
+#include "learned/datagen.h"
+#include "learned/game_positions.h"
+#include "learned/learned_eval.h"
+#include "learned/training.h"
+#include "platform/thread_pool.h"
+
+namespace orv::learned {
+namespace {
+
+using test::RandomGamePosition;
+
+const LearnedEval& StartingEval() {
+  static const LearnedEval eval = [] {
+    LearnedEval e;
+    BuildLearnedEval(StartingWeights(), e);
+    return e;
+  }();
+  return eval;
+}
+
+DatagenOptions SmallRun() {
+  DatagenOptions o;
+  o.seed = 5;
+  o.games = 24;
+  o.lowEmpties = 8;
+  o.highEmpties = 14;
+  o.perGame = 3;
+  o.playEval = &StartingEval();
+  return o;
+}
+
+std::vector<std::string> Lines(const std::vector<LabelledPosition>& data) {
+  std::vector<std::string> lines;
+  for (const LabelledPosition& p : data) lines.push_back(FormatLabelled(p));
+  return lines;
+}
+
+std::vector<std::string> Generate(const DatagenOptions& o, int threads) {
+  ThreadPool pool(threads);
+  return Lines(GenerateData(o, pool, nullptr));
+}
+
+TEST(LearnedDatagen, SameDataOnOneOrFourThreadsAndInChunks) {
+  for (const bool exact : {true, false}) {
+    DatagenOptions o = SmallRun();
+    o.exact = exact;
+    o.eval = exact ? nullptr : &StartingEval();
+    o.labelDepth = 2;
+    const std::vector<std::string> one = Generate(o, 1);
+    EXPECT_GT(one.size(), 0.9 * o.games * o.perGame);
+    EXPECT_EQ(Generate(o, 4), one) << (exact ? "exact" : "search") << " labels";
+
+    // The games 0..9 and 10..23 in two runs, as a resumed run makes them.
+    DatagenOptions first = o, second = o;
+    first.games = 10;
+    second.firstGame = 10;
+    second.games = o.games - 10;
+    std::vector<std::string> chunks = Generate(first, 3);
+    const std::vector<std::string> rest = Generate(second, 2);
+    chunks.insert(chunks.end(), rest.begin(), rest.end());
+    EXPECT_EQ(chunks, one);
+
+    DatagenOptions otherSeed = o;
+    otherSeed.seed = 6;
+    EXPECT_NE(Generate(otherSeed, 4), one);
+  }
+}
+
+TEST(LearnedDatagen, ExactLabelsAtDistinctEmptiesInTheRange) {
+  const DatagenOptions o = SmallRun();
+  analysis::ExactSolver reused, fresh;
+  analysis::InitExactSolver(reused, size_t{4} << 20);
+  analysis::InitExactSolver(fresh, size_t{4} << 20);
+  for (long long game = 0; game < 12; ++game) {
+    const std::vector<LabelledPosition> labelled = PlayAndLabel(o, game, reused);
+    EXPECT_LE(labelled.size(), static_cast<size_t>(o.perGame));
+    std::set<int> empties;
+    for (const LabelledPosition& p : labelled) {
+      const int e = PopCount(~(p.own | p.opp));
+      EXPECT_GE(e, o.lowEmpties);
+      EXPECT_LE(e, o.highEmpties);
+      EXPECT_TRUE(empties.insert(e).second) << "game " << game << ": two at " << e;
+      EXPECT_NE(LegalMoves(p.own, p.opp), 0u) << "a position where the side to move passes";
+      ClearExactSolver(fresh);
+      EXPECT_EQ(p.value, analysis::SolveExact(fresh, p.own, p.opp).value) << "game " << game;
+    }
+  }
+}
+
+TEST(LearnedDataFile, LinesRoundTripAndBrokenOnesAreRefused) {
+  std::mt19937_64 rng(17);
+  for (int i = 0; i < 200; ++i) {
+    LabelledPosition p;
+    RandomGamePosition(rng, static_cast<int>(rng() % 61), p.own, p.opp);
+    p.value = static_cast<float>(static_cast<int>(rng() % 513) - 256) / 4;  // quarters in +-64
+    LabelledPosition back;
+    ASSERT_TRUE(ParseLabelled(FormatLabelled(p), back)) << FormatLabelled(p);
+    EXPECT_EQ(back.own, p.own);
+    EXPECT_EQ(back.opp, p.opp);
+    EXPECT_EQ(back.value, p.value);
+  }
+
+  struct Case {
+    const char* line;
+    bool good;
+  };
+  const Case cases[] = {
+      {"0000000810000000 0000001008000000 -2.00\n", true},
+      {"0000000810000000 0000001008000000 64.00", true},  // the last line may lack its end
+      {"0000000810000000 0000001008000000 0.50\r\n", true},
+      {"0000000810000000 0000001008000000 -64\n", true},
+      {"", false},
+      {"\n", false},
+      {"0000000810000000 0000001008000000\n", false},         // no value
+      {"0000000810000000 0000001008000000 2.00 7\n", false},  // more than a value
+      {"0000000810000000 0000001018000000 2.00\n", false},    // a square of both sides
+      {"0000000810000000 0000001008000000 64.25\n", false},   // beyond any final score
+      {"0000000810000000 0000001008000000 nan\n", false},
+      {"0000000810000000 0000001008000000 inf\n", false},
+      {"00000008100000000 0000001008000000 2.00\n", false},  // 17 digits
+      {"000000081000000g 0000001008000000 2.00\n", false},
+  };
+  for (const Case& c : cases) {
+    LabelledPosition p;
+    EXPECT_EQ(ParseLabelled(c.line, p), c.good) << "'" << c.line << "'";
+  }
+}
+
+TEST(LearnedDataFile, ReaderNamesTheFileAndTheBrokenLine) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("orv-data-" + std::to_string(::getpid()) + ".txt"))
+          .string();
+  const std::string good = "0000000810000000 0000001008000000 -2.00\n";
+  const auto readBack = [&](const std::string& text, std::vector<LabelledPosition>& out,
+                            std::string& error) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return ReadDataFile(path, out, error);
+  };
+  std::vector<LabelledPosition> out;
+  std::string error;
+  ASSERT_TRUE(readBack(good + good + good.substr(0, good.size() - 1), out, error)) << error;
+  EXPECT_EQ(out.size(), 3u);
+
+  struct Case {
+    std::string text;
+    std::string says;
+  };
+  const Case cases[] = {
+      {good + good + "0000000810000000 zz 1.00\n" + good, path + ":3: not a labelled position"},
+      {good + good + std::string(500, '0') + "\n", path + ":3: not a labelled position"},
+      {"\n" + good, path + ":1: not a labelled position"},
+  };
+  for (const Case& c : cases) {
+    out.clear();
+    EXPECT_FALSE(readBack(c.text, out, error));
+    EXPECT_EQ(error, c.says);
+  }
+  std::filesystem::remove(path);
+  EXPECT_FALSE(ReadDataFile(path, out, error));
+  EXPECT_EQ(error, path + ": cannot be read");
+}
+
+TEST(LearnedHeldOut, TheHashDecidesAndEachPhaseTakesItsEmpties) {
+  std::mt19937_64 rng(23);
+  std::vector<LabelledPosition> all;
+  for (int i = 0; i < 6000; ++i) {
+    LabelledPosition p;
+    RandomGamePosition(rng, static_cast<int>(rng() % 61), p.own, p.opp);
+    all.push_back(p);
+  }
+  // The held-out share of the shipped weights: the hash written out literally.
+  size_t heldOut = 0;
+  for (const LabelledPosition& p : all) {
+    uint64_t h =
+        p.own * 0x9E3779B97F4A7C15ull ^ (p.opp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    ASSERT_EQ(IsHeldOut(p.own, p.opp, 10), h % 10 == 0);
+    heldOut += h % 10 == 0;
+  }
+  EXPECT_GT(heldOut, all.size() / 14);
+  EXPECT_LT(heldOut, all.size() / 7);
+
+  const DataByEmpties split = SplitByEmpties(all, 10);
+  constexpr int kPhase = 6, kSpread = 2;  // 25..28 empty squares
+  const PhaseData d = SelectPhase(split, kPhase, kSpread);
+  size_t wantTrain = 0, wantHoldout = 0;
+  for (const LabelledPosition& p : all) {
+    const int e = PopCount(~(p.own | p.opp));
+    if (IsHeldOut(p.own, p.opp, 10))
+      wantHoldout += e >= 25 && e <= 28;
+    else
+      wantTrain += e >= 25 - kSpread && e <= 28 + kSpread;
+  }
+  EXPECT_EQ(d.train.size(), wantTrain);
+  EXPECT_EQ(d.holdout.size(), wantHoldout);
+  for (const LabelledPosition& p : d.holdout) EXPECT_TRUE(IsHeldOut(p.own, p.opp, 10));
+
+  // A limit keeps that many distinct training positions, the same ones each time.
+  const PhaseData limited = SelectPhase(split, kPhase, kSpread, 40);
+  ASSERT_EQ(limited.train.size(), 40u);
+  std::set<std::pair<Bits, Bits>> full, kept;
+  for (const LabelledPosition& p : d.train) full.insert({p.own, p.opp});
+  for (const LabelledPosition& p : limited.train) kept.insert({p.own, p.opp});
+  for (const auto& k : kept) EXPECT_TRUE(full.count(k));
+  EXPECT_EQ(Lines(SelectPhase(split, kPhase, kSpread, 40).train), Lines(limited.train));
+  EXPECT_EQ(limited.holdout.size(), d.holdout.size());
+}
+
+TEST(LearnedWeights, APhaseIsFittedWhenAnyOfItsWeightsIsNotZero) {
+  LearnedWeights w = ZeroWeights();
+  w.phases[3][17] = 1;                                  // a pattern weight
+  w.phases[9][Patterns().patternWeights + kBias] = -1;  // a global one
+  LearnedEval eval;
+  BuildLearnedEval(w, eval);
+  for (int phase = 0; phase < kPhaseCount; ++phase)
+    EXPECT_EQ(PhaseFitted(eval, phase), phase == 3 || phase == 9) << phase;
+}
+
+}  // namespace
+}  // namespace orv::learned
