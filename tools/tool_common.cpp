@@ -94,12 +94,6 @@ std::string FormatPosition(const Board& board, Side side) {
   return text;
 }
 
-std::string SquareName(Square square) {
-  if (square.column < 1 || square.column > 8 || square.row < 1 || square.row > 8) return "--";
-  return std::string{static_cast<char>('A' + square.column - 1),
-                     static_cast<char>('0' + square.row)};
-}
-
 bool ParseSquare(const std::string& text, Square& square) {
   if (text.size() != 2) return false;
   const char c = static_cast<char>(text[0] & ~0x20);  // upper case

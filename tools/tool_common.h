@@ -1,6 +1,7 @@
 #pragma once
 // What the commands of othello-tool share: the command registry, the text form
-// of positions and squares, and argument parsing.
+// of positions and squares (names from the board's SquareName), and argument
+// parsing.
 //
 // A command lives in its own tools/*.cpp and registers itself:
 //   int RunFoo(int argc, char** argv);  // argv[0] is "foo"
@@ -42,8 +43,6 @@ void TakePosition(int argc, char** argv, int& index, Board& board, Side& side);
 // The text form that ParsePosition reads.
 std::string FormatPosition(const Board& board, Side side);
 
-// "C4" for (3, 4); "--" for the pass (0, 0).
-std::string SquareName(Square square);
 // "C4" -> (3, 4) (either case); false for anything else.
 bool ParseSquare(const std::string& text, Square& square);
 
