@@ -182,6 +182,21 @@ void ExpectNoMoreArguments(int argc, char** argv, int index) {
     BadArguments(std::string(argv[0]) + ": unexpected argument '" + argv[index] + "'");
 }
 
+std::string CannotWrite(const std::string& command, const std::string& file,
+                        const std::string& reason) {
+  return command + ": cannot write " + ShortenMiddle(file) + ": " + reason;
+}
+
+void ExpectWritableFile(const std::string& command, const std::string& file) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+  errno = 0;
+  std::FILE* f = std::fopen(file.c_str(), "ab");  // appending truncates nothing
+  if (f == nullptr) BadArguments(CannotWrite(command, file, std::strerror(errno ? errno : EIO)));
+  std::fclose(f);
+  if (!existed) std::filesystem::remove(file, ec);
+}
+
 }  // namespace orv::tool
 
 namespace orv::tool {

@@ -67,6 +67,14 @@ bool TakeFlag(int& argc, char** argv, const char* name);
 // BadArguments when argv holds anything from `index` on.
 void ExpectNoMoreArguments(int argc, char** argv, int index);
 
+// The one form of a failed output file: "COMMAND: cannot write FILE: REASON".
+std::string CannotWrite(const std::string& command, const std::string& file,
+                        const std::string& reason);
+// Checks before the work that `file` can be opened for writing (an existing
+// file is left as it is, one the check creates is removed again), else
+// BadArguments with CannotWrite's line.
+void ExpectWritableFile(const std::string& command, const std::string& file);
+
 }  // namespace orv::tool
 
 namespace orv::learned {
