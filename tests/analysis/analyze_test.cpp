@@ -336,7 +336,7 @@ TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
       {"a huge first line", std::string(2000, 'T') + "\r\n",
        "1: not a move record: a line longer than 1024 characters"},
       {"a second result block", good + "\r\nVysledek    44 :   20\r\n",
-       "30: the record goes on after the result: ''"},
+       "31: the record goes on after the result: 'Vysledek    44 :   20'"},
       {"plies after the result", good + "1 1        0.000000\r\n",
        "30: the record goes on after the result: '1 1        0.000000'"},
       {"a NUL in the result",
