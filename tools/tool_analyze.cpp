@@ -125,6 +125,8 @@ void PrintGgf(const GameReview& review) {
 }
 
 int RunAnalyze(int argc, char** argv) {
+  // A time a ply searches as deep as the time allows.
+  if (HasOption(argc, argv, "seconds")) RefuseIgnoredOption(argc, argv, "depth", "with --seconds");
   ReviewLimits limits;
   limits.exactEmpties = static_cast<int>(
       TakeIntOption(argc, argv, "exact", kDefaultExactEmpties, 0, kMaxExactEmpties));

@@ -141,7 +141,9 @@ double TakeRealOption(int& argc, char** argv, const char* name, double fallback,
     char* end = nullptr;
     const double v = std::strtod(argv[i + 1], &end);
     if (end == argv[i + 1] || *end != '\0' || !(v >= lo && v <= hi)) {
-      BadArguments(flag + ": '" + argv[i + 1] + "' is no number in range");
+      char range[64];
+      std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+      BadArguments(flag + ": '" + argv[i + 1] + "' is no number from " + range);
     }
     RemoveArguments(argc, argv, i, 2);
     return v;
@@ -175,6 +177,18 @@ bool TakeFlag(int& argc, char** argv, const char* name) {
     }
   }
   return false;
+}
+
+bool HasOption(int argc, char** argv, const char* name) {
+  const std::string flag = std::string("--") + name;
+  for (int i = 1; i < argc; ++i)
+    if (flag == argv[i]) return true;
+  return false;
+}
+
+void RefuseIgnoredOption(int argc, char** argv, const char* option, const char* when) {
+  if (HasOption(argc, argv, option))
+    BadArguments(std::string(argv[0]) + ": --" + option + " has no effect " + when);
 }
 
 void ExpectNoMoreArguments(int argc, char** argv, int index) {

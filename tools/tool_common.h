@@ -64,6 +64,11 @@ std::string TakeTextOption(int& argc, char** argv, const char* name, const std::
 void PrintEngineResult(Square move, double value, unsigned long long nodes, double seconds);
 // Finds and removes the flag "--name"; true when it was there.
 bool TakeFlag(int& argc, char** argv, const char* name);
+// True when "--name" is among argv[1..argc-1]; argv is left as it is.
+bool HasOption(int argc, char** argv, const char* name);
+// An option that the command's mode would ignore: BadArguments with
+// "COMMAND: --OPTION has no effect WHEN" (WHEN such as "with --exact").
+void RefuseIgnoredOption(int argc, char** argv, const char* option, const char* when);
 // BadArguments when argv holds anything from `index` on.
 void ExpectNoMoreArguments(int argc, char** argv, int index);
 
