@@ -94,12 +94,6 @@ std::string FormatPosition(const Board& board, Side side) {
   return text;
 }
 
-std::string SquareName(Square square) {
-  if (square.column < 1 || square.column > 8 || square.row < 1 || square.row > 8) return "--";
-  return std::string{static_cast<char>('A' + square.column - 1),
-                     static_cast<char>('0' + square.row)};
-}
-
 bool ParseSquare(const std::string& text, Square& square) {
   if (text.size() != 2) return false;
   const char c = static_cast<char>(text[0] & ~0x20);  // upper case
@@ -147,7 +141,9 @@ double TakeRealOption(int& argc, char** argv, const char* name, double fallback,
     char* end = nullptr;
     const double v = std::strtod(argv[i + 1], &end);
     if (end == argv[i + 1] || *end != '\0' || !(v >= lo && v <= hi)) {
-      BadArguments(flag + ": '" + argv[i + 1] + "' is no number in range");
+      char range[64];
+      std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+      BadArguments(flag + ": '" + argv[i + 1] + "' is no number from " + range);
     }
     RemoveArguments(argc, argv, i, 2);
     return v;
@@ -183,9 +179,36 @@ bool TakeFlag(int& argc, char** argv, const char* name) {
   return false;
 }
 
+bool HasOption(int argc, char** argv, const char* name) {
+  const std::string flag = std::string("--") + name;
+  for (int i = 1; i < argc; ++i)
+    if (flag == argv[i]) return true;
+  return false;
+}
+
+void RefuseIgnoredOption(int argc, char** argv, const char* option, const char* when) {
+  if (HasOption(argc, argv, option))
+    BadArguments(std::string(argv[0]) + ": --" + option + " has no effect " + when);
+}
+
 void ExpectNoMoreArguments(int argc, char** argv, int index) {
   if (index < argc)
     BadArguments(std::string(argv[0]) + ": unexpected argument '" + argv[index] + "'");
+}
+
+std::string CannotWrite(const std::string& command, const std::string& file,
+                        const std::string& reason) {
+  return command + ": cannot write " + ShortenMiddle(file) + ": " + reason;
+}
+
+void ExpectWritableFile(const std::string& command, const std::string& file) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+  errno = 0;
+  std::FILE* f = std::fopen(file.c_str(), "ab");  // appending truncates nothing
+  if (f == nullptr) BadArguments(CannotWrite(command, file, std::strerror(errno ? errno : EIO)));
+  std::fclose(f);
+  if (!existed) std::filesystem::remove(file, ec);
 }
 
 }  // namespace orv::tool

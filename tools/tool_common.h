@@ -1,6 +1,7 @@
 #pragma once
 // What the commands of othello-tool share: the command registry, the text form
-// of positions and squares, and argument parsing.
+// of positions and squares (names from the board's SquareName), and argument
+// parsing.
 //
 // A command lives in its own tools/*.cpp and registers itself:
 //   int RunFoo(int argc, char** argv);  // argv[0] is "foo"
@@ -42,8 +43,6 @@ void TakePosition(int argc, char** argv, int& index, Board& board, Side& side);
 // The text form that ParsePosition reads.
 std::string FormatPosition(const Board& board, Side side);
 
-// "C4" for (3, 4); "--" for the pass (0, 0).
-std::string SquareName(Square square);
 // "C4" -> (3, 4) (either case); false for anything else.
 bool ParseSquare(const std::string& text, Square& square);
 
@@ -65,8 +64,21 @@ std::string TakeTextOption(int& argc, char** argv, const char* name, const std::
 void PrintEngineResult(Square move, double value, unsigned long long nodes, double seconds);
 // Finds and removes the flag "--name"; true when it was there.
 bool TakeFlag(int& argc, char** argv, const char* name);
+// True when "--name" is among argv[1..argc-1]; argv is left as it is.
+bool HasOption(int argc, char** argv, const char* name);
+// An option that the command's mode would ignore: BadArguments with
+// "COMMAND: --OPTION has no effect WHEN" (WHEN such as "with --exact").
+void RefuseIgnoredOption(int argc, char** argv, const char* option, const char* when);
 // BadArguments when argv holds anything from `index` on.
 void ExpectNoMoreArguments(int argc, char** argv, int index);
+
+// The one form of a failed output file: "COMMAND: cannot write FILE: REASON".
+std::string CannotWrite(const std::string& command, const std::string& file,
+                        const std::string& reason);
+// Checks before the work that `file` can be opened for writing (an existing
+// file is left as it is, one the check creates is removed again), else
+// BadArguments with CannotWrite's line.
+void ExpectWritableFile(const std::string& command, const std::string& file);
 
 }  // namespace orv::tool
 

@@ -27,7 +27,7 @@ namespace {
 int RunOrvan(int argc, char** argv) {
   const long long depth = TakeIntOption(argc, argv, "depth", 15, 1, 60);
   const long long seed = TakeIntOption(argc, argv, "seed", 1, 0, INT64_MAX);
-  const double budget = TakeRealOption(argc, argv, "budget", 1e9, -1e9, 1e9);
+  const double budget = TakeRealOption(argc, argv, "budget", 1e9, 0, 1e9);
   Board board;
   Side side;
   int i = 1;
@@ -116,6 +116,9 @@ bool PlayMatchGame(int game, MatchPlayer players[3], Board& board) {
 
 int RunMatch(int argc, char** argv) {
   if (HasOpponentOption(argc, argv)) return RunOpponentMatch(argc, argv);
+  for (const char* option :
+       {"engine", "weights", "opponent-minutes", "openings", "games-file", "jobs"})
+    RefuseIgnoredOption(argc, argv, option, "without --opponent");
   const long long games = TakeIntOption(argc, argv, "games", 2, 1, 100000);
   const double minutes = TakeRealOption(argc, argv, "minutes", 2, 0.001, 100000);
   const long long seedOption = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);

@@ -1,5 +1,6 @@
-// ORVEX's endgame solver and one whole engine turn through the move chooser
-// from the command line: solve, choose.
+// The endgame from the command line: ORVEX's endgame solver, or with --exact
+// the analysis solver (exact values in discs); and one whole ORVEX engine
+// turn through the move chooser: solve, choose.
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +38,21 @@ int RunExactSolve(const Board& board, Side side, const learned::LearnedEval* eva
 int RunSolve(int argc, char** argv) {
   const bool exact = TakeFlag(argc, argv, "exact");
   // The analysis solver orders by the learned evaluation unless told to use
-  // mobility alone (the values are the same).
+  // mobility alone (the values are the same); it draws nothing at random and
+  // runs to the end.
   const bool mobilityOrder = TakeFlag(argc, argv, "mobility-order");
+  if (exact) {
+    RefuseIgnoredOption(argc, argv, "budget", "with --exact");
+    RefuseIgnoredOption(argc, argv, "seed", "with --exact");
+    if (mobilityOrder) RefuseIgnoredOption(argc, argv, "weights", "with --mobility-order");
+  } else {
+    if (mobilityOrder) BadArguments("solve: --mobility-order has no effect without --exact");
+    RefuseIgnoredOption(argc, argv, "weights", "without --exact");
+  }
   const learned::LearnedEval* eval =
       exact && !mobilityOrder ? &TakeLearnedEval(argc, argv) : nullptr;
   const long long seed = TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62);
-  Seconds endgameBudget = TakeRealOption(argc, argv, "budget", 1e9, -1e9, 1e10);
+  Seconds endgameBudget = TakeRealOption(argc, argv, "budget", 1e9, 0, 1e10);
   int index = 1;
   Board board;
   Side side;
@@ -70,7 +80,7 @@ int RunSolve(int argc, char** argv) {
 
 int RunChoose(int argc, char** argv) {
   const long long seed = TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62);
-  const Seconds used = TakeRealOption(argc, argv, "used", 0, -1e9, 1e10);
+  const Seconds used = TakeRealOption(argc, argv, "used", 0, 0, 1e10);
   const Seconds limit = TakeRealOption(argc, argv, "limit", 600, -1e9, 1e10);
   int index = 1;
   Board board;

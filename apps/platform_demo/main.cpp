@@ -143,7 +143,9 @@ int main(int argc, char** argv) {
   DrawEcho(echo);
   for (int frame = 0;; ++frame) {
     PresentScreen();
-    if (!pngPath.empty()) WriteScreenPng(screen, pngPath);
+    std::string error;
+    if (!pngPath.empty() && !WriteScreenPng(screen, pngPath, error))
+      std::fprintf(stderr, "cannot write %s: %s\n", ShortenMiddle(pngPath).c_str(), error.c_str());
     std::printf("frame %d\n", frame);
     std::fflush(stdout);
 

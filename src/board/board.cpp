@@ -4,6 +4,17 @@
 
 namespace orv {
 
+namespace {
+std::string NameOf(Square square, char columnA) {
+  if (square.column < 1 || square.column > 8 || square.row < 1 || square.row > 8) return "--";
+  return std::string{static_cast<char>(columnA + square.column - 1),
+                     static_cast<char>('0' + square.row)};
+}
+}  // namespace
+
+std::string SquareName(Square square) { return NameOf(square, 'A'); }
+std::string LowerSquareName(Square square) { return NameOf(square, 'a'); }
+
 void StandardPosition(Board& board, Side& side) {
   board = Board{};
   board.at(4, 4) = kWhite;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace orv {
 
@@ -41,6 +42,12 @@ struct Square {
 };
 constexpr Square kNoMove{0, 0};
 constexpr Square kTakeBack{9, 9};
+
+// The square's name: "C4" for (3, 4), "c4" in lower case; "--" for any square
+// off the board (a pass, no move). A protocol with its own pass word checks
+// for the pass first.
+std::string SquareName(Square square);
+std::string LowerSquareName(Square square);
 
 // 1 where the side has a legal move, in the board's layout.
 struct MoveMap {

@@ -54,14 +54,13 @@ inline double LeafValue(Bits own, Bits opp, Side side) {
 }  // namespace
 
 std::string LineText(const PrincipalLine& line) {
-  char text[2 * kMaxLineTokens];
-  size_t n = 0;
+  std::string text;
   for (int i = 0; i < line.length; ++i) {
     const uint8_t t = line.tokens[i];
-    text[n++] = t == kPassToken ? '-' : static_cast<char>('A' + t / 8);
-    text[n++] = t == kPassToken ? '-' : static_cast<char>('1' + t % 8);
+    text += t == kPassToken ? std::string("--") : SquareName(SquareOf(t));
   }
-  return std::string(text, std::min<size_t>(n, 255));
+  if (text.size() > 255) text.resize(255);
+  return text;
 }
 
 void SearchNode(MidgameNodeState& state, Bits own, Bits opp, Side side, int depth, double alpha,

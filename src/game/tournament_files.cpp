@@ -182,8 +182,11 @@ bool ReadRecordBody(RecordLines& in, MoveRecord& record, std::string& error) {
   record.resultLineNumber = in.number;
   record.blackDiscs = static_cast<int>(black);
   record.whiteDiscs = static_cast<int>(white);
-  // The result ends the record: the programs write nothing after it.
-  if (in.Next(line)) return fail(in.number, "the record goes on after the result: " + Quoted(line));
+  // The result ends the record: the programs write nothing after it, but
+  // blank lines (an editor's or a mail's) may follow.
+  while (in.Next(line))
+    if (line.find_first_not_of(" \t\r") != std::string::npos)
+      return fail(in.number, "the record goes on after the result: " + Quoted(line));
   if (in.tooLong) return fail(in.number, in.TooLongText());
   return true;
 }

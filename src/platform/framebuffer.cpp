@@ -1,11 +1,11 @@
 #include "platform/framebuffer.h"
 
-#include "platform/format.h"
-
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/font8x8.h"
@@ -116,20 +116,25 @@ void Text(int x, int y, int colour, int size, std::string_view text) {
   DrawText(x, y, text);
 }
 
-bool WriteScreenPng(const Screen& s, const std::string& path) {
+bool WriteScreenPng(const Screen& s, const std::string& path, std::string& error) {
+  errno = 0;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    std::fprintf(stderr, "cannot write %s\n", ShortenMiddle(path).c_str());
+    error = std::strerror(errno != 0 ? errno : EIO);
     return false;
   }
+  auto fail = [&](int code) {
+    error = code != 0 ? std::strerror(code) : "the PNG encoder failed";
+    return false;
+  };
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(kScreenWidth);  // before setjmp: a longjmp must skip no destructor
   if (!png || !info || setjmp(png_jmpbuf(png))) {
+    const int code = errno;  // the failed write's, when libpng stopped at one
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
-    std::fprintf(stderr, "cannot write %s\n", ShortenMiddle(path).c_str());
-    return false;
+    return fail(code);
   }
   png_init_io(png, f);
   // An indexed image with the screen's palette: the pixels are stored exactly.
@@ -150,10 +155,8 @@ bool WriteScreenPng(const Screen& s, const std::string& path) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   // A full disk shows at the close.
-  if (std::fclose(f) != 0) {
-    std::fprintf(stderr, "cannot write %s\n", ShortenMiddle(path).c_str());
-    return false;
-  }
+  errno = 0;
+  if (std::fclose(f) != 0) return fail(errno != 0 ? errno : EIO);
   return true;
 }
 

@@ -40,9 +40,10 @@ void DrawText(int x, int y, std::string_view text);
 // DrawText in `colour` at magnification `size` (both stay set afterwards).
 void Text(int x, int y, int colour, int size, std::string_view text);
 
-// Writes the screen as a PNG (for tests and people); false, with a line on
-// standard error, when the file cannot be written.
-bool WriteScreenPng(const Screen& s, const std::string& path);
+// Writes the screen as a PNG (for tests and people); false when the file
+// cannot be written, `error` then the reason ("No space left on device"), for
+// the caller's message.
+bool WriteScreenPng(const Screen& s, const std::string& path, std::string& error);
 // Reads a 640 x 480 PNG back into colour indices; false when the file cannot
 // be read or holds a colour outside the palette (such pixels become 0).
 bool ReadScreenPng(const std::string& path, Screen& s);

@@ -77,16 +77,10 @@ VertexKind ParseVertex(const std::string& text, Square& square) {
   return VertexKind::kSquare;
 }
 
-std::string GtpVertex(Square square) {
-  if (square == kNoMove) return "PASS";
-  return std::string{static_cast<char>('A' + square.column - 1),
-                     static_cast<char>('0' + square.row)};
-}
+std::string GtpVertex(Square square) { return square == kNoMove ? "PASS" : SquareName(square); }
 
 std::string TranscriptSquare(Square square) {
-  if (square == kNoMove) return "pa";
-  return std::string{static_cast<char>('a' + square.column - 1),
-                     static_cast<char>('0' + square.row)};
+  return square == kNoMove ? "pa" : LowerSquareName(square);
 }
 
 bool ReadInputLine(std::FILE* in, std::string& line) {

@@ -20,12 +20,8 @@ std::string PlayerName(Side side) {
 }  // namespace
 
 std::string SquareText(Square square) {
-  if (square.column > 0 && square.row > 0) {
-    std::string text(1, static_cast<char>(64 + square.column));
-    text += FormatInt(square.row);
-    return text;
-  }
-  return "pass";
+  const std::string name = SquareName(square);
+  return name == "--" ? "pass" : name;
 }
 
 void DrawFrame(int column, int row, int colour) {

@@ -336,7 +336,7 @@ TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
       {"a huge first line", std::string(2000, 'T') + "\r\n",
        "1: not a move record: a line longer than 1024 characters"},
       {"a second result block", good + "\r\nVysledek    44 :   20\r\n",
-       "30: the record goes on after the result: ''"},
+       "31: the record goes on after the result: 'Vysledek    44 :   20'"},
       {"plies after the result", good + "1 1        0.000000\r\n",
        "30: the record goes on after the result: '1 1        0.000000'"},
       {"a NUL in the result",
@@ -373,6 +373,43 @@ TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
   EXPECT_NE(run.err.find("..."), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("/p9.txt:20:"), std::string::npos) << run.err;
   EXPECT_LT(run.err.size(), 200u) << run.err;
+}
+
+// An output that cannot be written is found before the work (status 2,
+// nothing printed, no file left behind by the check); one that fails after
+// it (a full disk) gives the review, one line and status 1.
+TEST_F(Analyze, UnwritableGraphs) {
+  const std::string record = ExpectedRecord("orvex_game.txt");
+  const std::string missing = (dir_ / "no" / "dir.png").string();
+  ToolRun run = Run("analyze " + record + " --png " + missing);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "othello-tool: analyze: cannot write " + missing + ": No such file or directory\n");
+  run = Run("analyze " + record + " --png " + dir_.string());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "othello-tool: analyze: cannot write " + dir_.string() + ": Is a directory\n");
+
+  run = Run("analyze " + record + " --png /dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(LinesOf(run.out), "result fixed: from ply 4")) << run.out;
+  EXPECT_EQ(run.err, "othello-tool: analyze: cannot write /dev/full: No space left on device\n");
+
+  // A record found illegal after the check: a new file is gone again, an old
+  // one is as it was.
+  std::string illegal = Slurp(record);
+  illegal.replace(illegal.find("8 6        0.000000"), 3, "1 1");
+  const std::string broken = (dir_ / "broken.txt").string();
+  std::ofstream(broken, std::ios::binary) << illegal;
+  const fs::path fresh = dir_ / "fresh.png", old = dir_ / "old.png";
+  std::ofstream(old, std::ios::binary) << "keep";
+  for (const fs::path& png : {fresh, old}) {
+    run = Run("analyze " + broken + " --png " + png.string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(":20: A1 is not a legal move for black"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_EQ(Slurp(old), "keep");
 }
 
 TEST_F(Analyze, BadArgumentsGiveOneLineAndStatusTwo) {

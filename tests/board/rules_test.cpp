@@ -66,6 +66,21 @@ TEST(Rules, MatchReferenceOnRandomPositions) {
   }
 }
 
+TEST(Rules, SquareNames) {
+  const struct {
+    Square square;
+    const char *upper, *lower;
+  } cases[] = {
+      {{1, 1}, "A1", "a1"}, {{3, 4}, "C4", "c4"},  {{8, 1}, "H1", "h1"},    {{1, 8}, "A8", "a8"},
+      {{8, 8}, "H8", "h8"}, {kNoMove, "--", "--"}, {kTakeBack, "--", "--"}, {{0, 5}, "--", "--"},
+      {{5, 0}, "--", "--"}, {{9, 1}, "--", "--"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SquareName(c.square), c.upper);
+    EXPECT_EQ(LowerSquareName(c.square), c.lower);
+  }
+}
+
 TEST(Rules, StandardStart) {
   Board board;
   board.cells.fill(2);

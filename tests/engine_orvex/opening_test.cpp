@@ -69,8 +69,7 @@ TEST(OpeningMove, AnswersAndTheirOdds) {
       OpeningMove(board, side, move, value);
       EXPECT_EQ(value, 0.0);
       EXPECT_EQ(RandomDrawCount(), c.draws);
-      std::string name =
-          move.column ? std::string{char('A' + move.column - 1), char('0' + move.row)} : "none";
+      const std::string name = move.column ? SquareName(move) : "none";
       ++seen[name];
     }
     if (c.answers.empty()) {

@@ -180,6 +180,7 @@ outputs_full() {
   done
   run /dev/null analyze "$record" --exact 6 --depth 2 --png /dev/full
   one_error_line nz
+  grep -q '^othello-tool: analyze: cannot write /dev/full: No space left on device$' err || bad "analyze --png: '$(head -c 80 err)'"
 }
 
 # ---- Move records ---------------------------------------------------------
@@ -202,7 +203,7 @@ record_huge_line() {
 }
 record_second_result() {
   { cat "$record"; printf '\r\nVysledek    44 :   20\r\n'; } >p2.txt
-  broken_record p2.txt "30: the record goes on after the result: ''"
+  broken_record p2.txt "31: the record goes on after the result: 'Vysledek    44 :   20'"
 }
 record_plies_after_result() {
   { cat "$record"; printf '1 1        0.000000\r\n'; } >p3.txt

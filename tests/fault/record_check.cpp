@@ -182,7 +182,10 @@ int main(int argc, char** argv) {
   std::printf("plies %zu\ntomove %d\nmoves", stack.size() - 1, p.side);
   for (int column = 1; column <= 8; ++column)
     for (int row = 1; row <= 8; ++row)
-      if (map.at(column, row) && !finished) std::printf(" %c%d", 'A' + column - 1, row);
+      if (map.at(column, row) && !finished)
+        std::printf(
+            " %s",
+            SquareName(Square{static_cast<uint8_t>(column), static_cast<uint8_t>(row)}).c_str());
   std::printf("\nlast %d %d\ncursor %d %d\nfinished %d\n", lastColumn, lastRow, cursorColumn,
               cursorRow, finished ? 1 : 0);
   return 0;

@@ -190,6 +190,43 @@ TEST_F(TournamentFiles, ReaderAppliesBackLinesAndKeepsLineNumbers) {
   EXPECT_EQ(side, first);
 }
 
+// Blank lines after the result (empty, blanks and tabs, CR LF or LF alone)
+// are read past, and the game record is as without them; anything else
+// after them is refused at its own line.
+TEST_F(TournamentFiles, ReaderTakesBlankLinesAfterTheResult) {
+  WriteMoveRecord(Join({kOpening, kRest}));
+  const std::string written = Slurp("p7.txt");
+  const struct {
+    const char* tail;
+    const char* error;  // empty: accepted
+  } cases[] = {
+      {"\r\n", ""},
+      {"\r\n\r\n \r\n\t \r\n", ""},
+      {"\n\n", ""},
+      {"  ", ""},
+      {"\r\r\n", ""},
+      {"\r\n\r\n1 1        0.000000\r\n",
+       "p7.txt:20: the record goes on after the result: "
+       "'1 1        0.000000'"},
+      {"\r\n \r\nVysledek    13 :    0\r\n\r\n",
+       "p7.txt:20: the record goes on after the result: 'Vysledek    13 :    0'"},
+      {"\r\n\r\n x", "p7.txt:20: the record goes on after the result: ' x'"},
+      {"\r\n\v\r\n", "p7.txt:19: the record goes on after the result: '?'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    Put("p7.txt", written + c.tail);
+    MoveRecord record;
+    std::string error;
+    EXPECT_EQ(ReadMoveRecord("p7.txt", record, error), *c.error == '\0');
+    EXPECT_EQ(error, c.error);
+    if (*c.error != '\0') continue;
+    EXPECT_EQ(record.resultLineNumber, 17);
+    WriteGameRecord(settings_, kOrvexProgram);  // the game record as without them
+    EXPECT_EQ(Slurp("p7.par"), kStandardGameRecord);
+  }
+}
+
 // Black E3 (typed position, 10 discs: numbers continue from 7), white passes.
 TEST_F(TournamentFiles, TypedPositionWithTenDiscs) {
   Board typed = TypedBoard({"c......b", "", "..cb", "...cb", "...bc", "", "", "b......c"});

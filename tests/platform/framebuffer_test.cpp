@@ -298,11 +298,17 @@ TEST_F(FramebufferTest, PngKeepsEveryPixel) {
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) screen.pixels[y * kScreenWidth + x] = (x / 7 + y) % 16;
   const std::string path = ::testing::TempDir() + "screen_roundtrip.png";
-  WriteScreenPng(screen, path);
+  std::string error;
+  ASSERT_TRUE(WriteScreenPng(screen, path, error)) << error;
   auto back = std::make_unique<Screen>();
   ASSERT_TRUE(ReadScreenPng(path, *back));
   EXPECT_EQ(back->pixels, screen.pixels);
   EXPECT_FALSE(ReadScreenPng(path + ".missing", *back));
+  // The reason comes back to the caller, who words the message.
+  EXPECT_FALSE(WriteScreenPng(screen, ::testing::TempDir() + "no/such/dir.png", error));
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_FALSE(WriteScreenPng(screen, "/dev/full", error));
+  EXPECT_EQ(error, "No space left on device");
 }
 
 TEST(PaletteTest, StandardColours) {

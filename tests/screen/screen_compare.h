@@ -16,9 +16,10 @@ namespace orv::test {
 inline void ExpectScreenMatches(const std::string& name) {
   const std::string actual = std::string(ORV_TEST_OUTPUT_DIR) + "/" + name + ".png";
   const std::string expectedPath = std::string(ORV_EXPECTED_DIR) + "/" + name + ".png";
-  WriteScreenPng(screen, actual);
+  std::string error;
+  ASSERT_TRUE(WriteScreenPng(screen, actual, error)) << actual << ": " << error;
   if (std::getenv("ORV_UPDATE_EXPECTED")) {
-    WriteScreenPng(screen, expectedPath);
+    ASSERT_TRUE(WriteScreenPng(screen, expectedPath, error)) << expectedPath << ": " << error;
     return;
   }
   auto expected = std::make_unique<Screen>();

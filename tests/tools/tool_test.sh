@@ -14,6 +14,13 @@ expect() {  # expect WANT ARGS...
   [ "$status" -eq 0 ] || fail "$* exited $status"
   [ "$(printf '%s\n' "$out" | tail -n 1)" = "$want" ] || fail "$*: got '$out', want '$want'"
 }
+expect_refused() {  # expect_refused MESSAGE ARGS...: that one line, exit status 2
+  local want="othello-tool: $1"; shift
+  local out status
+  out="$("$tool" "$@" 2>&1 >/dev/null)"; status=$?
+  [ "$status" -eq 2 ] || fail "$* exited $status, want 2"
+  [ "$out" = "$want" ] || fail "$*: got '$out', want '$want'"
+}
 expect_bad() {  # expect_bad ARGS...
   local out status lines
   out="$("$tool" "$@" 2>&1 >/dev/null)"; status=$?
@@ -58,6 +65,31 @@ expect_bad moves "${start% X} Z"
 expect_bad moves "${start/O/Q}"
 expect_bad stability "$start" extra
 expect_bad eval
+
+# Options a command's mode would ignore, and budgets below zero, are refused
+# before any work.
+mid='O--------OO--O----OOO----XXOXXX-OOOOX-----OOX------O------XO---- X'
+expect_refused 'solve: --budget has no effect with --exact' solve "$start" --exact --budget 1
+expect_refused 'solve: --seed has no effect with --exact' solve "$start" --seed 2 --exact
+expect_refused 'solve: --mobility-order has no effect without --exact' \
+  solve "$start" --mobility-order
+expect_refused 'solve: --weights has no effect without --exact' solve "$start" --weights w
+expect_refused 'solve: --weights has no effect with --mobility-order' \
+  solve "$start" --exact --mobility-order --weights w
+expect_refused "--budget: '-1' is no number from 0 to 1e+10" solve "$start" --budget -1
+expect_refused "--budget: '-0.5' is no number from 0 to 1e+09" search "$mid" --depth 2 --budget -0.5
+expect_refused "--budget: '-1' is no number from 0 to 1e+09" orvan "$mid" --budget -1
+expect_refused "--used: '-1' is no number from 0 to 1e+10" choose "$mid" --used -1
+expect_refused 'analyze: --depth has no effect with --seconds' analyze p1.txt --seconds 1 --depth 4
+for o in '--engine orvan' '--weights w' '--opponent-minutes 1' '--openings 2' '--games-file g' \
+         '--jobs 2'; do
+  # shellcheck disable=SC2086
+  expect_refused "match: ${o%% *} has no effect without --opponent" match --games 1 $o
+done
+# A budget of zero is a budget: the search answers at once.
+expect_ok_last_line() { "$tool" "$@" | tail -n 1 | grep -Eq '^move [A-H][1-8] value ' || fail "$*"; }
+expect_ok_last_line search "$mid" --depth 3 --budget 0
+expect_ok_last_line orvan "$mid" --budget 0
 
 # The learned evaluation end to end: a few exact labels from hand-set
 # players, a fit (a phase without held-out data says so), and estimates from

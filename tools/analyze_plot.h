@@ -1,0 +1,16 @@
+#pragma once
+// The value graph of a review: the value for black in discs ply by ply, the
+// exact phase shaded, drawn on the program's screen with our font and written
+// as a PNG.
+
+#include <string>
+
+#include "analyze_review.h"
+
+namespace orv::tool {
+
+// Draws the graph and writes it to `path`; false with the reason when the
+// file cannot be written.
+bool WriteValueGraph(const GameReview& review, const std::string& path, std::string& error);
+
+}  // namespace orv::tool

@@ -1,0 +1,178 @@
+#include "analyze_review.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/exact_solver.h"
+#include "analysis_engine/analysis_engine.h"
+#include "board/bitboard.h"
+#include "learned/learned_eval.h"
+#include "orvan_program.h"
+#include "orvex_program.h"
+#include "platform/format.h"
+
+namespace orv::tool {
+namespace {
+
+// The program's side from the match title "black - white": the side whose
+// name is one of the programs'.
+int ProgramSide(const std::string& title) {
+  const size_t dash = title.find(" - ");
+  if (dash == std::string::npos) return 0;
+  auto isProgram = [](const std::string& name) {
+    return name == kOrvexProgram.name || name == kOrvanProgram.name;
+  };
+  const bool black = isProgram(title.substr(0, dash)), white = isProgram(title.substr(dash + 3));
+  return black == white ? 0 : black ? kBlack : kWhite;
+}
+
+// A ply of the record with the position before it.
+struct ReplayedPly {
+  Board board;
+  Side side;
+  const RecordedPly* ply;
+};
+
+// The record's plies played by the rules from its start, and the final board.
+bool Replay(const MoveRecord& record, std::vector<ReplayedPly>& plies, Board& board,
+            std::string& error) {
+  auto broken = [&](int line, const std::string& what) {
+    error = ShortenMiddle(record.fileName) + ":" + std::to_string(line) + ": " + what;
+    return false;
+  };
+  Side side;
+  RecordStart(record, board, side);
+  for (const RecordedPly& ply : record.plies) {
+    plies.push_back({board, side, &ply});
+    const BitPosition p = ToBits(board, side);
+    const Bits legal = LegalMoves(p.own, p.opp);
+    if (ply.move == kNoMove) {
+      if (legal)
+        return broken(ply.line,
+                      std::string("a pass while ") + SideName(side) + " has a legal move");
+    } else {
+      if (!(legal & SquareBit(Offset(ply.move.column, ply.move.row))))
+        return broken(ply.line,
+                      SquareName(ply.move) + " is not a legal move for " + SideName(side));
+      uint8_t ok = 0;
+      PlayMove(board, ply.move.column, ply.move.row, side, board, ok);
+    }
+    side = Opponent(side);
+  }
+  StabilityFeatures counts;
+  CountDiscs(board, counts);
+  if (counts.black.Discs != record.blackDiscs || counts.white.Discs != record.whiteDiscs)
+    return broken(record.resultLineNumber, "the result " + std::to_string(record.blackDiscs) +
+                                               " : " + std::to_string(record.whiteDiscs) +
+                                               " is not the game's " +
+                                               std::to_string(counts.black.Discs) + " : " +
+                                               std::to_string(counts.white.Discs));
+  return true;
+}
+
+// The analysis engine's best move and value at the ply and the played move's
+// value at the same depth, in discs.
+void ReviewMidgamePly(analysis_engine::AnalysisEngine& engine, const Board& board, Side side,
+                      const ReviewLimits& limits, PlyReview& r) {
+  const BitPosition p = ToBits(board, side);
+  analysis_engine::SearchLimits search;
+  search.maxDepth = limits.depth;
+  if (limits.seconds > 0) {
+    search.maxDepth = analysis_engine::kFullDepth;
+    search.softSeconds = limits.seconds / 2;
+    search.hardSeconds = limits.seconds;
+  }
+  const analysis_engine::SearchResult best =
+      analysis_engine::SearchPosition(engine, p.own, p.opp, search);
+  r.best = SquareOf(best.move);
+  r.depth = best.depth;
+  r.bestValue = learned::ToDiscs(best.value);
+  const int x = Offset(r.move.column, r.move.row);
+  uint64_t nodes = 0;
+  const int played =
+      x == best.move ? best.value
+                     : analysis_engine::SearchMoveValue(engine, p.own, p.opp, x, best.depth, nodes);
+  r.playedValue = learned::ToDiscs(played);
+  r.lost = std::max(0, static_cast<int>(std::lround(r.bestValue - r.playedValue)));
+}
+
+}  // namespace
+
+const char* SideName(Side side) { return side == kBlack ? "black" : "white"; }
+
+bool ReviewGame(const MoveRecord& record, const ReviewLimits& limits,
+                const learned::LearnedEval& eval, bool progress, GameReview& review,
+                std::string& error) {
+  std::vector<ReplayedPly> plies;
+  Board finalBoard;
+  if (!Replay(record, plies, finalBoard, error)) return false;
+
+  review = GameReview{};
+  review.record = record;
+  review.programSide = ProgramSide(record.title);
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver);
+  solver.eval = &eval;
+  static analysis_engine::AnalysisEngine engine;
+  analysis_engine::InitAnalysisEngine(engine, eval);
+
+  const int total = static_cast<int>(plies.size());
+  for (int i = 0; i < total; ++i) {
+    const ReplayedPly& at = plies[i];
+    if (progress) std::fprintf(stderr, "\rply %d of %d ", i + 1, total);
+    PlyReview r;
+    r.number = i + 1;
+    r.side = at.side;
+    r.move = at.ply->move;
+    r.logged = at.ply->value;
+    const BitPosition p = ToBits(at.board, at.side);
+    r.empties = 64 - PopCount(p.own | p.opp);
+    if (r.move != kNoMove) {
+      r.exact = r.empties <= limits.exactEmpties;
+      if (r.exact) {
+        if (!review.exactFrom) review.exactFrom = r.number;
+        const analysis::ExactResult best = analysis::SolveExact(solver, at.board, at.side);
+        r.best = best.move;
+        r.bestValue = best.value;
+        const int played = analysis::ExactMoveValue(solver, at.board, at.side, r.move);
+        r.playedValue = played;
+        r.lost = best.value - played;
+      } else {
+        ReviewMidgamePly(engine, at.board, at.side, limits, r);
+      }
+    }
+    review.plies.push_back(r);
+  }
+  if (progress) std::fprintf(stderr, "\r%*s\r", 24, "");
+
+  StabilityFeatures counts;
+  CountDiscs(finalBoard, counts);
+  review.finalBoard = finalBoard;
+  review.finalScore = FinalScore(counts.black.Discs, counts.white.Discs);
+
+  // The result stood fixed from the ply after the last move that gave discs
+  // away (a pass changes nothing; a midgame move loses what its search says,
+  // to the nearest disc).
+  review.fixedFrom = 1;
+  for (const PlyReview& r : review.plies)
+    if (r.move != kNoMove && r.lost > 0) review.fixedFrom = r.number + 1;
+  return true;
+}
+
+std::vector<double> BlackValues(const GameReview& review) {
+  std::vector<double> values;
+  double last = 0;
+  for (const PlyReview& r : review.plies) {
+    if (values.empty()) {
+      last = r.move == kNoMove ? 0 : (r.side == kBlack ? r.bestValue : -r.bestValue);
+      values.push_back(last);
+    }
+    if (r.move != kNoMove) last = r.side == kBlack ? r.playedValue : -r.playedValue;
+    values.push_back(last);
+  }
+  if (values.empty()) values.push_back(review.finalScore);
+  return values;
+}
+
+}  // namespace orv::tool

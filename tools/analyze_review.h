@@ -1,0 +1,67 @@
+#pragma once
+// The review of a tournament game: its move record replayed by the rules and
+// every ply valued, the ending (at most `exactEmpties` empty squares) exactly
+// by the analysis solver, before that by the analysis engine's search over
+// the learned evaluation; all values in discs for the side that moved. Then
+// per side the discs lost and the ply from which the result stood fixed.
+
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "game/tournament_files.h"
+#include "platform/clock.h"
+
+namespace orv::learned {
+struct LearnedEval;
+}
+
+namespace orv::tool {
+
+// How the plies are searched: exactly from `exactEmpties` empty squares on,
+// before that to `depth`, or for `seconds` a ply when that is above 0.
+struct ReviewLimits {
+  int exactEmpties = 20;
+  int depth = 10;
+  Seconds seconds = 0;
+};
+
+// What the review found for one ply.
+struct PlyReview {
+  int number = 0;          // 1, 2, ... in the line finally played
+  Side side = kBlack;      // the side that moved (or passed)
+  Square move;             // (0, 0) a pass
+  double logged = 0;       // the value in the move record
+  int empties = 0;         // empty squares before the ply
+  bool exact = false;      // reviewed by the exact solver
+  Square best;             // the analysis' best move
+  double bestValue = 0;    // for the side that moved, in discs
+  double playedValue = 0;  // of the move played, likewise
+  int depth = 0;           // midgame: the depth both were searched to
+  int lost = 0;            // discs the move played gave away (midgame: rounded)
+};
+
+struct GameReview {
+  MoveRecord record;
+  int programSide = 0;  // 1 or 2 when the title names the program's side, else 0
+  std::vector<PlyReview> plies;
+  Board finalBoard;
+  int finalScore = 0;  // FinalScore for black at the end
+  int exactFrom = 0;   // first ply of the exact phase, 0 without one
+  int fixedFrom = 0;   // first ply from which the final result no longer changed, 0 unknown
+};
+
+const char* SideName(Side side);  // "black", "white"
+
+// Replays the record by the rules; false with "FILE:LINE: what is wrong" when
+// a ply is not legal or the result is not the game's. Only then, and only
+// when the record holds, the plies are searched (progress on standard error
+// when `progress`).
+bool ReviewGame(const MoveRecord& record, const ReviewLimits& limits,
+                const learned::LearnedEval& eval, bool progress, GameReview& review,
+                std::string& error);
+
+// The value for black after each ply (point 0: the start), in discs.
+std::vector<double> BlackValues(const GameReview& review);
+
+}  // namespace orv::tool
