@@ -1,7 +1,9 @@
 #include "protocol/ggf.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/format.h"
 #include "protocol/protocol_text.h"
@@ -134,6 +136,21 @@ std::string GgfRecord(const GgfGame& game) {
   return text + ";)";
 }
 
+namespace {
+
+// A move's time in seconds: false when the text is none or below zero; a
+// time beyond the clock's range (up to the overflow of 1e400) is clamped.
+bool ParseMoveTime(const std::string& text, Seconds& seconds) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || std::isnan(v) || v < 0) return false;
+  seconds = std::min(v, kMaxClockSeconds);
+  return true;
+}
+
+}  // namespace
+
 bool ParseGgfMove(const std::string& text, Square& square, Seconds& seconds) {
   std::vector<std::string> fields(1);
   for (char c : text) {
@@ -145,13 +162,9 @@ bool ParseGgfMove(const std::string& text, Square& square, Seconds& seconds) {
   if (fields.size() > 3) return false;
   const VertexKind kind = ParseVertex(fields[0], square);
   if (kind != VertexKind::kSquare && kind != VertexKind::kPass) return false;
-  double value = 0;
-  if (fields.size() >= 2 && !fields[1].empty() && !ParseNumber(fields[1], value)) return false;
   seconds = -1;
-  if (fields.size() == 3 && !fields[2].empty()) {
-    if (!ParseNumber(fields[2], value) || value < 0 || value > kMaxClockSeconds) return false;
-    seconds = value;
-  }
+  Seconds t = 0;
+  if (fields.size() == 3 && ParseMoveTime(fields[2], t)) seconds = t;
   return true;
 }
 

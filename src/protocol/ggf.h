@@ -49,7 +49,10 @@ bool ParseGgfGame(const std::string& text, GgfGame& game, std::string& why);
 bool SplitGgfGames(const std::string& text, std::vector<std::string>& games, std::string& why);
 
 // A move value "f5", "PA", optionally "/EVAL/TIME" (NBoard's move form too):
-// the square and the time in seconds (< 0: none).
+// the square and the time in seconds (< 0: none). A move that was played is
+// never refused for what follows its square: an evaluation that is no number
+// is ignored, a time that is none or below zero counts as none, and an absurd
+// one is clamped to the longest clock.
 bool ParseGgfMove(const std::string& text, Square& square, Seconds& seconds);
 // A GGF clock "[[h:]m:]s", possibly followed by "/..." extensions: seconds,
 // at most kMaxClockSeconds.

@@ -1,6 +1,6 @@
 // The GGF reader and writer: good and broken texts, both BO forms, the split
-// of a file into its games, the refusals against the NBoard engine's own
-// loader, and random games written and read back.
+// of a file into its games, the session's loader, and random games written
+// and read back.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "board/bitboard.h"
-#include "orvex_program.h"
 #include "protocol/engine_session.h"
 #include "protocol/ggf.h"
 #include "protocol/nboard_engine.h"
+#include "protocol/protocol_text.h"
 
 namespace orv {
 namespace {
@@ -80,6 +80,15 @@ TEST(Ggf, ReadsGoodGames) {
        kBlack,
        3600,
        {{kBlack, kNoMove, -1}, {kWhite, {3, 1}, 0}},
+       "",
+       "",
+       ""},
+      {"a played move whose evaluation is no number and whose times are absurd",
+       "(;GM[Othello]" + kStart + "B[F5/x/1e308]W[f6//-2]B[e6/1/nan];)",
+       StartBoard(),
+       kBlack,
+       -1,
+       {{kBlack, {6, 5}, kMaxClockSeconds}, {kWhite, {6, 6}, -1}, {kBlack, {5, 6}, -1}},
        "",
        "",
        ""},
@@ -159,9 +168,8 @@ TEST(Ggf, RefusesBrokenGamesWithAReason) {
       {"(;TI[1e308:1e308]" + kStart + ";)", "bad TI[1e308:1e308]"},
       {"(;TI[99999999:0]" + kStart + ";)", "bad TI[99999999:0]"},
       {"(;TI[1:2:3:4]" + kStart + ";)", "bad TI[1:2:3:4]"},
-      {"(;" + kStart + "B[F5//1e308];)", "bad move B[F5//1e308]"},
       {"(;" + kStart + "B[i9];)", "bad move B[i9]"},
-      {"(;" + kStart + "B[f5/x];)", "bad move B[f5/x]"},
+      {"(;" + kStart + "B[f5/x/1/2];)", "bad move B[f5/x/1/2]"},
       {"(;" + kStart + "B[f5/1/2/3];)", "bad move B[f5/1/2/3]"},
       {"(;" + kStart + "W[F4];)", "W[f4]: not white's turn"},
       {"(;" + kStart + "B[F5]B[C4];)", "B[c4]: not black's turn"},
@@ -181,71 +189,25 @@ TEST(Ggf, RefusesBrokenGamesWithAReason) {
   }
 }
 
-// The reader and a replay on a session refuse what the NBoard engine's own
-// loader refuses, with the same reason (but for a game cut off, where the
-// reader names the game), and accept what it accepts; the one difference is
-// the board a row a word, which that loader refuses.
-TEST(Ggf, RefusesWhatTheSessionLoaderRefuses) {
-  const std::string cutOff[] = {"(;GM[Othello]BO[8 ---", "(;GM[Othello]" + kStart + "B[f5;)",
-                                "(;GM[Othello]" + kStart};
-  const std::string texts[] = {
-      cutOff[0],
-      cutOff[1],
-      cutOff[2],
-      "",
-      "(;GM[Othello];)",
-      "(;GM[Othello]TY[10];)",
-      "(;GM[Chess];)",
-      "(;GM[Othello]BO[8 -- *];)",
-      "(;GM[Othello]" + kStart + "B[F5]W[A1];)",
-      "(;GM[Othello]" + kStart + "W[F4];)",
-      "(;GM[Othello]" + kStart + "B[F5]B[C4];)",
-      "(;GM[Othello]" + kStart + "B[PA];)",
-      "(;GM[Othello]TI[1e308:1e308]" + kStart + ";)",
-      "(;GM[Othello]" + kStart + "B[F5//1e308];)",
-      "(;GM[Othello]" + kStart + "B[f5] x;)",
-      "(;GM[Othello]TI[5:00]" + kStart + "B[F5]W[f6/-0.50/3.5]B[E6//1.25];)",
-      "(;GM[Othello]BO[8 -O*" + std::string(61, '-') + " *]B[a1]W[pa]B[pa];)",
-      "(;GM[Othello]BO[8 -O*" + std::string(61, '-') + " *]B[a1]W[pa]B[c1];)",
-  };
-  for (const std::string& text : texts) {
-    EngineSession before;
-    StartSession(before, kOrvexProgram, "");
-    EngineSession loaded = before;
-    std::string oldWhy;
-    const bool oldOk = LoadGgfGame(loaded, text, oldWhy);
-
-    EngineSession replayed = before;
-    GgfGame game;
-    std::string why;
-    bool ok = ParseGgfGame(text, game, why);
-    if (ok) {
-      SetSessionPosition(replayed, game.start, game.side);
-      for (const GgfMove& m : game.moves) {
-        std::string refused;
-        if (!PlaySessionMove(replayed, m.side, m.square, refused)) {
-          why = GgfMoveText(m) + ": " + refused;
-          ok = false;
-          break;
-        }
-      }
-    }
-    EXPECT_EQ(ok, oldOk) << text << ": " << why << " / " << oldWhy;
-    const bool cut = text == cutOff[0] || text == cutOff[1] || text == cutOff[2];
-    if (!ok && !cut) {
-      EXPECT_EQ(why, oldWhy) << text;
-    }
-    if (ok && oldOk) {
-      EXPECT_EQ(replayed.board, loaded.board) << text;
-      EXPECT_EQ(replayed.side, loaded.side) << text;
-    }
-  }
+// The session's loader plays the reader's game by the rules: the board a row
+// a word is taken, an illegal move is refused naming it, and a refused game
+// leaves the session as it was.
+TEST(Ggf, SessionLoaderPlaysTheGameByTheRules) {
   EngineSession session;
-  StartSession(session, kOrvexProgram, "");
   std::string why;
-  EXPECT_FALSE(LoadGgfGame(session, "(;GM[Othello]" + kStartByRows + ";)", why));
-  GgfGame game;
-  EXPECT_TRUE(ParseGgfGame("(;GM[Othello]" + kStartByRows + ";)", game, why)) << why;
+  ASSERT_TRUE(
+      LoadGgfGame(session, "(;GM[Othello]TI[1:00]" + kStartByRows + "B[f5]W[f6/0/2];)", why))
+      << why;
+  EXPECT_EQ(session.side, kBlack);
+  EXPECT_EQ(session.history.size(), 2u);
+  EXPECT_EQ(session.timeLimit[kWhite], 60);
+  EXPECT_EQ(session.usedTime[kWhite], 2);
+  const Board before = session.board;
+  EXPECT_FALSE(LoadGgfGame(session, "(;GM[Othello]" + kStart + "B[F5]W[A1];)", why));
+  EXPECT_EQ(why, "W[a1]: illegal move");
+  EXPECT_FALSE(LoadGgfGame(session, "(;GM[Othello]" + kStart + "B[PA];)", why));
+  EXPECT_EQ(why, "B[PA]: illegal move (a move exists)");
+  EXPECT_EQ(session.board, before);
 }
 
 TEST(Ggf, SplitsAFileIntoItsGames) {
