@@ -323,10 +323,7 @@ int RunDatagen(int argc, char** argv) {
 
 // The held-out share: every position whose hash falls in one of `every` slots.
 bool HeldOut(const LabelledPosition& p, int every) {
-  uint64_t h =
-      p.own * 0x9E3779B97F4A7C15ull ^ (p.opp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-  h ^= h >> 29;
-  return h % static_cast<uint64_t>(every) == 0;
+  return PositionHash(p.own, p.opp) % static_cast<uint64_t>(every) == 0;
 }
 
 int RunTrain(int argc, char** argv) {
@@ -468,9 +465,9 @@ int RunEstimate(int argc, char** argv) {
   const Seconds start = ReadClock();
   const learned::LearnedSearchResult r = learned::SearchLearned(eval, p.own, p.opp, depth);
   const Seconds elapsed = ReadClock() - start;
-  const Square move = r.move == learned::kNoSquare ? kNoMove : SquareOf(r.move);
+  const Square move = r.move == kNoSquare ? kNoMove : SquareOf(r.move);
   std::printf("move %s value %s nodes %llu seconds %s\n", SquareName(move).c_str(),
-              FormatReal(learned::ToDiscs(r.value), 0, 2).c_str(),
+              FormatDiscs(learned::ToDiscs(r.value)).c_str(),
               static_cast<unsigned long long>(std::max<uint64_t>(r.nodes, 1)),
               FormatReal(elapsed, 0, 2).c_str());
   return 0;

@@ -70,7 +70,7 @@ trap 'rm -rf "$work"' EXIT
 [ "$(grep -c '' "$work/data.txt")" -eq 160 ] || fail "datagen: want 160 labelled positions"
 "$tool" train --data "$work/data.txt" --phases 1:2 --out "$work/w.weights" >/dev/null ||
   fail "train failed"
-est='^move -- value -?[0-9]+\.[0-9][0-9] nodes 1 seconds [0-9]+\.[0-9][0-9]$'
+est='^move -- value [-+]?[0-9]+\.[0-9][0-9] nodes 1 seconds [0-9]+\.[0-9][0-9]$'
 "$tool" estimate "$start" --weights "$work/w.weights" | grep -Eq "$est" || fail "estimate depth 0"
 "$tool" estimate "$start" --depth 3 | grep -Eq '^move (C4|D3|E6|F5) value ' ||
   fail "estimate with the shipped weights"
