@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "eval/eval.h"  // the stability analysis, for the stability cutoff
+#include "analysis/stable_discs.h"
 #include "learned/learned_search.h"
 
 namespace orv::analysis {
@@ -231,9 +231,7 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
   // score at most 64 - 2 x their number. Worth its cost only when the window
   // asks for a clear win.
   if (alpha >= kStabilityAlpha && empties >= kStabilityEmpties) {
-    const StabilityFeatures f =
-        ComputeStability(own, opp);  // own as black: the colours do not matter
-    const int ceiling = kMaxScore - 2 * f.white.Level5;
+    const int ceiling = kMaxScore - 2 * PopCount(StableDiscs(opp, own));
     if (ceiling <= alpha) return ceiling;
   }
 
