@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis_engine/analysis_engine.h"
+#include "analysis_engine/time_plan.h"
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "learned/learned_eval.h"
@@ -34,9 +35,9 @@ int RunThink(int argc, char** argv) {
   TakePosition(argc, argv, index, board, side);
   ExpectNoMoreArguments(argc, argv, index);
   if (seconds > 0) {
-    // An iteration may start until half the time has passed; none runs past it.
-    limits.softSeconds = seconds / 2;
-    limits.hardSeconds = seconds;
+    const analysis_engine::MovePlan plan = analysis_engine::PlanFixedTime(seconds);
+    limits.softSeconds = plan.softSeconds;
+    limits.hardSeconds = plan.hardSeconds;
   }
   static analysis_engine::AnalysisEngine engine;
   analysis_engine::InitAnalysisEngine(engine, eval);
