@@ -17,6 +17,7 @@
 #include "eval/eval.h"
 #include "learned/game_positions.h"
 #include "learned/learned_eval.h"
+#include "learned/random_eval.h"
 #include "platform/random.h"
 #include "platform/search_log.h"
 
@@ -109,17 +110,7 @@ constexpr Root kRoots[] = {Root::Moves, Root::Pass, Root::Over};
 
 // Weights drawn at random: the learned ordering then tries moves in an
 // arbitrary order, which must change the speed only, never a value.
-const learned::LearnedEval& RandomLearnedEval() {
-  static learned::LearnedEval eval;
-  if (eval.table.empty()) {
-    std::mt19937_64 rng(99);
-    learned::LearnedWeights w = learned::ZeroWeights();
-    for (auto& phase : w.phases)
-      for (int16_t& v : phase) v = static_cast<int16_t>(static_cast<int>(rng() % 2001) - 1000);
-    learned::BuildLearnedEval(w, eval);
-  }
-  return eval;
-}
+const learned::LearnedEval& RandomLearnedEval() { return test::RandomEval(99, 1000); }
 
 // Both orderings: the opponent's mobility alone, and the learned evaluation's.
 class ExactSolverOrdering : public ::testing::TestWithParam<bool> {

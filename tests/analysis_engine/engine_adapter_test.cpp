@@ -18,6 +18,7 @@
 #include "analysis_engine/time_plan.h"
 #include "board/bitboard.h"
 #include "learned/learned_eval.h"
+#include "learned/random_eval.h"
 #include "orvan_program.h"
 #include "orvex_program.h"
 #include "platform/clock.h"
@@ -30,20 +31,7 @@
 namespace orv::analysis_engine {
 namespace {
 
-// Random weights: arbitrary values, so a value that is not the search's own shows.
-const learned::LearnedEval& RandomEval() {
-  static learned::LearnedEval eval;
-  static bool built = false;
-  if (!built) {
-    std::mt19937_64 rng(17);
-    learned::LearnedWeights w = learned::ZeroWeights();
-    for (auto& phase : w.phases)
-      for (int16_t& v : phase) v = static_cast<int16_t>(static_cast<int>(rng() % 401) - 200);
-    learned::BuildLearnedEval(w, eval);
-    built = true;
-  }
-  return eval;
-}
+using test::RandomEval;
 
 constexpr size_t kTestTableBytes = size_t{4} << 20;
 

@@ -18,6 +18,7 @@
 #include "learned/game_positions.h"
 #include "learned/learned_eval.h"
 #include "learned/plain_minimax.h"
+#include "learned/random_eval.h"
 #include "platform/clock.h"
 
 namespace orv::analysis_engine {
@@ -27,21 +28,7 @@ using learned::kEvalScale;
 
 using test::RandomGamePosition;
 
-// Random weights: the values are arbitrary, so any search shortcut that is
-// not exact shows.
-const learned::LearnedEval& RandomEval() {
-  static learned::LearnedEval eval;
-  static bool built = false;
-  if (!built) {
-    std::mt19937_64 rng(17);
-    learned::LearnedWeights w = learned::ZeroWeights();
-    for (auto& phase : w.phases)
-      for (int16_t& v : phase) v = static_cast<int16_t>(static_cast<int>(rng() % 401) - 200);
-    learned::BuildLearnedEval(w, eval);
-    built = true;
-  }
-  return eval;
-}
+using test::RandomEval;
 
 AnalysisEngine& FreshEngine() {
   static AnalysisEngine engine;

@@ -22,6 +22,7 @@
 #include "learned/learned_search.h"
 #include "learned/patterns.h"
 #include "learned/plain_minimax.h"
+#include "learned/random_eval.h"
 #include "learned/training.h"
 #include "reference/board_reference.h"
 
@@ -30,12 +31,7 @@ namespace {
 
 using test::RandomGamePosition;
 
-LearnedWeights RandomWeights(std::mt19937_64& rng) {
-  LearnedWeights w = ZeroWeights();
-  for (auto& phase : w.phases)
-    for (int16_t& v : phase) v = static_cast<int16_t>(static_cast<int>(rng() % 401) - 200);
-  return w;
-}
+using test::RandomWeights;
 
 // The shape's index read literally: for every symmetry that maps the shape's
 // squares onto the instance's, the digits in the shape's own order; the least.
