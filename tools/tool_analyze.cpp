@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analyze_html.h"
 #include "analyze_plot.h"
 #include "analyze_review.h"
 #include "board/board.h"
@@ -28,6 +29,9 @@ constexpr int kDefaultDepth = 10;
 constexpr int kMaxDepth = 30;
 // Beyond this many empty squares an exact solve takes hours.
 constexpr int kMaxExactEmpties = 30;
+
+// The page lists the moves that lost this many discs or more.
+constexpr int kDefaultMistakeDiscs = 2;
 
 // The exit status when an output file fails after the work (a full disk).
 constexpr int kOutputFailed = 1;
@@ -133,6 +137,10 @@ int RunAnalyze(int argc, char** argv) {
   limits.depth = static_cast<int>(TakeIntOption(argc, argv, "depth", kDefaultDepth, 1, kMaxDepth));
   limits.seconds = TakeRealOption(argc, argv, "seconds", 0, 0.001, 100000);
   const std::string png = TakeFileOption(argc, argv, "png");
+  const std::string html = TakeFileOption(argc, argv, "html");
+  if (html.empty()) RefuseIgnoredOption(argc, argv, "mistakes", "without --html");
+  const int minLost =
+      static_cast<int>(TakeIntOption(argc, argv, "mistakes", kDefaultMistakeDiscs, 1, 128));
   const bool transcript = TakeFlag(argc, argv, "transcript");
   const bool ggf = TakeFlag(argc, argv, "ggf");
   const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
@@ -162,9 +170,16 @@ int RunAnalyze(int argc, char** argv) {
   if (!ok) BadArguments(error);
 
   if (!png.empty()) ExpectWritableFile("analyze", png);
+  if (!html.empty()) ExpectWritableFile("analyze", html);
 
   GameReview review;
-  if (!ReviewGame(record, limits, eval, StandardErrorIsTerminal(), review, error))
+  GameInfo info;
+  const size_t dash = record.title.find(" - ");
+  if (dash != std::string::npos) {
+    info.black = record.title.substr(0, dash);
+    info.white = record.title.substr(dash + 3);
+  }
+  if (!ReviewGame(record, info, limits, eval, StandardErrorIsTerminal(), review, error))
     BadArguments(error);
   PrintReview(review);
   if (transcript) PrintTranscript(review);
@@ -174,17 +189,26 @@ int RunAnalyze(int argc, char** argv) {
     std::fprintf(stderr, "othello-tool: %s\n", CannotWrite("analyze", png, error).c_str());
     return kOutputFailed;
   }
+  if (!html.empty()) {
+    ReviewMistakes(review, minLost, eval);
+    if (!WriteReviewPage(review, minLost, html, error)) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "othello-tool: %s\n", CannotWrite("analyze", html, error).c_str());
+      return kOutputFailed;
+    }
+  }
   return 0;
 }
 
 const ToolRegistrar analyzeCommand(
     {"analyze",
      "analyze FILE [--exact E] [--depth D] [--seconds S] [--weights FILE] [--png GRAPH.png] "
-     "[--transcript] [--ggf]",
+     "[--html PAGE.html [--mistakes D]] [--transcript] [--ggf]",
      "replays a move record (p<round>.txt) and reviews every ply in discs: the last E (20) empty "
      "squares exactly, before that the analysis engine's search over the learned evaluation to "
-     "depth D (10) or for S seconds a ply; a summary, optionally a value graph, the transcript "
-     "and a GGF record",
+     "depth D (10) or for S seconds a ply; a summary, optionally a value graph, a review page "
+     "(board, graph, moves, the mistakes of D (2) discs or more with their lines and "
+     "alternatives), the transcript and a GGF record",
      RunAnalyze});
 
 }  // namespace

@@ -291,6 +291,113 @@ TEST_F(Analyze, WholeGameFromTheStandardStart) {
   EXPECT_EQ(differing, 0) << "graph differs from " << expected;
 }
 
+// The review page of a game reviewed exactly: the main board at the start,
+// the one mistake with its board, its exact best line replayed to the end,
+// and every legal move's value against ORVEX's solver; nothing is fetched.
+TEST_F(Analyze, ReviewPageOfAnExactGame) {
+  const std::string record = ExpectedRecord("orvex_game.txt");
+  const std::string page = (dir_ / "review.html").string();
+  const ToolRun run = Run("analyze " + record + " --html " + page);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = Slurp(page);
+  ASSERT_FALSE(html.empty());
+  for (const char* outside : {"http:", "https:", "src=", "@import", "url("})
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+
+  MoveRecord moves;
+  std::string error;
+  ASSERT_TRUE(ReadMoveRecord(record, moves, error)) << error;
+  Board board;
+  Side side;
+  RecordStart(moves, board, side);
+  auto discOf = [](Cell c) {
+    return std::string(c == kBlack ? "black" : c == kWhite ? "white" : "empty");
+  };
+  // The main board: 64 cells, A1 first, the start position.
+  const size_t mainBoard = html.find("id=\"board\">");
+  ASSERT_NE(mainBoard, std::string::npos);
+  const std::regex cell("data-square=\"([a-h][1-8])\" data-disc=\"(black|white|empty)\"");
+  auto cellsFrom = [&](size_t at) {
+    std::vector<std::pair<std::string, std::string>> cells;
+    for (std::sregex_iterator it(html.begin() + at, html.end(), cell), end;
+         it != end && cells.size() < 64; ++it)
+      cells.emplace_back((*it)[1], (*it)[2]);
+    return cells;
+  };
+  auto expectBoard = [&](size_t at, const Board& b) {
+    const auto cells = cellsFrom(at);
+    ASSERT_EQ(cells.size(), 64u);
+    for (int i = 0; i < 64; ++i) {
+      const int column = i % 8 + 1, row = i / 8 + 1;
+      const std::string name{char('a' + column - 1), char('0' + row)};
+      EXPECT_EQ(cells[i].first, name);
+      EXPECT_EQ(cells[i].second, discOf(b.at(column, row))) << cells[i].first;
+    }
+  };
+  expectBoard(mainBoard, board);
+
+  // Ply 3, black H8, lost 6: the only mistake of 2 discs or more.
+  EXPECT_EQ(html.find("data-mistake-ply=\"1\""), std::string::npos);
+  const size_t mistake = html.find("data-mistake-ply=\"3\"");
+  ASSERT_NE(mistake, std::string::npos);
+  EXPECT_EQ(html.find("data-mistake-ply=", mistake + 1), std::string::npos);
+  for (int i = 0; i < 2; ++i) {
+    uint8_t legal = 0;
+    PlayMove(board, moves.plies[i].move.column, moves.plies[i].move.row, side, board, legal);
+    side = Opponent(side);
+  }
+  expectBoard(mistake, board);
+  const std::string article = html.substr(mistake, html.find("</article>", mistake) - mistake);
+
+  // The best line, best move first, is the exact best play to the end.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(article, m, std::regex("data-line>([^<]*)<")));
+  const std::string line = m[1];
+  EXPECT_EQ(line.substr(0, 2), "H7") << line;
+  Board b = board;
+  Side s = side;
+  const int best = OrvexExact(board, side);
+  for (size_t i = 0; i < line.size(); i += 3) {
+    const Square sq{static_cast<uint8_t>(line[i] - 'A' + 1),
+                    static_cast<uint8_t>(line[i + 1] - '0')};
+    if (line.compare(i, 4, "pass") == 0) {
+      i += 2;
+      s = Opponent(s);
+      continue;
+    }
+    const int before = OrvexExact(b, s);
+    uint8_t legal = 0;
+    PlayMove(b, sq.column, sq.row, s, b, legal);
+    ASSERT_EQ(legal, 1) << line;
+    s = Opponent(s);
+    EXPECT_EQ(-OrvexExact(b, s), before) << "not a best move at " << i / 3 << ": " << line;
+  }
+  EXPECT_TRUE(std::regex_search(article, m, std::regex("Best line \\(([^)]*)\\)")));
+  EXPECT_EQ(m[1], Signed(best));
+
+  // Every legal move with its exact value.
+  const std::regex row(
+      "data-move=\"([a-h][1-8])\"><td[^>]*>[A-H][1-8][^<]*</td><td class=\"num\">([^<]*)<");
+  int rows = 0;
+  for (std::sregex_iterator it(article.begin(), article.end(), row), end; it != end; ++it) {
+    const std::string sq = (*it)[1];
+    Board after;
+    uint8_t legal = 0;
+    PlayMove(board, sq[0] - 'a' + 1, sq[1] - '0', side, after, legal);
+    EXPECT_EQ(legal, 1) << sq;
+    EXPECT_EQ((*it)[2], Signed(-OrvexExact(after, Opponent(side)))) << sq;
+    ++rows;
+  }
+  MoveMap map;
+  uint8_t count = 0;
+  GenerateMoveMap(board, side, map, count);
+  EXPECT_EQ(rows, count);
+  EXPECT_NE(article.find("data-played-line>H8"), std::string::npos) << article;
+  // A point of the graph per ply, the start included.
+  for (size_t k = 0; k <= 6; ++k)
+    EXPECT_NE(html.find("<circle data-ply=\"" + std::to_string(k) + "\""), std::string::npos) << k;
+}
+
 // Broken records and arguments: exit status 2 and one line on standard error
 // naming the file and line, nothing on standard output.
 TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
@@ -390,10 +497,12 @@ TEST_F(Analyze, UnwritableGraphs) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "othello-tool: analyze: cannot write " + dir_.string() + ": Is a directory\n");
 
-  run = Run("analyze " + record + " --png /dev/full");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Has(LinesOf(run.out), "result fixed: from ply 4")) << run.out;
-  EXPECT_EQ(run.err, "othello-tool: analyze: cannot write /dev/full: No space left on device\n");
+  for (const char* output : {"--png", "--html"}) {
+    run = Run("analyze " + record + " " + output + " /dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Has(LinesOf(run.out), "result fixed: from ply 4")) << run.out;
+    EXPECT_EQ(run.err, "othello-tool: analyze: cannot write /dev/full: No space left on device\n");
+  }
 
   // A record found illegal after the check: a new file is gone again, an old
   // one is as it was.
@@ -425,6 +534,10 @@ TEST_F(Analyze, BadArgumentsGiveOneLineAndStatusTwo) {
       "analyze " + record + " --png",
       "analyze " + record + " extra",
       "analyze " + record + " --png " + (dir_ / "no" / "such" / "dir.png").string(),
+      "analyze " + record + " --html " + (dir_ / "no" / "such" / "page.html").string(),
+      "analyze " + record + " --html " + dir_.string(),
+      "analyze " + record + " --mistakes 3",
+      "analyze " + record + " --html " + (dir_ / "p.html").string() + " --mistakes 0",
   };
   for (const std::string& a : arguments) {
     SCOPED_TRACE(a);
