@@ -6,6 +6,7 @@
 
 #include "analysis/exact_solver.h"
 #include "analysis_engine/analysis_engine.h"
+#include "analysis_engine/time_plan.h"
 #include "board/bitboard.h"
 #include "learned/learned_eval.h"
 #include "orvan_program.h"
@@ -86,8 +87,9 @@ void ReviewMidgamePly(analysis_engine::AnalysisEngine& engine, const Board& boar
   search.maxDepth = limits.depth;
   if (limits.seconds > 0) {
     search.maxDepth = analysis_engine::kFullDepth;
-    search.softSeconds = limits.seconds / 2;
-    search.hardSeconds = limits.seconds;
+    const analysis_engine::MovePlan plan = analysis_engine::PlanFixedTime(limits.seconds);
+    search.softSeconds = plan.softSeconds;
+    search.hardSeconds = plan.hardSeconds;
   }
   const analysis_engine::SearchResult best =
       analysis_engine::SearchPosition(engine, p.own, p.opp, search);

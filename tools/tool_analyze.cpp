@@ -36,8 +36,6 @@ constexpr int kDefaultMistakeDiscs = 2;
 // The exit status when an output file fails after the work (a full disk).
 constexpr int kOutputFailed = 1;
 
-std::string Discs(double v) { return FormatSigned(v, 2); }
-
 void PrintReview(const GameReview& review) {
   const MoveRecord& record = review.record;
   std::printf("%s\n", Visible(record.title, record.title.size()).c_str());
@@ -55,9 +53,9 @@ void PrintReview(const GameReview& review) {
       analysis = "exact: best " + SquareName(r.best) + " " + FormatSigned(r.bestValue, 0) +
                  ", played " + FormatSigned(r.playedValue, 0) + ", lost " + std::to_string(r.lost);
     } else {
-      analysis = "search: best " + SquareName(r.best) + " " + Discs(r.bestValue) + ", played " +
-                 Discs(r.playedValue) + ", lost " + std::to_string(r.lost) + ", depth " +
-                 std::to_string(r.depth);
+      analysis = "search: best " + SquareName(r.best) + " " + FormatDiscs(r.bestValue) +
+                 ", played " + FormatDiscs(r.playedValue) + ", lost " + std::to_string(r.lost) +
+                 ", depth " + std::to_string(r.depth);
     }
     std::printf("%3d %-5s %-5s %-13s %s\n", r.number, SideName(r.side),
                 r.move == kNoMove ? "pass" : SquareName(r.move).c_str(), logged.c_str(),

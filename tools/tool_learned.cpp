@@ -267,9 +267,9 @@ int RunEstimate(int argc, char** argv) {
   const Seconds start = ReadClock();
   const learned::LearnedSearchResult r = learned::SearchLearned(eval, p.own, p.opp, depth);
   const Seconds elapsed = ReadClock() - start;
-  const Square move = r.move == learned::kNoSquare ? kNoMove : SquareOf(r.move);
+  const Square move = r.move == kNoSquare ? kNoMove : SquareOf(r.move);
   std::printf("move %s value %s nodes %llu seconds %s\n", SquareName(move).c_str(),
-              FormatReal(learned::ToDiscs(r.value), 0, 2).c_str(),
+              FormatDiscs(learned::ToDiscs(r.value)).c_str(),
               static_cast<unsigned long long>(std::max<uint64_t>(r.nodes, 1)),
               FormatReal(elapsed, 0, 2).c_str());
   return 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis_engine/analysis_engine.h"
+#include "analysis_engine/time_plan.h"
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "learned/learned_eval.h"
@@ -34,9 +35,9 @@ int RunThink(int argc, char** argv) {
   TakePosition(argc, argv, index, board, side);
   ExpectNoMoreArguments(argc, argv, index);
   if (seconds > 0) {
-    // An iteration may start until half the time has passed; none runs past it.
-    limits.softSeconds = seconds / 2;
-    limits.hardSeconds = seconds;
+    const analysis_engine::MovePlan plan = analysis_engine::PlanFixedTime(seconds);
+    limits.softSeconds = plan.softSeconds;
+    limits.hardSeconds = plan.hardSeconds;
   }
   static analysis_engine::AnalysisEngine engine;
   analysis_engine::InitAnalysisEngine(engine, eval);
@@ -45,11 +46,17 @@ int RunThink(int argc, char** argv) {
       analysis_engine::SearchPosition(engine, p.own, p.opp, limits);
   for (const analysis_engine::MoveValue& m : r.moves)
     std::printf("%s %s\n", SquareName(SquareOf(m.square)).c_str(),
-                FormatReal(learned::ToDiscs(m.value), 0, 2).c_str());
-  const Square move = r.move == analysis_engine::kNoSquare ? kNoMove : SquareOf(r.move);
+                FormatDiscs(learned::ToDiscs(m.value)).c_str());
+  std::string pv = "pv";
+  for (int x : r.pv) {
+    pv += ' ';
+    pv += x == kNoSquare ? std::string("PA") : SquareName(SquareOf(x));
+  }
+  std::printf("%s\n", pv.c_str());
+  const Square move = r.move == kNoSquare ? kNoMove : SquareOf(r.move);
   std::printf("move %s value %s depth %d%s nodes %llu seconds %s nps %.0f\n",
-              SquareName(move).c_str(), FormatReal(learned::ToDiscs(r.value), 0, 2).c_str(),
-              r.depth, r.exact ? " exact" : "", static_cast<unsigned long long>(r.nodes),
+              SquareName(move).c_str(), FormatDiscs(learned::ToDiscs(r.value)).c_str(), r.depth,
+              r.exact ? " exact" : "", static_cast<unsigned long long>(r.nodes),
               FormatReal(r.seconds, 0, 2).c_str(), r.seconds > 0 ? r.nodes / r.seconds : 0.0);
   return 0;
 }
@@ -59,8 +66,9 @@ const ToolRegistrar thinkCommand(
      "think POSITION [--depth D] [--seconds S] [--exact E] [--all] [--probcut] [--weights FILE]",
      "the analysis engine's search (to depth D, 12 unless S is given, or for S seconds; the exact "
      "solver from E empty "
-     "squares): 'move C4 value V depth D nodes N seconds T nps R', V in discs for the side to "
-     "move; --all: every move's value first; --probcut: the selective search the protocols use",
+     "squares): 'pv E6 F4 C3 ...' (a pass PA), then 'move C4 value V depth D nodes N seconds T "
+     "nps R', V in discs for the side to move; --all: every move's value first; --probcut: the "
+     "selective search the protocols use",
      RunThink});
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "eval/eval.h"
+#include "analysis/stable_discs.h"
 #include "learned/learned_search.h"
 
 namespace orv::analysis {
@@ -58,10 +58,6 @@ inline Bits OddQuadrantSquares(Bits empty) {
   return empty & odd;
 }
 
-inline int FinalValue(Bits own, Bits opp) {
-  return FinalScore(static_cast<int16_t>(PopCount(own)), static_cast<int16_t>(PopCount(opp)));
-}
-
 // With a learned evaluation, nodes with at least this many empty squares
 // order their moves by a shallow search over it; below, its cost is more than
 // the subtrees it saves.
@@ -91,18 +87,12 @@ inline int LearnedOrder(const Search& s, Bits childOwn, Bits childOpp, int depth
                               learned::kEvalLimit + 1, nodes);
 }
 
-inline uint64_t HashOf(Bits own, Bits opp) {
-  uint64_t h = own * 0x9E3779B97F4A7C15ull ^ (opp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-  return h ^ (h >> 31);
-}
-
 // A position's bucket: two entries side by side. The first keeps the
 // position of more empty squares (of this solve), the second takes whatever
 // the first turns away or gives up, so a deep entry is not pushed out by a
 // shallow one and a shallow one still finds a place.
 inline HashEntry* BucketOf(Search& s, Bits own, Bits opp) {
-  const unsigned __int128 wide = static_cast<unsigned __int128>(HashOf(own, opp)) * (s.size / 2);
-  return s.table + 2 * static_cast<size_t>(wide >> 64);
+  return s.table + 2 * BucketIndex(own, opp, s.size / 2);
 }
 
 // The bucket's entry of the position, or none.
@@ -192,7 +182,7 @@ int SolveSmall(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
     }
   }
   if (best > kMinScore - 1) return best;
-  if (passed) return FinalValue(own, opp);
+  if (passed) return FinalScoreOfDiscs(own, opp);
   return -SolveSmall<N>(s, opp, own, -beta, -alpha, true);
 }
 
@@ -205,7 +195,7 @@ int SolveFew(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
     case 3: return SolveSmall<3>(s, own, opp, alpha, beta, passed);
     case 2: return SolveSmall<2>(s, own, opp, alpha, beta, passed);
     case 1: return LastOne(s, own, opp, LowestSquare(empty));
-    default: return FinalValue(own, opp);
+    default: return FinalScoreOfDiscs(own, opp);
   }
 }
 
@@ -233,7 +223,7 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
 
   Bits legal = LegalMoves(own, opp);
   if (!legal) {
-    if (passed) return FinalValue(own, opp);
+    if (passed) return FinalScoreOfDiscs(own, opp);
     return -SearchNode(s, opp, own, -beta, -alpha, true);
   }
 
@@ -241,14 +231,12 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
   // score at most 64 - 2 x their number. Worth its cost only when the window
   // asks for a clear win.
   if (alpha >= kStabilityAlpha && empties >= kStabilityEmpties) {
-    const StabilityFeatures f =
-        ComputeStability(own, opp);  // own as black: the colours do not matter
-    const int ceiling = kMaxScore - 2 * f.white.Level5;
+    const int ceiling = kMaxScore - 2 * PopCount(StableDiscs(opp, own));
     if (ceiling <= alpha) return ceiling;
   }
 
   HashEntry* bucket = nullptr;
-  int hashMove = kNoOffset;
+  int hashMove = kNoSquareByte;
   if (empties >= kHashEmpties) {
     bucket = BucketOf(s, own, opp);
     if (const HashEntry* entry = Find(bucket, own, opp)) {
@@ -308,7 +296,7 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
   }
 
   const int alphaIn = alpha;
-  int best = kMinScore - 1, bestMove = kNoOffset;
+  int best = kMinScore - 1, bestMove = kNoSquareByte;
   for (int i = 0; i < count; ++i) {
     PickNext(moves, i, count);
     const Move& m = moves[i];
@@ -362,7 +350,7 @@ ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
   Bits legal = LegalMoves(own, opp);
   if (!legal) {
     result.value = LegalMoves(opp, own) ? -SearchNode(s, opp, own, kMinScore, kMaxScore, true)
-                                        : FinalValue(own, opp);
+                                        : FinalScoreOfDiscs(own, opp);
   } else {
     // The root orders its moves once like an inner node. Then null-window
     // tests close in on the exact value: each asks "is the value at least t?"

@@ -23,9 +23,6 @@ constexpr size_t kDefaultTableBytes = size_t{64} << 20;
 constexpr int kMinScore = -64;
 constexpr int kMaxScore = 64;
 
-// A stored move that is none.
-constexpr uint8_t kNoOffset = 64;
-
 // One remembered position: the bounds its exact value is known to lie in and
 // the move that was best (or cut off) there. Exact bounds hold whatever search
 // found them, so they serve every later solve with the same solver.
@@ -34,9 +31,9 @@ struct HashEntry {
   Bits opp = 0;
   int8_t lower = kMinScore;
   int8_t upper = kMaxScore;
-  uint8_t move = kNoOffset;  // board offset, or kNoOffset
-  uint8_t empties = 0;       // the search effort the bounds stand for
-  uint8_t generation = 0;    // the solve that stored it (for replacement only)
+  uint8_t move = kNoSquareByte;  // board offset, or kNoSquareByte
+  uint8_t empties = 0;           // the search effort the bounds stand for
+  uint8_t generation = 0;        // the solve that stored it (for replacement only)
 };
 
 // A solver: its table, allocated once at InitExactSolver, and the node count.

@@ -1,15 +1,16 @@
 #include "analysis_engine/analysis_engine.h"
 
 #include <algorithm>
+#include <memory>
 
-#include "eval/eval.h"
 #include "learned/learned_search.h"
 
 namespace orv::analysis_engine {
 namespace {
 
-using learned::Evaluate;
+using learned::FinalValue;
 using learned::kEvalScale;
+using learned::LeafValue;
 
 constexpr int kBucketEntries = 2;
 // Nodes between two readings of the clock.
@@ -18,10 +19,10 @@ constexpr uint64_t kClockInterval = 4096;
 constexpr int kAspirationWindow = 2 * kEvalScale;
 // Ordering: nodes of at least this depth order their moves by a shallow
 // search of kShallowOrderPlies (more from kDeepOrderDepth); below it by the
-// evaluation alone. Each move the opponent gets counts against the move.
-// Measured at depth 11 and 12 from 40 empty squares: four discs a reply
-// gave the fewest nodes (a fifth fewer than half a disc), and the shallow
-// searches pay for themselves from depth 8 on, not below.
+// leaf value alone. Each move the opponent gets counts against the move.
+// Both were chosen by the nodes of `othello-tool think` at depth 11 and 12
+// from 40 empty squares: a few discs a reply beat half a disc clearly, and
+// the shallow searches pay for themselves only in deeper nodes.
 constexpr int kShallowOrderDepth = 8;
 constexpr int kDeepOrderDepth = 12;
 constexpr int kShallowOrderPlies = 1;
@@ -29,9 +30,8 @@ constexpr int kDeepOrderPlies = 2;
 constexpr int kMobilityOrderWeight = 4 * kEvalScale;
 // ProbCut: from this depth a null-window node first asks a search of about
 // half the depth whether the value lies a margin outside the window, and
-// takes its word. The margin is the spread measured between the shallow and
-// the deep values (a standard deviation of about 4.5 discs from 30 to 50
-// empty squares), times 1.3: 6 discs.
+// takes its word. The margin is a little more than the standard deviation
+// between the shallow and the deep values in the midgame.
 constexpr int kProbcutDepth = 5;
 constexpr int kProbcutMargin = 6 * kEvalScale;
 // The shallow depth: about half, of the same parity (the values of odd and
@@ -39,21 +39,27 @@ constexpr int kProbcutMargin = 6 * kEvalScale;
 constexpr int ProbcutShallowDepth(int depth) { return ((depth / 2) & ~1) | (depth & 1); }
 // The table move before every other.
 constexpr int kTableMoveOrder = 1 << 30;
-constexpr uint8_t kNoMoveOffset = 64;
 // At most this many legal moves in any position.
 constexpr int kMaxMoves = 32;
+// The longest line from a root: a move for each empty square, a pass before each.
+constexpr int kMaxLine = 128;
 
-inline int FinalValue(Bits own, Bits opp) { return FinalScoreOfDiscs(own, opp) * kEvalScale; }
 inline int EmptyCount(Bits own, Bits opp) { return 64 - PopCount(own | opp); }
 
-// The value of a leaf: the final score of a full board, else the evaluation.
-inline int LeafValue(const learned::LearnedEval& eval, Bits own, Bits opp) {
-  return (own | opp) == ~Bits{0} ? FinalValue(own, opp) : Evaluate(eval, own, opp);
-}
+// The principal variations of the nodes on the search's path, by ply from the
+// root (a triangular array): a node of the open window leaves its best line
+// in its row, its move in front of its best child's row.
+struct PvLines {
+  int length[kMaxLine + 2];
+  int move[kMaxLine + 2][kMaxLine + 1];
+};
 
-inline uint64_t HashOf(Bits own, Bits opp) {
-  uint64_t h = own * 0x9E3779B97F4A7C15ull ^ (opp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-  return h ^ (h >> 29);
+// The line at `ply`: `move`, then the line left at ply + 1.
+inline void SetLine(PvLines& l, int ply, int move) {
+  const int n = l.length[ply + 1];
+  l.move[ply][0] = move;
+  std::copy(l.move[ply + 1], l.move[ply + 1] + n, l.move[ply] + 1);
+  l.length[ply] = n + 1;
 }
 
 struct Search {
@@ -61,35 +67,39 @@ struct Search {
   EngineEntry* table;
   size_t buckets;
   uint8_t generation;
+  const std::atomic<bool>& stopRequest;
+  std::unique_ptr<PvLines> lines = std::make_unique<PvLines>();
   uint64_t nodes = 0;
   uint64_t nextCheck = kClockInterval;
   Seconds start = 0;
-  Seconds hard = 0;  // 0: no limit
+  Seconds hard = 0;            // 0: no limit
+  bool interruptible = false;  // the hard limit and the stop request apply
   bool stop = false;
   int probcutMargin = 0;  // 0: no ProbCut
 };
 
 Search MakeSearch(AnalysisEngine& engine, Seconds hard) {
   Search s{*engine.eval, engine.table.data(), engine.table.size() / kBucketEntries,
-           engine.generation};
+           engine.generation, engine.stop};
   s.start = ReadClock();
   s.hard = hard;
   return s;
 }
 
-// Sets the stop flag once the hard limit has passed (the clock read every
-// kClockInterval nodes).
+// Sets the stop flag once the hard limit has passed or a stop is requested
+// (both read every kClockInterval nodes), unless the search is uninterruptible.
 inline bool TimeUp(Search& s) {
   if (s.nodes >= s.nextCheck) {
     s.nextCheck = s.nodes + kClockInterval;
-    if (s.hard > 0 && ReadClock() - s.start >= s.hard) s.stop = true;
+    if (s.interruptible && (s.stopRequest.load(std::memory_order_relaxed) ||
+                            (s.hard > 0 && ReadClock() - s.start >= s.hard)))
+      s.stop = true;
   }
   return s.stop;
 }
 
 inline EngineEntry* BucketOf(const Search& s, Bits own, Bits opp) {
-  const unsigned __int128 wide = static_cast<unsigned __int128>(HashOf(own, opp)) * s.buckets;
-  return s.table + kBucketEntries * static_cast<size_t>(wide >> 64);
+  return s.table + kBucketEntries * BucketIndex(own, opp, s.buckets);
 }
 
 inline EngineEntry* Find(EngineEntry* bucket, Bits own, Bits opp) {
@@ -167,15 +177,19 @@ int OrderedChildren(Search& s, Bits own, Bits opp, Bits legal, int depth, int ta
   return n;
 }
 
-// One ply to the leaves: the best child's leaf value, fail-soft.
-int DepthOne(Search& s, Bits own, Bits opp, int beta) {
+// One ply to the leaves: the best child's leaf value, fail-soft; a node of
+// the open window (`pvNode`) leaves its best move as its line.
+int DepthOne(Search& s, Bits own, Bits opp, int ply, int beta, bool pvNode) {
   ++s.nodes;
+  if (pvNode) s.lines->length[ply] = 0;
   Bits legal = LegalMoves(own, opp);
   if (!legal) {
     if (!LegalMoves(opp, own)) return FinalValue(own, opp);
-    return -DepthOne(s, opp, own, kInfinity);
+    const int v = -DepthOne(s, opp, own, ply + 1, kInfinity, pvNode);
+    if (pvNode) SetLine(*s.lines, ply, kNoSquare);
+    return v;
   }
-  int best = -kInfinity;
+  int best = -kInfinity, bestMove = kNoSquare;
   for (; legal; legal &= legal - 1) {
     Child c;
     PlayChild(own, opp, LowestSquare(legal), c);
@@ -183,16 +197,26 @@ int DepthOne(Search& s, Bits own, Bits opp, int beta) {
     const int v = -LeafValue(s.eval, c.own, c.opp);
     if (v > best) {
       best = v;
+      bestMove = c.square;
       if (best >= beta) break;
     }
+  }
+  if (pvNode) {
+    s.lines->move[ply][0] = bestMove;
+    s.lines->length[ply] = 1;
   }
   return best;
 }
 
 // The principal-variation search: the value of the position to `depth`
-// plies, fail-soft within (alpha, beta). A pass costs no depth; a depth of
-// the empty squares or more searches to the end of the game.
-int Pvs(Search& s, Bits own, Bits opp, int depth, int alpha, int beta) {
+// plies, fail-soft within (alpha, beta), `ply` plies below the root. A pass
+// costs no depth; a depth of the empty squares or more searches to the end
+// of the game. A node of the open window (wider than a null window) leaves
+// its best line in its row of the PV lines; it takes no exact value from the
+// table, which would cut its line short.
+int Pvs(Search& s, Bits own, Bits opp, int depth, int ply, int alpha, int beta) {
+  const bool pvNode = beta - alpha > 1;
+  if (pvNode) s.lines->length[ply] = 0;
   const int empties = EmptyCount(own, opp);
   depth = std::min(depth, empties);
   if (depth == 0) {
@@ -201,44 +225,46 @@ int Pvs(Search& s, Bits own, Bits opp, int depth, int alpha, int beta) {
   }
   if (depth == 1) {
     // After a pass the opponent's reply still needs its one ply.
-    return DepthOne(s, own, opp, beta);
+    return DepthOne(s, own, opp, ply, beta, pvNode);
   }
   ++s.nodes;
   if (TimeUp(s)) return 0;
   const Bits legal = LegalMoves(own, opp);
   if (!legal) {
     if (!LegalMoves(opp, own)) return FinalValue(own, opp);
-    return -Pvs(s, opp, own, depth, -beta, -alpha);
+    const int v = -Pvs(s, opp, own, depth, ply + 1, -beta, -alpha);
+    if (pvNode) SetLine(*s.lines, ply, kNoSquare);
+    return v;
   }
   EngineEntry* bucket = BucketOf(s, own, opp);
-  int tableMove = kNoMoveOffset;
+  int tableMove = kNoSquareByte;
   if (const EngineEntry* e = Find(bucket, own, opp)) {
     tableMove = e->move;
     if (e->depth >= depth) {
       if (e->lower >= beta) return e->lower;
       if (e->upper <= alpha) return e->upper;
-      if (e->lower == e->upper) return e->lower;
+      if (e->lower == e->upper && !pvNode) return e->lower;
     }
   }
   if (s.probcutMargin > 0 && beta - alpha == 1 && depth >= kProbcutDepth && depth < empties) {
     const int shallow = ProbcutShallowDepth(depth);
     const int up = beta + s.probcutMargin, down = alpha - s.probcutMargin;
-    if (up < learned::kEvalLimit && Pvs(s, own, opp, shallow, up - 1, up) >= up) return beta;
-    if (down > -learned::kEvalLimit && Pvs(s, own, opp, shallow, down, down + 1) <= down)
+    if (up < learned::kEvalLimit && Pvs(s, own, opp, shallow, ply, up - 1, up) >= up) return beta;
+    if (down > -learned::kEvalLimit && Pvs(s, own, opp, shallow, ply, down, down + 1) <= down)
       return alpha;
     if (s.stop) return 0;
   }
   Child children[kMaxMoves];
   const int n = OrderedChildren(s, own, opp, legal, depth, tableMove, children);
-  int best = -kInfinity, bestMove = kNoMoveOffset, a = alpha;
+  int best = -kInfinity, bestMove = kNoSquareByte, a = alpha;
   for (int i = 0; i < n; ++i) {
     const Child& c = children[i];
     int v;
     if (i == 0) {
-      v = -Pvs(s, c.own, c.opp, depth - 1, -beta, -a);
+      v = -Pvs(s, c.own, c.opp, depth - 1, ply + 1, -beta, -a);
     } else {
-      v = -Pvs(s, c.own, c.opp, depth - 1, -a - 1, -a);
-      if (v > a && v < beta && !s.stop) v = -Pvs(s, c.own, c.opp, depth - 1, -beta, -a);
+      v = -Pvs(s, c.own, c.opp, depth - 1, ply + 1, -a - 1, -a);
+      if (v > a && v < beta && !s.stop) v = -Pvs(s, c.own, c.opp, depth - 1, ply + 1, -beta, -a);
     }
     if (s.stop) return 0;
     if (v > best) {
@@ -246,6 +272,8 @@ int Pvs(Search& s, Bits own, Bits opp, int depth, int alpha, int beta) {
       bestMove = c.square;
       if (v > a) {
         a = v;
+        // A value inside the window came from a search of the open window.
+        if (pvNode && v < beta) SetLine(*s.lines, ply, c.square);
         if (a >= beta) break;
       }
     }
@@ -263,28 +291,41 @@ struct RootMove {
 
 // One root iteration within (alpha, beta); every move with a full window when
 // `allMoves`. Leaves the moves' values (bounds for the null-window ones) in
-// `moves`; `best` is the index of the best, or -1 when the search stopped
-// before the first move was done.
+// `moves`; `bestIndex` is the index of the best, or -1 when the search
+// stopped before the first move was done, and `line` its principal
+// variation (the move alone when its value is a bound).
 int RootIteration(Search& s, std::vector<RootMove>& moves, int depth, int alpha, int beta,
-                  bool allMoves, int& bestIndex) {
+                  bool allMoves, int& bestIndex, std::vector<int>& line) {
   int best = -kInfinity, a = alpha;
   bestIndex = -1;
   for (size_t i = 0; i < moves.size(); ++i) {
     const Child& c = moves[i].child;
-    int v;
+    int v, low, high;  // the window of the move's last search
     if (allMoves) {
-      v = -Pvs(s, c.own, c.opp, depth - 1, -kInfinity, kInfinity);
+      low = -kInfinity;
+      high = kInfinity;
+      v = -Pvs(s, c.own, c.opp, depth - 1, 1, -high, -low);
     } else if (i == 0) {
-      v = -Pvs(s, c.own, c.opp, depth - 1, -beta, -a);
+      low = a;
+      high = beta;
+      v = -Pvs(s, c.own, c.opp, depth - 1, 1, -high, -low);
     } else {
-      v = -Pvs(s, c.own, c.opp, depth - 1, -a - 1, -a);
-      if (v > a && v < beta && !s.stop) v = -Pvs(s, c.own, c.opp, depth - 1, -beta, -a);
+      low = a;
+      high = a + 1;
+      v = -Pvs(s, c.own, c.opp, depth - 1, 1, -high, -low);
+      if (v > a && v < beta && !s.stop) {
+        high = beta;
+        v = -Pvs(s, c.own, c.opp, depth - 1, 1, -high, -low);
+      }
     }
     if (s.stop) break;
     moves[i].value = v;
     if (v > best) {
       best = v;
       bestIndex = static_cast<int>(i);
+      line.assign(1, c.square);
+      if (high - low > 1 && v > low && v < high)
+        line.insert(line.end(), s.lines->move[1], s.lines->move[1] + s.lines->length[1]);
       if (v > a) {
         a = v;
         if (a >= beta && !allMoves) break;
@@ -292,6 +333,33 @@ int RootIteration(Search& s, std::vector<RootMove>& moves, int depth, int alpha,
     }
   }
   return best;
+}
+
+// A line of best play from the exact values: `first` (a best move, legal),
+// then each side's best move by the solver, whose table the solve of the root
+// has filled, and the passes as kNoSquare, to the end of the game.
+std::vector<int> ExactLine(AnalysisEngine& engine, Bits own, Bits opp, int first, uint64_t& nodes) {
+  std::vector<int> line;
+  for (int x = first;;) {
+    line.push_back(x);
+    if (x == kNoSquare) {
+      std::swap(own, opp);
+    } else {
+      Child c;
+      PlayChild(own, opp, x, c);
+      own = c.own;
+      opp = c.opp;
+    }
+    if (LegalMoves(own, opp)) {
+      const analysis::ExactResult r = analysis::SolveExact(engine.solver, own, opp);
+      nodes += r.nodes;
+      x = Offset(r.move.column, r.move.row);
+    } else if (LegalMoves(opp, own)) {
+      x = kNoSquare;
+    } else {
+      return line;
+    }
+  }
 }
 
 SearchResult Solve(AnalysisEngine& engine, Bits own, Bits opp, bool allMoves) {
@@ -302,7 +370,8 @@ SearchResult Solve(AnalysisEngine& engine, Bits own, Bits opp, bool allMoves) {
   const analysis::ExactResult best = analysis::SolveExact(engine.solver, own, opp);
   r.nodes += best.nodes;
   r.value = best.value * kEvalScale;
-  r.move = best.move == kNoMove ? kNoSquare : Offset(best.move.column, best.move.row);
+  r.move = Offset(best.move.column, best.move.row);  // the root has a legal move
+  r.pv = ExactLine(engine, own, opp, r.move, r.nodes);
   if (allMoves) {
     for (Bits legal = LegalMoves(own, opp); legal; legal &= legal - 1) {
       Child c;
@@ -349,6 +418,7 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
       r.value = -r.value;
       r.move = kNoSquare;
       r.moves.clear();
+      r.pv.insert(r.pv.begin(), kNoSquare);
     }
     r.seconds = ReadClock() - start;
     return r;
@@ -362,13 +432,14 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
     std::vector<RootMove> moves;
     {
       Child children[kMaxMoves];
-      const int n = OrderedChildren(s, own, opp, legal, 0, kNoMoveOffset, children);
+      const int n = OrderedChildren(s, own, opp, legal, 0, kNoSquareByte, children);
       for (int i = 0; i < n; ++i) moves.push_back(RootMove{children[i], -kInfinity});
     }
     const int last = std::min(limits.maxDepth, empties);
+    std::vector<int> line;
     for (int depth = 1; depth <= last; ++depth) {
       // The first iteration always finishes: a move to play however short the time.
-      s.hard = depth == 1 ? 0 : limits.hardSeconds;
+      s.interruptible = depth > 1;
       int delta = kAspirationWindow;
       int alpha = -kInfinity, beta = kInfinity;
       if (depth >= 3 && !limits.allMoves) {
@@ -377,7 +448,7 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
       }
       int bestIndex = -1, value = 0;
       for (;;) {
-        value = RootIteration(s, moves, depth, alpha, beta, limits.allMoves, bestIndex);
+        value = RootIteration(s, moves, depth, alpha, beta, limits.allMoves, bestIndex, line);
         if (s.stop) break;
         if (value <= alpha && alpha > -kInfinity) {
           alpha = std::max(-kInfinity, value - delta);
@@ -394,11 +465,13 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
         if (bestIndex >= 0 && value > alpha && value < beta && !limits.allMoves) {
           r.move = moves[bestIndex].child.square;
           r.value = value;
+          r.pv = line;
         }
         break;
       }
       r.move = moves[bestIndex].child.square;
       r.value = value;
+      r.pv = line;
       r.depth = depth;
       r.exact = depth == empties;
       if (limits.allMoves) {
@@ -410,6 +483,7 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
       std::stable_sort(moves.begin() + 1, moves.end(),
                        [](const RootMove& x, const RootMove& y) { return x.value > y.value; });
       if (limits.softSeconds > 0 && ReadClock() - start >= limits.softSeconds) break;
+      if (engine.stop.load(std::memory_order_relaxed)) break;
     }
     r.nodes = s.nodes;
   }
@@ -425,34 +499,9 @@ int SearchMoveValue(AnalysisEngine& engine, Bits own, Bits opp, int square, int 
   Search s = MakeSearch(engine, 0);
   Child c;
   PlayChild(own, opp, square, c);
-  const int v = -Pvs(s, c.own, c.opp, depth - 1, -kInfinity, kInfinity);
+  const int v = -Pvs(s, c.own, c.opp, depth - 1, 1, -kInfinity, kInfinity);
   nodes += s.nodes;
   return v;
-}
-
-namespace {
-
-int Minimax(const learned::LearnedEval& eval, Bits own, Bits opp, int depth) {
-  if ((own | opp) == ~Bits{0}) return FinalValue(own, opp);
-  if (depth == 0) return Evaluate(eval, own, opp);
-  Bits legal = LegalMoves(own, opp);
-  if (!legal) {
-    if (!LegalMoves(opp, own)) return FinalValue(own, opp);
-    return -Minimax(eval, opp, own, depth);
-  }
-  int best = -kInfinity;
-  for (; legal; legal &= legal - 1) {
-    Child c;
-    PlayChild(own, opp, LowestSquare(legal), c);
-    best = std::max(best, -Minimax(eval, c.own, c.opp, depth - 1));
-  }
-  return best;
-}
-
-}  // namespace
-
-int MinimaxValue(const learned::LearnedEval& eval, Bits own, Bits opp, int depth) {
-  return Minimax(eval, own, opp, depth);
 }
 
 }  // namespace orv::analysis_engine

@@ -4,10 +4,11 @@
 // windows, moves ordered by the table move and a shallow search, and a
 // hand-over to the analysis solver when few empty squares are left. It is an
 // engine for the protocols and the analysis, never for the two programs.
-// Values are in 1/learned::kEvalScale of a disc for the side to move; a
-// finished game is worth its final score (FinalScore, empty squares to the
-// winner), so a search to the end of the game gives exact values.
+// Values are in 1/learned::kEvalScale of a disc for the side to move; its
+// leaves are scored by the learned search's leaf rule (learned::LeafValue: a
+// full board is its final score), so a search to the end gives exact values.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,8 +24,6 @@ namespace orv::analysis_engine {
 constexpr int kInfinity = learned::kEvalLimit + 1;
 // The depth that means "to the end of the game" from any position.
 constexpr int kFullDepth = 64;
-// The board offset of no move.
-constexpr int kNoSquare = -1;
 // Never hand the position over to the exact solver.
 constexpr int kNoHandover = -1;
 
@@ -38,17 +37,23 @@ struct EngineEntry {
   int16_t lower = -kInfinity;
   int16_t upper = kInfinity;
   uint8_t depth = 0;
-  uint8_t move = 64;  // board offset, 64 none
+  uint8_t move = kNoSquareByte;  // board offset, or kNoSquareByte
   uint8_t generation = 0;
 };
 
 // The engine: the learned evaluation it searches over, its table, the exact
-// solver it hands the ending to, and a stop flag the time check sets.
+// solver it hands the ending to, and a stop request.
 struct AnalysisEngine {
   const learned::LearnedEval* eval = nullptr;
-  std::vector<EngineEntry> table;  // buckets of kBucketEntries
+  std::vector<EngineEntry> table;  // buckets of two entries
   uint8_t generation = 0;
   analysis::ExactSolver solver;
+  // Set from any thread to end the running search at its next clock check
+  // (every few thousand nodes) with the last finished iteration's result; the
+  // first iteration always finishes, and the exact solver's hand-over does
+  // not read it. The search never clears it: whoever starts a search stores
+  // false first, so a request made just before a search starts is not lost.
+  std::atomic<bool> stop{false};
 };
 
 // Allocates the table (about `tableBytes`) and the solver's, and clears both.
@@ -85,6 +90,12 @@ struct SearchResult {
   uint64_t nodes = 0;    // of the search and of the exact solver
   Seconds seconds = 0;
   std::vector<MoveValue> moves;  // allMoves: every legal move, best first
+  // The principal variation: the line of best play from the root as board
+  // offsets, `move` first, each entry the move of the side to move at that
+  // point; a pass inside the line (or at its start, when `move` is one) is
+  // kNoSquare. Of the same iteration as `move` and `value`; from the exact
+  // values when the solver answered; empty when the game is over.
+  std::vector<int> pv;
 };
 
 // The best move of the position for the side owning `own`, within `limits`.
@@ -96,9 +107,5 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp, const Se
 // `depth` search scores it: the reply searched to depth - 1 with a full window.
 int SearchMoveValue(AnalysisEngine& engine, Bits own, Bits opp, int square, int depth,
                     uint64_t& nodes);
-
-// The learned search's value of the position to `depth` plies without the
-// table (a slow literal form for tests): plain minimax over the same leaves.
-int MinimaxValue(const learned::LearnedEval& eval, Bits own, Bits opp, int depth);
 
 }  // namespace orv::analysis_engine

@@ -12,9 +12,7 @@ std::string LineWords(const MoveLine& line) {
   std::string text;
   for (const Square& m : line) {
     if (!text.empty()) text += ' ';
-    text += m == kNoMove ? std::string("pa")
-                         : std::string{static_cast<char>('a' + m.column - 1),
-                                       static_cast<char>('0' + m.row)};
+    text += m == kNoMove ? std::string("pa") : LowerSquareName(m);
   }
   return text;
 }
@@ -29,7 +27,10 @@ AnalysisEngineAdapter::AnalysisEngineAdapter(const learned::LearnedEval& eval,
 
 MoveLine LineOf(const SearchResult& result) {
   MoveLine line;
-  if (result.move != kNoSquare) line.push_back(SquareOf(result.move));
+  for (int square : result.pv) line.push_back(square == kNoSquare ? kNoMove : SquareOf(square));
+  // A root pass leads the line; the interface's line starts with the move.
+  if (!line.empty() && line[0] == kNoMove && result.move != kNoSquare) line.erase(line.begin());
+  if (line.empty() && result.move != kNoSquare) line.push_back(SquareOf(result.move));
   return line;
 }
 
@@ -45,6 +46,7 @@ SearchResult AnalysisEngineAdapter::Search(const TurnRequest& request, bool allM
   // ProbCut searches much deeper in the same time; it won clearly against
   // the same engine without it at equal time.
   limits.probcut = true;
+  engine_.stop.store(false);
   return SearchPosition(engine_, p.own, p.opp, limits);
 }
 
@@ -63,7 +65,7 @@ EngineMove AnalysisEngineAdapter::Think(const TurnRequest& request) {
     OpenSearchLog(log_);
     LogText(log_, "ply " + std::to_string(request.moves.size() + 1) + ": " + Name() + " " +
                       (request.side == kBlack ? "black " : "white ") + LineWords({m.move}) +
-                      ", value " + FormatSigned(m.value, 2) + ", depth " + std::to_string(m.depth) +
+                      ", value " + FormatDiscs(m.value) + ", depth " + std::to_string(m.depth) +
                       (m.exact ? " exact" : "") + ", " + std::to_string(m.nodes) + " nodes, " +
                       FormatReal(m.seconds, 0, 2) + " s, pv " + LineWords(m.pv));
     LogLineEnd(log_);
@@ -85,6 +87,6 @@ std::vector<EngineHint> AnalysisEngineAdapter::Hints(const TurnRequest& request,
   return hints;
 }
 
-void AnalysisEngineAdapter::Stop() {}
+void AnalysisEngineAdapter::Stop() { engine_.stop.store(true); }
 
 }  // namespace orv::analysis_engine

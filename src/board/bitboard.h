@@ -11,6 +11,7 @@
 // a build at the baseline level (ORV_ISA_LEVEL=x86-64) uses and tests those.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__x86_64__)
@@ -51,6 +52,18 @@ constexpr uint64_t PositionHash(Bits own, Bits opp) {
       own * 0x9E3779B97F4A7C15ull ^ (opp + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
   return h ^ (h >> 29);
 }
+
+// A table of `buckets` buckets: the position's bucket, its hash scaled into
+// [0, buckets) by a 128-bit multiply (no division, any number of buckets).
+inline size_t BucketIndex(Bits own, Bits opp, size_t buckets) {
+  return static_cast<size_t>((static_cast<unsigned __int128>(PositionHash(own, opp)) * buckets) >>
+                             64);
+}
+
+// The board offset of no move: the side to move passes, or the game is over.
+constexpr int kNoSquare = -1;
+// No move where a table keeps the board offset in a byte.
+constexpr uint8_t kNoSquareByte = 64;
 
 // Shifts one step in each of the eight directions (dc, dr), masking the row wrap.
 template <int dc, int dr>

@@ -2,24 +2,20 @@
 
 #include <algorithm>
 
-#include "eval/eval.h"
-
 namespace orv::learned {
 namespace {
 
 // Searches of at least this depth try their moves best-evaluated first.
 constexpr int kOrderDepth = 2;
 
-inline int FinalValue(Bits own, Bits opp) { return FinalScoreOfDiscs(own, opp) * kEvalScale; }
-
 struct Child {
   Bits own, opp;  // the child position, for the side to move there
   int square;
-  int order;  // the child's evaluation for its side to move: lower first
+  int order;  // the child's leaf value for its side to move: lower first
 };
 
 // The children of the position in ascending square order, ordered by their
-// evaluation when the remaining depth pays for it.
+// leaf value when the remaining depth pays for it.
 int Children(const LearnedEval& eval, Bits own, Bits opp, Bits legal, int depth, Child* out) {
   int n = 0;
   for (; legal; legal &= legal - 1) {
@@ -29,7 +25,7 @@ int Children(const LearnedEval& eval, Bits own, Bits opp, Bits legal, int depth,
     c.own = opp ^ f;
     c.opp = own | f | SquareBit(x);
     c.square = x;
-    c.order = depth >= kOrderDepth ? Evaluate(eval, c.own, c.opp) : 0;
+    c.order = depth >= kOrderDepth ? LeafValue(eval, c.own, c.opp) : 0;
   }
   if (depth >= kOrderDepth)
     std::stable_sort(out, out + n,
@@ -40,7 +36,7 @@ int Children(const LearnedEval& eval, Bits own, Bits opp, Bits legal, int depth,
 int Node(const LearnedEval& eval, Bits own, Bits opp, int depth, int alpha, int beta, bool passed,
          uint64_t& nodes) {
   ++nodes;
-  if (depth == 0) return Evaluate(eval, own, opp);
+  if (depth == 0) return LeafValue(eval, own, opp);
   const Bits legal = LegalMoves(own, opp);
   if (!legal) {
     if (passed) return FinalValue(own, opp);

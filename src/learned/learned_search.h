@@ -1,9 +1,10 @@
 #pragma once
-// A fixed-depth alpha-beta search over the learned evaluation: the "shallow
-// search" that labels early positions from fitted later phases, orders the
-// exact solver's moves high in its tree, and answers `estimate`. Values are in
-// 1/kEvalScale of a disc for the side to move; a finished game is worth its
-// final score. A pass costs no depth.
+// The search family over the learned evaluation and its one leaf rule. The
+// fixed-depth alpha-beta search here labels early positions from fitted later
+// phases, orders the exact solver's moves high in its tree, and answers
+// `estimate`; the analysis engine's deep search scores its leaves by the same
+// rule. Values are in 1/kEvalScale of a disc for the side to move; a finished
+// game is worth its final score. A pass costs no depth.
 
 #include <cstdint>
 
@@ -12,8 +13,16 @@
 
 namespace orv::learned {
 
-// The board offset of no move (the side to move must pass, or the game is over).
-constexpr int kNoSquare = -1;
+// The final score of the discs in 1/kEvalScale of a disc: the value of a
+// finished game.
+inline int FinalValue(Bits own, Bits opp) { return FinalScoreOfDiscs(own, opp) * kEvalScale; }
+
+// The value of a search's leaf: a full board is worth its final score, any
+// other position its evaluation. With every empty square searched the leaves
+// are full boards, so a search to the end of the game gives exact values.
+inline int LeafValue(const LearnedEval& eval, Bits own, Bits opp) {
+  return (own | opp) == ~Bits{0} ? FinalValue(own, opp) : Evaluate(eval, own, opp);
+}
 
 struct LearnedSearchResult {
   int move = kNoSquare;  // a best move for the side to move
@@ -25,7 +34,7 @@ struct LearnedSearchResult {
 int SearchValue(const LearnedEval& eval, Bits own, Bits opp, int depth, int alpha, int beta,
                 uint64_t& nodes);
 
-// The best move and its value to `depth` plies (depth 0: the evaluation, no
+// The best move and its value to `depth` plies (depth 0: the leaf value, no
 // move); a finished game is worth its final score at any depth.
 LearnedSearchResult SearchLearned(const LearnedEval& eval, Bits own, Bits opp, int depth);
 

@@ -50,6 +50,8 @@ std::string FormatSigned(double value, int decimals) {
   return text;
 }
 
+std::string FormatDiscs(double discs) { return FormatSigned(discs, 2); }
+
 std::string ShortenMiddle(const std::string& text, size_t limit) {
   static const std::string kCut = "...";
   if (text.size() <= limit || limit <= kCut.size()) return text;

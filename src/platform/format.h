@@ -12,6 +12,9 @@ std::string FormatReal(double value, int width, int decimals);
 // FormatReal with no field width and a plus sign in front of a positive value
 // (match summaries, analysis figures).
 std::string FormatSigned(double value, int decimals);
+// A value in discs as the tools print it: signed, two decimals (+1.83,
+// -0.50, 0.00).
+std::string FormatDiscs(double discs);
 
 // The longest file name that a message quotes in full.
 constexpr size_t kMaxQuotedPath = 100;

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "analysis/exact_solver.h"
+#include "analysis/stable_discs.h"
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "engine_orvex/endgame.h"
 #include "engine_orvex/positions.h"
 #include "eval/eval.h"
+#include "learned/game_positions.h"
 #include "learned/learned_eval.h"
 #include "platform/random.h"
 #include "platform/search_log.h"
@@ -207,6 +209,50 @@ TEST(ExactSolver, LearnedOrderingKeepsTheValuesHighInTheTree) {
     EXPECT_EQ(analysis::SolveExact(ordered, board, side).value,
               analysis::SolveExact(mobility, board, side).value);
   }
+}
+
+// The solver's stable discs are never flipped: on positions of random games,
+// every random continuation to the end leaves each of them its colour. The
+// corners held are among them, and a full board is stable all over.
+TEST(StableDiscs, NeverFlipInAnyContinuation) {
+  std::mt19937_64 rng(5);
+  int stableSeen = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    Bits own, opp;
+    test::RandomGamePosition(rng, 20 + static_cast<int>(rng() % 40), own, opp);
+    const Bits stableOwn = analysis::StableDiscs(own, opp),
+               stableOpp = analysis::StableDiscs(opp, own);
+    ASSERT_EQ(stableOwn & ~own, 0u);
+    ASSERT_EQ(stableOpp & ~opp, 0u);
+    constexpr Bits kCorners = 0x8100000000000081ull;
+    EXPECT_EQ(own & kCorners & ~stableOwn, 0u);
+    stableSeen += PopCount(stableOwn | stableOpp);
+    for (int run = 0; run < 8; ++run) {
+      Bits a = own, b = opp;  // a to move; `aIsOwn` tells whose discs a holds
+      bool aIsOwn = true;
+      for (int passes = 0; passes < 2;) {
+        Bits legal = LegalMoves(a, b);
+        if (!legal) {
+          ++passes;
+        } else {
+          passes = 0;
+          for (int k = static_cast<int>(rng() % PopCount(legal)); k > 0; --k) legal &= legal - 1;
+          const int x = LowestSquare(legal);
+          const Bits f = Flips(a, b, x);
+          a |= f | SquareBit(x);
+          b &= ~f;
+        }
+        std::swap(a, b);
+        aIsOwn = !aIsOwn;
+        const Bits nowOwn = aIsOwn ? a : b, nowOpp = aIsOwn ? b : a;
+        ASSERT_EQ(stableOwn & ~nowOwn, 0u) << trial;
+        ASSERT_EQ(stableOpp & ~nowOpp, 0u) << trial;
+      }
+    }
+  }
+  EXPECT_GT(stableSeen, 400);  // the positions hold stable discs to test
+  const Bits half = 0x00000000FFFFFFFFull;
+  EXPECT_EQ(analysis::StableDiscs(half, ~half), half);
 }
 
 }  // namespace

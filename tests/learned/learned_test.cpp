@@ -2,7 +2,8 @@
 // its shape through the board's symmetries, the gathering evaluation against
 // the portable one and against the plain sum of the weights, equal values for
 // the eight images of a position, the weights file's round trip and refusals,
-// a fit that learns, and the shallow search against plain minimax.
+// a fit that learns, and the shallow search against plain minimax and the exact
+// solver.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,13 @@
 
 #include "analysis/exact_solver.h"
 #include "board/bitboard.h"
-#include "eval/eval.h"
 #include "learned/game_positions.h"
 #include "learned/learned_eval.h"
 #include "learned/learned_search.h"
 #include "learned/patterns.h"
+#include "learned/plain_minimax.h"
 #include "learned/training.h"
+#include "reference/board_reference.h"
 
 namespace orv::learned {
 namespace {
@@ -195,37 +197,79 @@ TEST(LearnedFit, LearnsExactValuesBetterThanTheDiscDifference) {
 
 // ---- The shallow search ------------------------------------------------------------
 
-int Minimax(const LearnedEval& eval, Bits own, Bits opp, int depth, bool passed) {
-  if (depth == 0) return Evaluate(eval, own, opp);
-  Bits legal = LegalMoves(own, opp);
-  if (!legal) {
-    if (passed || !LegalMoves(opp, own)) return FinalScoreOfDiscs(own, opp) * kEvalScale;
-    return -Minimax(eval, opp, own, depth, true);
-  }
-  int best = -kEvalLimit - 1;
-  for (; legal; legal &= legal - 1) {
-    const int x = LowestSquare(legal);
-    const Bits f = Flips(own, opp, x);
-    best = std::max(best, -Minimax(eval, opp ^ f, own | f | SquareBit(x), depth - 1, false));
-  }
-  return best;
-}
-
-TEST(LearnedSearch, AgreesWithPlainMinimax) {
+// Values to depths 0..3 are plain minimax's, fail-soft bounds of it in a
+// window, and a best move reaches the value; at the root a finished game is
+// its final score at any depth.
+TEST(LearnedSearch, AgreesWithPlainMinimaxAtDepthsZeroToThree) {
   std::mt19937_64 rng(5);
   LearnedEval eval;
   BuildLearnedEval(RandomWeights(rng), eval);
-  for (int trial = 0; trial < 120; ++trial) {
-    Bits own, opp;
-    RandomGamePosition(rng, 10 + static_cast<int>(rng() % 50), own, opp);
-    const int depth = 1 + trial % 4;
-    const int expected = Minimax(eval, own, opp, depth, false);
-    const LearnedSearchResult r = SearchLearned(eval, own, opp, depth);
-    ASSERT_EQ(r.value, expected) << "depth " << depth;
-    if (r.move != kNoSquare) {
-      const Bits f = Flips(own, opp, r.move);
-      ASSERT_EQ(-Minimax(eval, opp ^ f, own | f | SquareBit(r.move), depth - 1, false), expected);
+  for (int trial = 0; trial < 300; ++trial) {
+    Board board;
+    Side side;
+    test::PlainTestPosition(rng, board, side);
+    const BitPosition p = ToBits(board, side);
+    for (int depth = 0; depth <= 3; ++depth) {
+      const int expected = test::PlainMinimax(eval, board, side, depth);
+      uint64_t nodes = 0;
+      ASSERT_EQ(SearchValue(eval, p.own, p.opp, depth, -kEvalLimit - 1, kEvalLimit + 1, nodes),
+                expected)
+          << "trial " << trial << " depth " << depth;
+      const int alpha = expected + static_cast<int>(rng() % 2001) - 1000, beta = alpha + 1;
+      const int bound = SearchValue(eval, p.own, p.opp, depth, alpha, beta, nodes);
+      if (expected <= alpha) {
+        EXPECT_LE(bound, alpha);
+        EXPECT_GE(bound, expected);
+      } else {
+        EXPECT_GE(bound, beta);
+        EXPECT_LE(bound, expected);
+      }
+
+      const LearnedSearchResult r = SearchLearned(eval, p.own, p.opp, depth);
+      if (test::PlainGameOver(board)) {
+        EXPECT_EQ(r.value, test::PlainFinalValue(board, side));
+        EXPECT_EQ(r.move, kNoSquare);
+        continue;
+      }
+      ASSERT_EQ(r.value, expected) << "trial " << trial << " depth " << depth;
+      if (depth == 0 || !LegalMoves(p.own, p.opp)) {
+        EXPECT_EQ(r.move, kNoSquare);
+        continue;
+      }
+      ASSERT_NE(r.move, kNoSquare);
+      Board next;
+      uint8_t legal = 0;
+      ref::RefPlayMove(board, ColumnOf(r.move), RowOf(r.move), side, next, legal);
+      ASSERT_TRUE(legal);
+      EXPECT_EQ(-test::PlainMinimax(eval, next, Opponent(side), depth - 1), expected);
     }
+  }
+}
+
+// A search to the end of the game (as `estimate --depth D` with D at least
+// the empty squares) scores full boards by their final score, so its value
+// is the exact solver's, with passes and early ends on dense random boards.
+TEST(LearnedSearch, ToTheEndIsTheExactValue) {
+  std::mt19937_64 rng(9);
+  LearnedEval eval;
+  BuildLearnedEval(RandomWeights(rng), eval);
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver, size_t{1} << 20);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int empties = 1 + trial % 6;
+    Bits own, opp;
+    if (trial % 2) {
+      const BitPosition p = ToBits(ref::RandomFilledBoard(rng, empties), kBlack);
+      own = p.own;
+      opp = p.opp;
+    } else {
+      RandomGamePosition(rng, 60 - empties, own, opp);
+    }
+    const int exact = analysis::SolveExact(solver, own, opp).value * kEvalScale;
+    const int left = PopCount(~(own | opp));
+    for (int depth : {left, left + 2})
+      ASSERT_EQ(SearchLearned(eval, own, opp, depth).value, exact)
+          << "trial " << trial << " depth " << depth;
   }
 }
 

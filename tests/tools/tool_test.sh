@@ -107,7 +107,7 @@ trap 'rm -rf "$work"' EXIT
   fail "train failed"
 grep -Eq '^    3   13-16 +[0-9]+ +0 +no data +no data ' "$work/train.txt" ||
   fail "train: a phase without held-out data: $(cat "$work/train.txt")"
-est='^move -- value -?[0-9]+\.[0-9][0-9] nodes 1 seconds [0-9]+\.[0-9][0-9]$'
+est='^move -- value [-+]?[0-9]+\.[0-9][0-9] nodes 1 seconds [0-9]+\.[0-9][0-9]$'
 # The start is in phase 14, which that fit never reached: the value and one
 # warning line.
 "$tool" estimate "$start" --weights "$work/w.weights" 2>"$work/err.txt" | grep -Eq "$est" ||
