@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "analysis/exact_solver.h"
 #include "analysis_engine/analysis_engine.h"
@@ -12,6 +14,7 @@
 #include "orvan_program.h"
 #include "orvex_program.h"
 #include "platform/format.h"
+#include "platform/thread_pool.h"
 
 namespace orv::tool {
 namespace {
@@ -75,7 +78,11 @@ bool Replay(const MoveRecord& record, bool resultGiven, std::vector<ReplayedPly>
 
 // The best line of a search, best move first.
 std::vector<Square> BestLine(const analysis_engine::SearchResult& result) {
-  return {result.move == analysis_engine::kNoSquare ? kNoMove : SquareOf(result.move)};
+  auto square = [](int m) { return m == kNoSquare ? kNoMove : SquareOf(m); };
+  std::vector<Square> line;
+  for (int m : result.pv) line.push_back(square(m));
+  if (line.empty()) line.push_back(square(result.move));
+  return line;
 }
 
 // The analysis engine's best move and value at the ply and the played move's
@@ -202,69 +209,98 @@ std::vector<Square> ExactLine(analysis::ExactSolver& solver, Board board, Side s
     line.push_back(best.move);
     side = Opponent(side);
   }
+  // A pass that ends the shown line says nothing.
+  while (!line.empty() && line.back() == kNoMove) line.pop_back();
   return line;
+}
+
+// One worker's engines for the mistakes, made when first needed.
+struct MistakeWorker {
+  analysis::ExactSolver solver;
+  bool solverReady = false;
+  analysis_engine::AnalysisEngine engine;
+  bool engineReady = false;
+};
+
+// The workers' table sizes: a mistake's searches are short.
+constexpr size_t kMistakeTableBytes = size_t{16} << 20;
+// At most this many workers: each holds tables of its own.
+constexpr int kMaxMistakeWorkers = 8;
+
+void ReviewMistake(PlyReview& r, MistakeWorker& w, const learned::LearnedEval& eval) {
+  const BitPosition p = ToBits(r.before, r.side);
+  Board after;
+  uint8_t ok = 0;
+  PlayMove(r.before, r.move.column, r.move.row, r.side, after, ok);
+  r.alternatives.clear();
+  r.playedLine = {r.move};
+  if (r.exact) {
+    if (!w.solverReady) {
+      analysis::InitExactSolver(w.solver);
+      w.solver.eval = &eval;
+      w.solverReady = true;
+    }
+    for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
+      const Square m = SquareOf(LowestSquare(moves));
+      r.alternatives.push_back(
+          {m, double(analysis::ExactMoveValue(w.solver, r.before, r.side, m))});
+    }
+    r.line = ExactLine(w.solver, r.before, r.side);
+    const std::vector<Square> rest = ExactLine(w.solver, after, Opponent(r.side));
+    r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
+  } else {
+    if (!w.engineReady) {
+      analysis_engine::InitAnalysisEngine(w.engine, eval, kMistakeTableBytes);
+      w.engineReady = true;
+    }
+    // Every move's value as the ply's search scores a root move (the best
+    // and the played one are known): the reply to depth - 1, full window.
+    const int played = Offset(r.move.column, r.move.row), best = Offset(r.best.column, r.best.row);
+    for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
+      const int m = LowestSquare(moves);
+      uint64_t nodes = 0;
+      const double v = m == best     ? r.bestValue
+                       : m == played ? r.playedValue
+                                     : learned::ToDiscs(analysis_engine::SearchMoveValue(
+                                           w.engine, p.own, p.opp, m, r.depth, nodes));
+      r.alternatives.push_back({SquareOf(m), v});
+    }
+    if (r.depth > 1) {
+      const BitPosition q = ToBits(after, Opponent(r.side));
+      analysis_engine::SearchLimits search;
+      search.maxDepth = r.depth - 1;
+      const analysis_engine::SearchResult reply =
+          analysis_engine::SearchPosition(w.engine, q.own, q.opp, search);
+      const std::vector<Square> rest = BestLine(reply);
+      r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
+    }
+  }
+  std::stable_sort(r.alternatives.begin(), r.alternatives.end(),
+                   [](const MoveDiscs& a, const MoveDiscs& b) { return a.value > b.value; });
 }
 
 }  // namespace
 
 void ReviewMistakes(GameReview& review, int minLost, const learned::LearnedEval& eval) {
-  analysis::ExactSolver solver;
-  bool solverReady = false;
-  analysis_engine::AnalysisEngine engine;
-  bool engineReady = false;
+  // A task a midgame mistake; the exact ones in one task in game order, so
+  // each solve finds the table the earlier ones filled.
+  std::vector<std::vector<PlyReview*>> tasks(1);
   for (PlyReview& r : review.plies) {
     if (!IsMistake(r, minLost)) continue;
-    const BitPosition p = ToBits(r.before, r.side);
-    Board after;
-    uint8_t ok = 0;
-    PlayMove(r.before, r.move.column, r.move.row, r.side, after, ok);
-    r.alternatives.clear();
-    r.playedLine = {r.move};
-    if (r.exact) {
-      if (!solverReady) {
-        analysis::InitExactSolver(solver);
-        solver.eval = &eval;
-        solverReady = true;
-      }
-      for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
-        const Square m = SquareOf(LowestSquare(moves));
-        r.alternatives.push_back(
-            {m, double(analysis::ExactMoveValue(solver, r.before, r.side, m))});
-      }
-      r.line = ExactLine(solver, r.before, r.side);
-      const std::vector<Square> rest = ExactLine(solver, after, Opponent(r.side));
-      r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
-    } else {
-      if (!engineReady) {
-        analysis_engine::InitAnalysisEngine(engine, eval);
-        engineReady = true;
-      }
-      // Every move's value as the ply's search scores a root move (the best
-      // and the played one are known): the reply to depth - 1, full window.
-      const int played = Offset(r.move.column, r.move.row),
-                best = Offset(r.best.column, r.best.row);
-      for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
-        const int m = LowestSquare(moves);
-        uint64_t nodes = 0;
-        const double v = m == best     ? r.bestValue
-                         : m == played ? r.playedValue
-                                       : learned::ToDiscs(analysis_engine::SearchMoveValue(
-                                             engine, p.own, p.opp, m, r.depth, nodes));
-        r.alternatives.push_back({SquareOf(m), v});
-      }
-      analysis_engine::SearchLimits search;
-      if (r.depth > 1) {
-        const BitPosition q = ToBits(after, Opponent(r.side));
-        search.maxDepth = r.depth - 1;
-        const analysis_engine::SearchResult reply =
-            analysis_engine::SearchPosition(engine, q.own, q.opp, search);
-        const std::vector<Square> rest = BestLine(reply);
-        r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
-      }
-    }
-    std::stable_sort(r.alternatives.begin(), r.alternatives.end(),
-                     [](const MoveDiscs& a, const MoveDiscs& b) { return a.value > b.value; });
+    if (r.exact)
+      tasks[0].push_back(&r);
+    else
+      tasks.push_back({&r});
   }
+  const int threads = static_cast<int>(
+      std::min<size_t>({tasks.size(), size_t{kMaxMistakeWorkers},
+                        std::max<size_t>(1, std::thread::hardware_concurrency())}));
+  ThreadPool pool(threads);
+  std::vector<std::unique_ptr<MistakeWorker>> workers(threads);
+  for (auto& w : workers) w = std::make_unique<MistakeWorker>();
+  ParallelFor(pool, tasks.size(), [&](size_t i, int worker) {
+    for (PlyReview* r : tasks[i]) ReviewMistake(*r, *workers[worker], eval);
+  });
 }
 
 std::vector<double> BlackValues(const GameReview& review) {
