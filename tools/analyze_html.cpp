@@ -19,7 +19,7 @@ const char* const kStyle = R"css(
         --best: #3b82f6; --bad: #c62828; }
 * { box-sizing: border-box; }
 body { margin: 0; padding: 1rem; font: 15px/1.45 system-ui, sans-serif; color: var(--ink);
-       background: #fafafa; }
+       background: #fafafa; overflow-wrap: anywhere; }
 h1 { font-size: 1.35rem; margin: 0 0 .25rem; }
 h2 { font-size: 1.1rem; margin: 1.25rem 0 .5rem; border-bottom: 1px solid var(--line); }
 h3 { font-size: 1rem; margin: 0 0 .4rem; }
@@ -54,7 +54,7 @@ h3 { font-size: 1rem; margin: 0 0 .4rem; }
 table { border-collapse: collapse; width: 100%; }
 th, td { text-align: left; padding: .15rem .4rem; border-bottom: 1px solid #eee; }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
-.moves { max-height: 26rem; overflow-y: auto; border: 1px solid var(--line); background: #fff; }
+.moves { position: relative; max-height: 26rem; overflow-y: auto; border: 1px solid var(--line); background: #fff; }
 .moves tr[data-goto] { cursor: pointer; }
 .moves tr.current { background: #fff3c4; }
 .moves tr.given td { color: var(--muted); }
@@ -120,8 +120,14 @@ const char* const kScript = R"js(
                      : "Game over.";
     status.textContent = text;
     board.setAttribute("data-ply", String(at));
-    for (var r = 0; r < rows.length; ++r)
-      rows[r].classList.toggle("current", rows[r].getAttribute("data-goto") === String(at));
+    for (var r = 0; r < rows.length; ++r) {
+      var current = rows[r].getAttribute("data-goto") === String(at);
+      rows[r].classList.toggle("current", current);
+      if (current) {
+        var box = rows[r].closest(".moves");
+        box.scrollTop = rows[r].offsetTop - box.clientHeight / 2;
+      }
+    }
     if (cursor) {
       var p = document.querySelector(".graph circle[data-ply='" + at + "']");
       if (p) { cursor.setAttribute("x1", p.getAttribute("cx")); cursor.setAttribute("x2", p.getAttribute("cx")); }
@@ -173,6 +179,11 @@ std::string Escaped(const std::string& text) {
     }
   }
   return out;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return ShortenMiddle(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 std::string MoveName(Square move) { return move == kNoMove ? "pass" : SquareName(move); }
@@ -460,8 +471,8 @@ std::string ReviewPage(const GameReview& review, int minLost) {
     when += (when.empty() ? "" : " · ") + ("Clock: " + review.info.clock);
   if (!when.empty()) html += "<p class=\"meta\">" + Escaped(when) + "</p>";
   html += "<p class=\"meta\">" + Escaped(review.info.format) + " " +
-          Escaped(ShortenMiddle(review.record.fileName)) + "; " +
-          Escaped(SettingsText(review.limits)) + "; values in discs</p></header>\n";
+          Escaped(BaseName(review.record.fileName)) + "; " + Escaped(SettingsText(review.limits)) +
+          "; values in discs</p></header>\n";
 
   html +=
       "<div class=\"layout\"><section aria-label=\"board\"><div class=\"board\" id=\"board\">" +
