@@ -466,7 +466,9 @@ std::string ReviewPage(const GameReview& review, int minLost) {
           std::to_string(counts.white.Discs) + " (black " + FormatSigned(review.finalScore, 0) +
           ")</p>";
   std::string when;
-  if (!review.info.date.empty()) when += "Date: " + review.info.date;
+  if (!review.info.result.empty()) when += "Recorded result: " + review.info.result;
+  if (!review.info.date.empty())
+    when += (when.empty() ? "" : " · ") + ("Date: " + review.info.date);
   if (!review.info.clock.empty())
     when += (when.empty() ? "" : " · ") + ("Clock: " + review.info.clock);
   if (!when.empty()) html += "<p class=\"meta\">" + Escaped(when) + "</p>";

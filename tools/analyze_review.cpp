@@ -177,7 +177,7 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
   // to the nearest disc).
   review.fixedFrom = 1;
   for (const PlyReview& r : review.plies)
-    if (r.move != kNoMove && r.lost > 0) review.fixedFrom = r.number + 1;
+    if (r.move != kNoMove && !r.given && r.lost > 0) review.fixedFrom = r.number + 1;
   return true;
 }
 

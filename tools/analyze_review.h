@@ -31,6 +31,7 @@ struct ReviewLimits {
 struct GameInfo {
   std::string format = "move record";     // "move record", "GGF", "transcript", "games file"
   std::string black, white, date, clock;  // empty where the file has none
+  std::string result;                     // the result as the file states it, if it does
   bool resultGiven = true;  // the file states the final result, checked against the game
   int givenPlies = 0;       // the opening plies given to both players
 };

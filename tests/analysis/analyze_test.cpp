@@ -398,6 +398,139 @@ TEST_F(Analyze, ReviewPageOfAnExactGame) {
     EXPECT_NE(html.find("<circle data-ply=\"" + std::to_string(k) + "\""), std::string::npos) << k;
 }
 
+// The review's ply lines without the logged column (only a move record has
+// one) and without the two passes that end a game (only a move record writes
+// them), then the totals and the transcript.
+std::vector<std::string> PlyLines(const std::string& output) {
+  std::vector<std::string> plies, rest;
+  for (const std::string& l : LinesOf(output))
+    if (std::regex_match(l, std::regex(R"( *[0-9]+ (black|white) .*)")))
+      plies.push_back(l.substr(0, 16) + l.substr(30));
+    else if (l.rfind("black lost", 0) == 0 || l.rfind("white lost", 0) == 0 ||
+             l.rfind("result", 0) == 0 || std::regex_match(l, std::regex("([a-h][1-8]|pa)+")))
+      rest.push_back(l);
+  while (plies.size() >= 2 && plies.back().ends_with(" pass") &&
+         plies[plies.size() - 2].ends_with(" pass"))
+    plies.resize(plies.size() - 2);
+  plies.insert(plies.end(), rest.begin(), rest.end());
+  return plies;
+}
+
+std::string GgfOfKnownGame(const std::string& extra) {
+  std::string ggf = "(;GM[Othello]PB[ORVEX]PW[Jan Novak]" + extra +
+                    "TY[8]BO[8 ---------------------------O*------*O--------------------------- *]";
+  const std::string t = kKnownGame;
+  for (size_t i = 0; i < t.size(); i += 2)
+    ggf += std::string(i % 4 == 0 ? "B[" : "W[") +
+           (t.substr(i, 2) == "pa" ? "PA" : t.substr(i, 2)) + "]";
+  return ggf + ";)";
+}
+
+// The same game as a move record, a transcript, a line of a match's games
+// file and a game of a GGF file gives the same review; a GGF game's given
+// opening counts for nobody.
+TEST_F(Analyze, EveryInputFormatGivesTheSameReview) {
+  const std::string record = (dir_ / "p3.txt").string();
+  const Board final = WriteKnownGame(record);
+  StabilityFeatures f;
+  CountDiscs(final, f);
+  const std::string result = std::to_string(f.black.Discs) + "-" + std::to_string(f.white.Discs);
+  const std::string options = " --exact 8 --depth 2 --transcript";
+  const ToolRun base = Run("analyze " + record + options);
+  ASSERT_EQ(base.status, 0) << base.err;
+  const std::vector<std::string> want = PlyLines(base.out);
+  ASSERT_GT(want.size(), 60u);
+
+  const struct {
+    const char* name;
+    std::string text;
+    const char* game;
+  } inputs[] = {
+      {"game.txt", std::string(kKnownGame) + "\n", ""},
+      {"upper.txt", "\n  " + std::string(kKnownGame) + "  \r\n\n", ""},
+      {"games.txt", "f5d6c3 3-2\n" + std::string(kKnownGame) + " " + result + "\n", " --game 2"},
+      {"games.ggf",
+       "(;GM[Othello]PB[a]PW[b]TY[8]BO[8 " + std::string(27, '-') + "O*------*O" +
+           std::string(27, '-') + " *]B[f5];)\n" + GgfOfKnownGame("DT[2026-12-26]"),
+       " --game 2"},
+  };
+  for (const auto& in : inputs) {
+    SCOPED_TRACE(in.name);
+    const std::string path = (dir_ / in.name).string();
+    std::ofstream(path, std::ios::binary) << in.text;
+    const ToolRun run = Run("analyze " + path + options + in.game);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PlyLines(run.out), want) << run.out;
+  }
+
+  // Four plies given: marked so, and no one's loss.
+  const std::string given = (dir_ / "given.ggf").string();
+  std::ofstream(given, std::ios::binary) << GgfOfKnownGame("GIVEN[4]");
+  const std::string page = (dir_ / "given.html").string();
+  const ToolRun run = Run("analyze " + given + options + " --html " + page);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = LinesOf(run.out);
+  int givenLines = 0;
+  for (const std::string& l : lines) givenLines += l.find(" given: best ") != std::string::npos;
+  EXPECT_EQ(givenLines, 4) << run.out;
+  for (const std::string& l : lines)
+    if (l.rfind("black lost", 0) == 0 || l.rfind("white lost", 0) == 0) {
+      for (const char* early : {" 1.", " 2.", " 3.", " 4."})
+        EXPECT_EQ(l.find(early), std::string::npos) << l;
+    }
+  const std::string html = Slurp(page);
+  for (int ply = 1; ply <= 4; ++ply)
+    EXPECT_EQ(html.find("data-mistake-ply=\"" + std::to_string(ply) + "\""), std::string::npos);
+  EXPECT_NE(html.find("<td>ORVEX</td>"), std::string::npos);
+}
+
+// Broken inputs of each format: one line naming the file and the line (where
+// a line is to blame), status 2.
+TEST_F(Analyze, BrokenInputsOfEachFormat) {
+  const std::string start =
+      "BO[8 " + std::string(27, '-') + "O*------*O" + std::string(27, '-') + " *]";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* game;
+    std::string error;  // after "othello-tool: FILE"
+  } cases[] = {
+      {"a transcript's bad square", "f5d6zz\n", "", ":1: ply 3 is no square or 'pa': 'zz'"},
+      {"a transcript cut in a ply", "f5d\n", "",
+       ":1: not a transcript (two characters a ply, 'pa' a pass): 'f5d'"},
+      {"an illegal ply in a transcript", "f5f5\n", "", ":1: F5 is not a legal move for white"},
+      {"a pass with a move at hand", "\nf5pa\n", "", ":2: a pass while white has a legal move"},
+      {"two transcript lines", "f5d6\nc3\n", "",
+       ":2: a transcript is one line; found a second: 'c3'"},
+      {"a transcript has one game", "f5d6\n", " --game 2", ": no game 2 (the file holds 1)"},
+      {"a games line without a result", "f5d6 3-2\nf5d6 x-y\n", " --game 2",
+       ":2: not a game line 'TRANSCRIPT B-W': 'f5d6 x-y'"},
+      {"an illegal ply in a games file", "f5d6 3-2\nf5a1 3-2\n", " --game 2",
+       ":2: A1 is not a legal move for white"},
+      {"a wrong result in a games file", "f5d6 3-3\nf5d6 4-1\n", " --game 2",
+       ":2: the result 4 : 1 is not the game's 3 : 3"},
+      {"several games, none chosen", "f5d6 3-2\nf5d6 3-2\n", "",
+       ": 2 games in the file; choose one with --game N"},
+      {"a GGF game not closed", "(;GM[Othello]" + start + "B[f5]", "", ": no end ;) to game 1"},
+      {"a bad GGF move", "(;GM[Othello]" + start + ";)\n\n(;GM[Othello]" + start + "B[z9];)",
+       " --game 2", ":3: bad move B[z9]"},
+      {"an illegal GGF move", "(;GM[Othello]" + start + "B[a1];)", "",
+       ":1: A1 is not a legal move for black"},
+      {"a bad given opening", "(;GM[Othello]GIVEN[x]" + start + ";)", "", ":1: bad GIVEN[x]"},
+      {"no such GGF game", "(;GM[Othello]" + start + ";)(;GM[Othello]" + start + ";)", " --game 5",
+       ": no game 5 (the file holds 2)"},
+  };
+  const std::string path = (dir_ / "game.txt").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary) << c.text;
+    const ToolRun run = Run("analyze " + path + c.game);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "othello-tool: " + path + c.error + "\n");
+  }
+}
+
 // Broken records and arguments: exit status 2 and one line on standard error
 // naming the file and line, nothing on standard output.
 TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
