@@ -45,7 +45,8 @@ void PrintReview(const GameReview& review) {
   std::printf("ply side  move  logged        analysis\n");
   for (const PlyReview& r : review.plies) {
     std::string logged = "-";
-    if (r.move != kNoMove && (review.programSide == 0 || review.programSide == r.side))
+    if (r.move != kNoMove && review.info.format == "move record" &&
+        (review.programSide == 0 || review.programSide == r.side))
       logged = FormatReal(r.logged, 0, 6);
     std::string analysis;
     if (r.move == kNoMove) {

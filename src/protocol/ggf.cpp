@@ -109,6 +109,10 @@ std::string Unescaped(const std::string& text, size_t open, size_t close) {
 
 }  // namespace
 
+std::string GgfDate(const CalendarDate& date) {
+  return std::to_string(date.year) + TwoDigits('-', date.month) + TwoDigits('-', date.day);
+}
+
 std::string GgfResult(int blackScore) { return FormatSigned(blackScore, 0) + ".00"; }
 
 std::string GgfMoveText(const GgfMove& move) {

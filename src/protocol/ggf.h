@@ -40,6 +40,8 @@ struct GgfGame {
 // (RE, DT, TI and GIVEN only when given). ']', '[', '\' and control bytes in the names
 // and the result become blanks.
 std::string GgfRecord(const GgfGame& game);
+// DT for a game played on `date`: "2026-12-26".
+std::string GgfDate(const CalendarDate& date);
 // RE for a finished game: the final score for black, "+24.00", "0.00".
 std::string GgfResult(int blackScore);
 

@@ -484,6 +484,33 @@ TEST_F(Analyze, EveryInputFormatGivesTheSameReview) {
   EXPECT_NE(html.find("<td>ORVEX</td>"), std::string::npos);
 }
 
+// A match's games file: GGF appended run after run, each game reviewed with
+// its players and its given opening.
+TEST_F(Analyze, MatchGamesFileIsReviewed) {
+  const std::string games = (dir_ / "games.ggf").string();
+  const std::string match = std::string("match --opponent \"") + ORV_TOOL_PATH +
+                            " gtp --engine orvan\" --games 2 --minutes 0.02 --openings 3 "
+                            "--games-file " +
+                            games;
+  for (int run = 0; run < 2; ++run)
+    ASSERT_EQ(Run(match + " --seed " + std::to_string(run)).status, 0);
+  const std::vector<std::string> lines = LinesOf(Slurp(games));
+  ASSERT_EQ(lines.size(), 4u);
+  for (const std::string& l : lines)
+    EXPECT_TRUE(std::regex_match(
+        l,
+        std::regex(R"(\(;GM\[Othello\]PB\[(ORVEX|ORVAN)\]PW\[(ORVEX|ORVAN)\]RE\[[+-]?[0-9]+\.00\])"
+                   R"(DT\[[0-9]{4}-[0-9]{2}-[0-9]{2}\]TI\[0:01\.20\]GIVEN\[3\]TY\[8\]BO\[.*;\))")))
+        << l;
+  const ToolRun review = Run("analyze " + games + " --game 4 --depth 2 --exact 6");
+  ASSERT_EQ(review.status, 0) << review.err;
+  const std::vector<std::string> out = LinesOf(review.out);
+  EXPECT_EQ(out[0], "ORVAN - ORVEX");
+  int given = 0;
+  for (const std::string& l : out) given += l.find(" given: best ") != std::string::npos;
+  EXPECT_EQ(given, 3) << review.out;
+}
+
 // Broken inputs of each format: one line naming the file and the line (where
 // a line is to blame), status 2.
 TEST_F(Analyze, BrokenInputsOfEachFormat) {
