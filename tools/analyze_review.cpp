@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "analysis/exact_solver.h"
 #include "analysis_engine/analysis_engine.h"
@@ -12,6 +14,7 @@
 #include "orvan_program.h"
 #include "orvex_program.h"
 #include "platform/format.h"
+#include "platform/thread_pool.h"
 
 namespace orv::tool {
 namespace {
@@ -36,8 +39,8 @@ struct ReplayedPly {
 };
 
 // The record's plies played by the rules from its start, and the final board.
-bool Replay(const MoveRecord& record, std::vector<ReplayedPly>& plies, Board& board,
-            std::string& error) {
+bool Replay(const MoveRecord& record, bool resultGiven, std::vector<ReplayedPly>& plies,
+            Board& board, std::string& error) {
   auto broken = [&](int line, const std::string& what) {
     error = ShortenMiddle(record.fileName) + ":" + std::to_string(line) + ": " + what;
     return false;
@@ -63,13 +66,23 @@ bool Replay(const MoveRecord& record, std::vector<ReplayedPly>& plies, Board& bo
   }
   StabilityFeatures counts;
   CountDiscs(board, counts);
-  if (counts.black.Discs != record.blackDiscs || counts.white.Discs != record.whiteDiscs)
+  if (resultGiven &&
+      (counts.black.Discs != record.blackDiscs || counts.white.Discs != record.whiteDiscs))
     return broken(record.resultLineNumber, "the result " + std::to_string(record.blackDiscs) +
                                                " : " + std::to_string(record.whiteDiscs) +
                                                " is not the game's " +
                                                std::to_string(counts.black.Discs) + " : " +
                                                std::to_string(counts.white.Discs));
   return true;
+}
+
+// The best line of a search, best move first.
+std::vector<Square> BestLine(const analysis_engine::SearchResult& result) {
+  auto square = [](int m) { return m == kNoSquare ? kNoMove : SquareOf(m); };
+  std::vector<Square> line;
+  for (int m : result.pv) line.push_back(square(m));
+  if (line.empty()) line.push_back(square(result.move));
+  return line;
 }
 
 // The analysis engine's best move and value at the ply and the played move's
@@ -88,6 +101,7 @@ void ReviewMidgamePly(analysis_engine::AnalysisEngine& engine, const Board& boar
   const analysis_engine::SearchResult best =
       analysis_engine::SearchPosition(engine, p.own, p.opp, search);
   r.best = SquareOf(best.move);
+  r.line = BestLine(best);
   r.depth = best.depth;
   r.bestValue = learned::ToDiscs(best.value);
   const int x = Offset(r.move.column, r.move.row);
@@ -103,15 +117,17 @@ void ReviewMidgamePly(analysis_engine::AnalysisEngine& engine, const Board& boar
 
 const char* SideName(Side side) { return side == kBlack ? "black" : "white"; }
 
-bool ReviewGame(const MoveRecord& record, const ReviewLimits& limits,
+bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimits& limits,
                 const learned::LearnedEval& eval, bool progress, GameReview& review,
                 std::string& error) {
   std::vector<ReplayedPly> plies;
   Board finalBoard;
-  if (!Replay(record, plies, finalBoard, error)) return false;
+  if (!Replay(record, info.resultGiven, plies, finalBoard, error)) return false;
 
   review = GameReview{};
   review.record = record;
+  review.info = info;
+  review.limits = limits;
   review.programSide = ProgramSide(record.title);
   analysis::ExactSolver solver;
   analysis::InitExactSolver(solver);
@@ -128,6 +144,8 @@ bool ReviewGame(const MoveRecord& record, const ReviewLimits& limits,
     r.side = at.side;
     r.move = at.ply->move;
     r.logged = at.ply->value;
+    r.given = i < info.givenPlies;
+    r.before = at.board;
     const BitPosition p = ToBits(at.board, at.side);
     r.empties = 64 - PopCount(p.own | p.opp);
     if (r.move != kNoMove) {
@@ -136,6 +154,7 @@ bool ReviewGame(const MoveRecord& record, const ReviewLimits& limits,
         if (!review.exactFrom) review.exactFrom = r.number;
         const analysis::ExactResult best = analysis::SolveExact(solver, at.board, at.side);
         r.best = best.move;
+        r.line = {best.move};
         r.bestValue = best.value;
         const int played = analysis::ExactMoveValue(solver, at.board, at.side, r.move);
         r.playedValue = played;
@@ -158,8 +177,130 @@ bool ReviewGame(const MoveRecord& record, const ReviewLimits& limits,
   // to the nearest disc).
   review.fixedFrom = 1;
   for (const PlyReview& r : review.plies)
-    if (r.move != kNoMove && r.lost > 0) review.fixedFrom = r.number + 1;
+    if (r.move != kNoMove && !r.given && r.lost > 0) review.fixedFrom = r.number + 1;
   return true;
+}
+
+bool IsMistake(const PlyReview& ply, int minLost) {
+  return ply.move != kNoMove && !ply.given && ply.lost >= minLost && ply.lost > 0;
+}
+
+namespace {
+
+// The longest line a mistake shows.
+constexpr size_t kMaxLine = 16;
+
+// The exact best line from the position, to the end of the game or kMaxLine
+// moves: each move the solver's best, a pass where the side must pass.
+std::vector<Square> ExactLine(analysis::ExactSolver& solver, Board board, Side side) {
+  std::vector<Square> line;
+  int passes = 0;
+  while (line.size() < kMaxLine && passes < 2) {
+    const analysis::ExactResult best = analysis::SolveExact(solver, board, side);
+    if (best.move == kNoMove) {
+      ++passes;
+      const BitPosition p = ToBits(board, side);
+      if (LegalMoves(p.opp, p.own) == 0) break;  // the game is over
+    } else {
+      passes = 0;
+      uint8_t ok = 0;
+      PlayMove(board, best.move.column, best.move.row, side, board, ok);
+    }
+    line.push_back(best.move);
+    side = Opponent(side);
+  }
+  // A pass that ends the shown line says nothing.
+  while (!line.empty() && line.back() == kNoMove) line.pop_back();
+  return line;
+}
+
+// One worker's engines for the mistakes, made when first needed.
+struct MistakeWorker {
+  analysis::ExactSolver solver;
+  bool solverReady = false;
+  analysis_engine::AnalysisEngine engine;
+  bool engineReady = false;
+};
+
+// The workers' table sizes: a mistake's searches are short.
+constexpr size_t kMistakeTableBytes = size_t{16} << 20;
+// At most this many workers: each holds tables of its own.
+constexpr int kMaxMistakeWorkers = 8;
+
+void ReviewMistake(PlyReview& r, MistakeWorker& w, const learned::LearnedEval& eval) {
+  const BitPosition p = ToBits(r.before, r.side);
+  Board after;
+  uint8_t ok = 0;
+  PlayMove(r.before, r.move.column, r.move.row, r.side, after, ok);
+  r.alternatives.clear();
+  r.playedLine = {r.move};
+  if (r.exact) {
+    if (!w.solverReady) {
+      analysis::InitExactSolver(w.solver);
+      w.solver.eval = &eval;
+      w.solverReady = true;
+    }
+    for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
+      const Square m = SquareOf(LowestSquare(moves));
+      r.alternatives.push_back(
+          {m, double(analysis::ExactMoveValue(w.solver, r.before, r.side, m))});
+    }
+    r.line = ExactLine(w.solver, r.before, r.side);
+    const std::vector<Square> rest = ExactLine(w.solver, after, Opponent(r.side));
+    r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
+  } else {
+    if (!w.engineReady) {
+      analysis_engine::InitAnalysisEngine(w.engine, eval, kMistakeTableBytes);
+      w.engineReady = true;
+    }
+    // Every move's value as the ply's search scores a root move (the best
+    // and the played one are known): the reply to depth - 1, full window.
+    const int played = Offset(r.move.column, r.move.row), best = Offset(r.best.column, r.best.row);
+    for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
+      const int m = LowestSquare(moves);
+      uint64_t nodes = 0;
+      const double v = m == best     ? r.bestValue
+                       : m == played ? r.playedValue
+                                     : learned::ToDiscs(analysis_engine::SearchMoveValue(
+                                           w.engine, p.own, p.opp, m, r.depth, nodes));
+      r.alternatives.push_back({SquareOf(m), v});
+    }
+    if (r.depth > 1) {
+      const BitPosition q = ToBits(after, Opponent(r.side));
+      analysis_engine::SearchLimits search;
+      search.maxDepth = r.depth - 1;
+      const analysis_engine::SearchResult reply =
+          analysis_engine::SearchPosition(w.engine, q.own, q.opp, search);
+      const std::vector<Square> rest = BestLine(reply);
+      r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
+    }
+  }
+  std::stable_sort(r.alternatives.begin(), r.alternatives.end(),
+                   [](const MoveDiscs& a, const MoveDiscs& b) { return a.value > b.value; });
+}
+
+}  // namespace
+
+void ReviewMistakes(GameReview& review, int minLost, const learned::LearnedEval& eval) {
+  // A task a midgame mistake; the exact ones in one task in game order, so
+  // each solve finds the table the earlier ones filled.
+  std::vector<std::vector<PlyReview*>> tasks(1);
+  for (PlyReview& r : review.plies) {
+    if (!IsMistake(r, minLost)) continue;
+    if (r.exact)
+      tasks[0].push_back(&r);
+    else
+      tasks.push_back({&r});
+  }
+  const int threads = static_cast<int>(
+      std::min<size_t>({tasks.size(), size_t{kMaxMistakeWorkers},
+                        std::max<size_t>(1, std::thread::hardware_concurrency())}));
+  ThreadPool pool(threads);
+  std::vector<std::unique_ptr<MistakeWorker>> workers(threads);
+  for (auto& w : workers) w = std::make_unique<MistakeWorker>();
+  ParallelFor(pool, tasks.size(), [&](size_t i, int worker) {
+    for (PlyReview* r : tasks[i]) ReviewMistake(*r, *workers[worker], eval);
+  });
 }
 
 std::vector<double> BlackValues(const GameReview& review) {

@@ -26,23 +26,48 @@ struct ReviewLimits {
   Seconds seconds = 0;
 };
 
+// What a game file tells beside the moves (the move record's title names
+// the players as "black - white").
+struct GameInfo {
+  std::string format = "move record";     // "move record", "GGF", "transcript", "games file"
+  std::string black, white, date, clock;  // empty where the file has none
+  std::string result;                     // the result as the file states it, if it does
+  bool resultGiven = true;  // the file states the final result, checked against the game
+  int givenPlies = 0;       // the opening plies given to both players
+};
+
+// A move and its value in discs for the side that plays it.
+struct MoveDiscs {
+  Square move;
+  double value = 0;
+};
+
 // What the review found for one ply.
 struct PlyReview {
-  int number = 0;          // 1, 2, ... in the line finally played
-  Side side = kBlack;      // the side that moved (or passed)
-  Square move;             // (0, 0) a pass
-  double logged = 0;       // the value in the move record
-  int empties = 0;         // empty squares before the ply
-  bool exact = false;      // reviewed by the exact solver
-  Square best;             // the analysis' best move
-  double bestValue = 0;    // for the side that moved, in discs
-  double playedValue = 0;  // of the move played, likewise
-  int depth = 0;           // midgame: the depth both were searched to
-  int lost = 0;            // discs the move played gave away (midgame: rounded)
+  int number = 0;            // 1, 2, ... in the line finally played
+  Side side = kBlack;        // the side that moved (or passed)
+  Square move;               // (0, 0) a pass
+  double logged = 0;         // the value in the move record
+  int empties = 0;           // empty squares before the ply
+  bool exact = false;        // reviewed by the exact solver
+  Square best;               // the analysis' best move
+  double bestValue = 0;      // for the side that moved, in discs
+  double playedValue = 0;    // of the move played, likewise
+  int depth = 0;             // midgame: the depth both were searched to
+  int lost = 0;              // discs the move played gave away (midgame: rounded)
+  bool given = false;        // an opening ply given to both players, not chosen
+  Board before;              // the position before the ply
+  std::vector<Square> line;  // the best line, best move first (a pass is kNoMove)
+  // Filled for the mistakes only (ReviewMistakes): the played move and the
+  // line it leads to, and every legal move's value, best first.
+  std::vector<Square> playedLine;
+  std::vector<MoveDiscs> alternatives;
 };
 
 struct GameReview {
   MoveRecord record;
+  GameInfo info;
+  ReviewLimits limits;
   int programSide = 0;  // 1 or 2 when the title names the program's side, else 0
   std::vector<PlyReview> plies;
   Board finalBoard;
@@ -54,12 +79,22 @@ struct GameReview {
 const char* SideName(Side side);  // "black", "white"
 
 // Replays the record by the rules; false with "FILE:LINE: what is wrong" when
-// a ply is not legal or the result is not the game's. Only then, and only
+// a ply is not legal or a result it states is not the game's. Only then, and only
 // when the record holds, the plies are searched (progress on standard error
 // when `progress`).
-bool ReviewGame(const MoveRecord& record, const ReviewLimits& limits,
+bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimits& limits,
                 const learned::LearnedEval& eval, bool progress, GameReview& review,
                 std::string& error);
+
+// Whether a ply counts among the mistakes of at least `minLost` discs: a
+// move chosen by a player (not given) that lost that many.
+bool IsMistake(const PlyReview& ply, int minLost);
+
+// For every mistake of at least `minLost` discs: the line the played move
+// leads to and the value of every legal move, by the same search as the ply
+// (exact in the exact phase, else to the ply's depth); an exact ply's best
+// line is followed to the end of the game.
+void ReviewMistakes(GameReview& review, int minLost, const learned::LearnedEval& eval);
 
 // The value for black after each ply (point 0: the start), in discs.
 std::vector<double> BlackValues(const GameReview& review);

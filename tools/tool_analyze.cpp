@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "analyze_html.h"
+#include "analyze_input.h"
 #include "analyze_plot.h"
 #include "analyze_review.h"
 #include "board/board.h"
@@ -29,6 +31,9 @@ constexpr int kMaxDepth = 30;
 // Beyond this many empty squares an exact solve takes hours.
 constexpr int kMaxExactEmpties = 30;
 
+// The page lists the moves that lost this many discs or more.
+constexpr int kDefaultMistakeDiscs = 2;
+
 // The exit status when an output file fails after the work (a full disk).
 constexpr int kOutputFailed = 1;
 
@@ -40,11 +45,15 @@ void PrintReview(const GameReview& review) {
   std::printf("ply side  move  logged        analysis\n");
   for (const PlyReview& r : review.plies) {
     std::string logged = "-";
-    if (r.move != kNoMove && (review.programSide == 0 || review.programSide == r.side))
+    if (r.move != kNoMove && review.info.format == "move record" &&
+        (review.programSide == 0 || review.programSide == r.side))
       logged = FormatReal(r.logged, 0, 6);
     std::string analysis;
     if (r.move == kNoMove) {
       analysis = "pass";
+    } else if (r.given) {
+      analysis = "given: best " + SquareName(r.best) + " " + FormatDiscs(r.bestValue) +
+                 ", played " + FormatDiscs(r.playedValue);
     } else if (r.exact) {
       analysis = "exact: best " + SquareName(r.best) + " " + FormatSigned(r.bestValue, 0) +
                  ", played " + FormatSigned(r.playedValue, 0) + ", lost " + std::to_string(r.lost);
@@ -58,7 +67,9 @@ void PrintReview(const GameReview& review) {
                 analysis.c_str());
   }
 
-  std::printf("\nresult: black %d : white %d (black %s)\n", record.blackDiscs, record.whiteDiscs,
+  StabilityFeatures discs;
+  CountDiscs(review.finalBoard, discs);
+  std::printf("\nresult: black %d : white %d (black %s)\n", discs.black.Discs, discs.white.Discs,
               FormatSigned(review.finalScore, 0).c_str());
   if (!review.exactFrom) {
     std::printf("exact phase: none\n");
@@ -70,7 +81,7 @@ void PrintReview(const GameReview& review) {
     int lost = 0;
     std::string moves;
     for (const PlyReview& r : review.plies) {
-      if (r.move == kNoMove || r.side != s || r.lost == 0) continue;
+      if (r.move == kNoMove || r.side != s || r.given || r.lost == 0) continue;
       lost += r.lost;
       moves += ' ';
       moves += std::to_string(r.number);
@@ -110,12 +121,10 @@ void PrintTranscript(const GameReview& review) {
 void PrintGgf(const GameReview& review) {
   const MoveRecord& record = review.record;
   GgfGame game;
-  game.black = record.title;
-  const size_t dash = record.title.find(" - ");
-  if (dash != std::string::npos) {
-    game.black = record.title.substr(0, dash);
-    game.white = record.title.substr(dash + 3);
-  }
+  game.black = review.info.black;
+  game.white = review.info.white;
+  game.date = review.info.date;
+  game.givenPlies = review.info.givenPlies;
   game.result = GgfResult(review.finalScore);
   RecordStart(record, game.start, game.side);
   for (const PlyReview* r : PlayedPlies(review)) game.moves.push_back({r->side, r->move, -1});
@@ -131,10 +140,18 @@ int RunAnalyze(int argc, char** argv) {
   limits.depth = static_cast<int>(TakeIntOption(argc, argv, "depth", kDefaultDepth, 1, kMaxDepth));
   limits.seconds = TakeRealOption(argc, argv, "seconds", 0, 0.001, 100000);
   const std::string png = TakeFileOption(argc, argv, "png");
+  const std::string html = TakeFileOption(argc, argv, "html");
+  if (html.empty()) RefuseIgnoredOption(argc, argv, "mistakes", "without --html");
+  const int minLost =
+      static_cast<int>(TakeIntOption(argc, argv, "mistakes", kDefaultMistakeDiscs, 1, 128));
+  const int gameNumber = static_cast<int>(TakeIntOption(argc, argv, "game", 0, 1, 1000000));
   const bool transcript = TakeFlag(argc, argv, "transcript");
   const bool ggf = TakeFlag(argc, argv, "ggf");
   const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
-  if (argc < 2) BadArguments("analyze: missing FILE (a move record such as p7.txt)");
+  if (argc < 2)
+    BadArguments(
+        "analyze: missing FILE (a move record such as p7.txt, GGF, a transcript or a "
+        "match's games file)");
   const std::string file = argv[1];
   ExpectNoMoreArguments(argc, argv, 2);
 
@@ -142,16 +159,17 @@ int RunAnalyze(int argc, char** argv) {
   // ends, unreadable) is an argument error here, not the programs' run-time
   // error.
   MoveRecord record;
+  GameInfo info;
   std::string error;
   bool ok = false;
   ThrowOnRunTimeError(true);
   try {
     if (!IsPlainFile(file)) {
-      error = ShortenMiddle(file) + ": no such file (a move record is a plain file)";
+      error = ShortenMiddle(file) + ": no such file (a game file is a plain file)";
     } else if (!FileCanBeOpened(file)) {
       error = ShortenMiddle(file) + ": cannot be opened";
     } else {
-      ok = ReadMoveRecord(file, record, error);
+      ok = ReadGameFile(file, gameNumber, record, info, error);
     }
   } catch (const RunTimeFailure&) {
     error = ShortenMiddle(file) + ": cannot be read";
@@ -160,9 +178,10 @@ int RunAnalyze(int argc, char** argv) {
   if (!ok) BadArguments(error);
 
   if (!png.empty()) ExpectWritableFile("analyze", png);
+  if (!html.empty()) ExpectWritableFile("analyze", html);
 
   GameReview review;
-  if (!ReviewGame(record, limits, eval, StandardErrorIsTerminal(), review, error))
+  if (!ReviewGame(record, info, limits, eval, StandardErrorIsTerminal(), review, error))
     BadArguments(error);
   PrintReview(review);
   if (transcript) PrintTranscript(review);
@@ -172,17 +191,28 @@ int RunAnalyze(int argc, char** argv) {
     std::fprintf(stderr, "othello-tool: %s\n", CannotWrite("analyze", png, error).c_str());
     return kOutputFailed;
   }
+  if (!html.empty()) {
+    ReviewMistakes(review, minLost, eval);
+    if (!WriteReviewPage(review, minLost, html, error)) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "othello-tool: %s\n", CannotWrite("analyze", html, error).c_str());
+      return kOutputFailed;
+    }
+  }
   return 0;
 }
 
 const ToolRegistrar analyzeCommand(
     {"analyze",
-     "analyze FILE [--exact E] [--depth D] [--seconds S] [--weights FILE] [--png GRAPH.png] "
-     "[--transcript] [--ggf]",
-     "replays a move record (p<round>.txt) and reviews every ply in discs: the last E (20) empty "
+     "analyze FILE [--game N] [--exact E] [--depth D] [--seconds S] [--weights FILE] [--png "
+     "GRAPH.png] "
+     "[--html PAGE.html [--mistakes D]] [--transcript] [--ggf]",
+     "replays a game (a move record p<round>.txt, GGF, a transcript f5d6...; game N of a GGF file "
+     "or a match's games file) and reviews every ply in discs: the last E (20) empty "
      "squares exactly, before that the analysis engine's search over the learned evaluation to "
-     "depth D (10) or for S seconds a ply; a summary, optionally a value graph, the transcript "
-     "and a GGF record",
+     "depth D (10) or for S seconds a ply; a summary, optionally a value graph, a review page "
+     "(board, graph, moves, the mistakes of D (2) discs or more with their lines and "
+     "alternatives), the transcript and a GGF record",
      RunAnalyze});
 
 }  // namespace

@@ -192,7 +192,8 @@ const ToolRegistrar matchCommand(
      "            [--games-file FILE] [--jobs J]",
      "N games of ORVEX's engine against ORVAN's from the start (or of the engine against the GTP "
      "engine COMMAND, each pair from a random level opening of K plies, J games at a time), "
-     "colours alternating, M minutes a side (M2 for the opponent): one line a game and the score",
+     "colours alternating, M minutes a side (M2 for the opponent): one line a game and the score; "
+     "the games appended to FILE as GGF records",
      RunMatch});
 
 }  // namespace

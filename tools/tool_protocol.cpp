@@ -164,7 +164,7 @@ int RunOpponentMatch(int argc, char** argv) {
   std::string why;
   if (!SplitCommandLine(opponent, options.opponent, why)) BadArguments("--opponent: " + why);
   if (!options.gamesFile.empty()) {
-    std::FILE* f = std::fopen(options.gamesFile.c_str(), "w");
+    std::FILE* f = std::fopen(options.gamesFile.c_str(), "a");
     if (f == nullptr)
       BadArguments("--games-file: cannot write '" + ShortenMiddle(options.gamesFile) + "'");
     std::fclose(f);

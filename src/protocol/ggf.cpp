@@ -109,6 +109,10 @@ std::string Unescaped(const std::string& text, size_t open, size_t close) {
 
 }  // namespace
 
+std::string GgfDate(const CalendarDate& date) {
+  return std::to_string(date.year) + TwoDigits('-', date.month) + TwoDigits('-', date.day);
+}
+
 std::string GgfResult(int blackScore) { return FormatSigned(blackScore, 0) + ".00"; }
 
 std::string GgfMoveText(const GgfMove& move) {
@@ -120,7 +124,9 @@ std::string GgfRecord(const GgfGame& game) {
   std::string text =
       "(;GM[Othello]PB[" + ValueText(game.black) + "]PW[" + ValueText(game.white) + "]";
   if (!game.result.empty()) text += "RE[" + ValueText(game.result) + "]";
+  if (!game.date.empty()) text += "DT[" + ValueText(game.date) + "]";
   if (game.timeLimit >= 0) text += "TI[" + ClockText(game.timeLimit) + "]";
+  if (game.givenPlies > 0) text += "GIVEN[" + std::to_string(game.givenPlies) + "]";
   text += "TY[8]BO[8 ";
   for (int row = 1; row <= 8; ++row)
     for (int column = 1; column <= 8; ++column) {
@@ -267,6 +273,15 @@ bool ParseGgfGame(const std::string& text, GgfGame& game, std::string& why) {
         why = "bad " + quoted;
         return false;
       }
+    } else if (key == "GIVEN") {
+      long long plies = 0;
+      if (!ParseWhole(value, 0, 60, plies)) {
+        why = "bad " + quoted;
+        return false;
+      }
+      g.givenPlies = static_cast<int>(plies);
+    } else if (key == "DT") {
+      g.date = value;
     } else if (key == "PB") {
       g.black = value;
     } else if (key == "PW") {

@@ -28,13 +28,20 @@ struct GgfGame {
   Board start;               // BO
   Side side = kBlack;        // to move at the start
   Seconds timeLimit = -1;    // TI, each side's time in seconds; < 0: not given
+  std::string date;          // DT as written; empty when not given
+  // GIVEN (this project's own property): the first plies were an opening
+  // given to both players, not chosen by them.
+  int givenPlies = 0;
   std::vector<GgfMove> moves;
 };
 
-// The record as one line "(;GM[Othello]PB[..]PW[..]RE[..]TI[..]TY[8]BO[..]B[f5]...;)"
-// (RE and TI only when given). ']', '[', '\' and control bytes in the names
+// The record as one line
+// "(;GM[Othello]PB[..]PW[..]RE[..]DT[..]TI[..]GIVEN[4]TY[8]BO[..]B[f5]...;)"
+// (RE, DT, TI and GIVEN only when given). ']', '[', '\' and control bytes in the names
 // and the result become blanks.
 std::string GgfRecord(const GgfGame& game);
+// DT for a game played on `date`: "2026-12-26".
+std::string GgfDate(const CalendarDate& date);
 // RE for a finished game: the final score for black, "+24.00", "0.00".
 std::string GgfResult(int blackScore);
 

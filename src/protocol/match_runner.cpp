@@ -19,6 +19,7 @@
 #include "platform/format.h"
 #include "platform/random.h"
 #include "protocol/engine_session.h"
+#include "protocol/ggf.h"
 #include "protocol/gtp_client.h"
 #include "protocol/protocol_text.h"
 
@@ -393,13 +394,37 @@ bool PlayGames(const MatchOptions& options, Done done) {
   return ok;
 }
 
+// A game of the match as a GGF record: the players by colour, the date, the
+// clock, the result as scored (":r" when a side forfeited) and the moves,
+// the opening marked as given.
+GgfGame MatchGgf(const MatchGame& game, const std::string& black, const std::string& white,
+                 const MatchOptions& options, Seconds ourLimit, Seconds theirLimit) {
+  GgfGame g;
+  g.black = black;
+  g.white = white;
+  g.date = GgfDate(TodayDate());
+  g.timeLimit = theirLimit == ourLimit ? ourLimit : -1;  // time odds: no one TI
+  g.result = GgfResult(game.blackDiscs - game.whiteDiscs) + (game.forfeitSide != 0 ? ":r" : "");
+  g.givenPlies = options.openingPlies;
+  StandardPosition(g.start, g.side);
+  Side side = g.side;
+  for (size_t i = 0; i + 1 < game.transcript.size(); i += 2) {
+    Square square = kNoMove;
+    Seconds unused = -1;
+    ParseGgfMove(game.transcript.substr(i, 2), square, unused);
+    g.moves.push_back({side, square, -1});
+    side = Opponent(side);
+  }
+  return g;
+}
+
 }  // namespace
 
 int RunGtpMatch(const MatchOptions& options) {
   const char* const ourName = options.engineName.c_str();
   std::FILE* gamesFile = nullptr;
   if (!options.gamesFile.empty()) {
-    gamesFile = std::fopen(options.gamesFile.c_str(), "w");
+    gamesFile = std::fopen(options.gamesFile.c_str(), "a");
     if (gamesFile == nullptr) {
       std::fprintf(stderr, "othello-tool: match: cannot write %s\n",
                    ShortenMiddle(options.gamesFile).c_str());
@@ -462,10 +487,7 @@ int RunGtpMatch(const MatchOptions& options) {
                 FormatReal(game.usedTime[kWhite], 0, 2).c_str());
     std::fflush(stdout);
     if (gamesFile != nullptr) {
-      std::string line = game.transcript + " " + std::to_string(game.blackDiscs) + "-" +
-                         std::to_string(game.whiteDiscs);
-      if (game.forfeitSide != 0)
-        line += std::string(" ") + ColourWord(game.forfeitSide) + " forfeits";
+      std::string line = GgfRecord(MatchGgf(game, black, white, options, ourLimit, theirLimit));
       line += '\n';
       errno = 0;
       if (std::fwrite(line.data(), 1, line.size(), gamesFile) != line.size() ||

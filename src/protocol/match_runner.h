@@ -29,7 +29,7 @@ struct MatchOptions {
   double opponentMinutes = 0;  // the opponent's, when it differs (time odds); 0: the same
   int openingPlies = 4;        // random plies from the start before the engines play
   uint64_t seed = 1;
-  std::string gamesFile;  // one transcript line a game; empty: none
+  std::string gamesFile;  // a GGF record a line for each game, appended; empty: none
   int jobs = 1;           // games played at the same time
 };
 
@@ -57,8 +57,8 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number);
 // The Elo difference for a score fraction (clamped away from 0 and 1).
 double EloFromScore(double score);
 
-// The whole match: a line a game as it ends (in game order), the games file,
-// the summary. Returns the exit status: 0, or 1 when the opponent could not
+// The whole match: a line a game as it ends (in game order), the games file
+// (appended to), the summary. Returns the exit status: 0, or 1 when the opponent could not
 // be started or the games file not written.
 int RunGtpMatch(const MatchOptions& options);
 

@@ -291,6 +291,273 @@ TEST_F(Analyze, WholeGameFromTheStandardStart) {
   EXPECT_EQ(differing, 0) << "graph differs from " << expected;
 }
 
+// The review page of a game reviewed exactly: the main board at the start,
+// the one mistake with its board, its exact best line replayed to the end,
+// and every legal move's value against ORVEX's solver; nothing is fetched.
+TEST_F(Analyze, ReviewPageOfAnExactGame) {
+  const std::string record = ExpectedRecord("orvex_game.txt");
+  const std::string page = (dir_ / "review.html").string();
+  const ToolRun run = Run("analyze " + record + " --html " + page);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = Slurp(page);
+  ASSERT_FALSE(html.empty());
+  for (const char* outside : {"http:", "https:", "src=", "@import", "url("})
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+
+  MoveRecord moves;
+  std::string error;
+  ASSERT_TRUE(ReadMoveRecord(record, moves, error)) << error;
+  Board board;
+  Side side;
+  RecordStart(moves, board, side);
+  auto discOf = [](Cell c) {
+    return std::string(c == kBlack ? "black" : c == kWhite ? "white" : "empty");
+  };
+  // The main board: 64 cells, A1 first, the start position.
+  const size_t mainBoard = html.find("id=\"board\">");
+  ASSERT_NE(mainBoard, std::string::npos);
+  const std::regex cell("data-square=\"([a-h][1-8])\" data-disc=\"(black|white|empty)\"");
+  auto cellsFrom = [&](size_t at) {
+    std::vector<std::pair<std::string, std::string>> cells;
+    for (std::sregex_iterator it(html.begin() + at, html.end(), cell), end;
+         it != end && cells.size() < 64; ++it)
+      cells.emplace_back((*it)[1], (*it)[2]);
+    return cells;
+  };
+  auto expectBoard = [&](size_t at, const Board& b) {
+    const auto cells = cellsFrom(at);
+    ASSERT_EQ(cells.size(), 64u);
+    for (int i = 0; i < 64; ++i) {
+      const int column = i % 8 + 1, row = i / 8 + 1;
+      const std::string name{char('a' + column - 1), char('0' + row)};
+      EXPECT_EQ(cells[i].first, name);
+      EXPECT_EQ(cells[i].second, discOf(b.at(column, row))) << cells[i].first;
+    }
+  };
+  expectBoard(mainBoard, board);
+
+  // Ply 3, black H8, lost 6: the only mistake of 2 discs or more.
+  EXPECT_EQ(html.find("data-mistake-ply=\"1\""), std::string::npos);
+  const size_t mistake = html.find("data-mistake-ply=\"3\"");
+  ASSERT_NE(mistake, std::string::npos);
+  EXPECT_EQ(html.find("data-mistake-ply=", mistake + 1), std::string::npos);
+  for (int i = 0; i < 2; ++i) {
+    uint8_t legal = 0;
+    PlayMove(board, moves.plies[i].move.column, moves.plies[i].move.row, side, board, legal);
+    side = Opponent(side);
+  }
+  expectBoard(mistake, board);
+  const std::string article = html.substr(mistake, html.find("</article>", mistake) - mistake);
+
+  // The best line, best move first, is the exact best play to the end.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(article, m, std::regex("data-line>([^<]*)<")));
+  const std::string line = m[1];
+  EXPECT_EQ(line.substr(0, 2), "H7") << line;
+  Board b = board;
+  Side s = side;
+  const int best = OrvexExact(board, side);
+  for (size_t i = 0; i < line.size(); i += 3) {
+    const Square sq{static_cast<uint8_t>(line[i] - 'A' + 1),
+                    static_cast<uint8_t>(line[i + 1] - '0')};
+    if (line.compare(i, 4, "pass") == 0) {
+      i += 2;
+      s = Opponent(s);
+      continue;
+    }
+    const int before = OrvexExact(b, s);
+    uint8_t legal = 0;
+    PlayMove(b, sq.column, sq.row, s, b, legal);
+    ASSERT_EQ(legal, 1) << line;
+    s = Opponent(s);
+    EXPECT_EQ(-OrvexExact(b, s), before) << "not a best move at " << i / 3 << ": " << line;
+  }
+  EXPECT_TRUE(std::regex_search(article, m, std::regex("Best line \\(([^)]*)\\)")));
+  EXPECT_EQ(m[1], Signed(best));
+
+  // Every legal move with its exact value.
+  const std::regex row(
+      "data-move=\"([a-h][1-8])\"><td[^>]*>[A-H][1-8][^<]*</td><td class=\"num\">([^<]*)<");
+  int rows = 0;
+  for (std::sregex_iterator it(article.begin(), article.end(), row), end; it != end; ++it) {
+    const std::string sq = (*it)[1];
+    Board after;
+    uint8_t legal = 0;
+    PlayMove(board, sq[0] - 'a' + 1, sq[1] - '0', side, after, legal);
+    EXPECT_EQ(legal, 1) << sq;
+    EXPECT_EQ((*it)[2], Signed(-OrvexExact(after, Opponent(side)))) << sq;
+    ++rows;
+  }
+  MoveMap map;
+  uint8_t count = 0;
+  GenerateMoveMap(board, side, map, count);
+  EXPECT_EQ(rows, count);
+  EXPECT_NE(article.find("data-played-line>H8"), std::string::npos) << article;
+  // A point of the graph per ply, the start included.
+  for (size_t k = 0; k <= 6; ++k)
+    EXPECT_NE(html.find("<circle data-ply=\"" + std::to_string(k) + "\""), std::string::npos) << k;
+}
+
+// The review's ply lines without the logged column (only a move record has
+// one) and without the two passes that end a game (only a move record writes
+// them), then the totals and the transcript.
+std::vector<std::string> PlyLines(const std::string& output) {
+  std::vector<std::string> plies, rest;
+  for (const std::string& l : LinesOf(output))
+    if (std::regex_match(l, std::regex(R"( *[0-9]+ (black|white) .*)")))
+      plies.push_back(l.substr(0, 16) + l.substr(30));
+    else if (l.rfind("black lost", 0) == 0 || l.rfind("white lost", 0) == 0 ||
+             l.rfind("result", 0) == 0 || std::regex_match(l, std::regex("([a-h][1-8]|pa)+")))
+      rest.push_back(l);
+  while (plies.size() >= 2 && plies.back().ends_with(" pass") &&
+         plies[plies.size() - 2].ends_with(" pass"))
+    plies.resize(plies.size() - 2);
+  plies.insert(plies.end(), rest.begin(), rest.end());
+  return plies;
+}
+
+std::string GgfOfKnownGame(const std::string& extra) {
+  std::string ggf = "(;GM[Othello]PB[ORVEX]PW[Jan Novak]" + extra +
+                    "TY[8]BO[8 ---------------------------O*------*O--------------------------- *]";
+  const std::string t = kKnownGame;
+  for (size_t i = 0; i < t.size(); i += 2)
+    ggf += std::string(i % 4 == 0 ? "B[" : "W[") +
+           (t.substr(i, 2) == "pa" ? "PA" : t.substr(i, 2)) + "]";
+  return ggf + ";)";
+}
+
+// The same game as a move record, a transcript, a line of a match's games
+// file and a game of a GGF file gives the same review; a GGF game's given
+// opening counts for nobody.
+TEST_F(Analyze, EveryInputFormatGivesTheSameReview) {
+  const std::string record = (dir_ / "p3.txt").string();
+  const Board final = WriteKnownGame(record);
+  StabilityFeatures f;
+  CountDiscs(final, f);
+  const std::string result = std::to_string(f.black.Discs) + "-" + std::to_string(f.white.Discs);
+  const std::string options = " --exact 8 --depth 2 --transcript";
+  const ToolRun base = Run("analyze " + record + options);
+  ASSERT_EQ(base.status, 0) << base.err;
+  const std::vector<std::string> want = PlyLines(base.out);
+  ASSERT_GT(want.size(), 60u);
+
+  const struct {
+    const char* name;
+    std::string text;
+    const char* game;
+  } inputs[] = {
+      {"game.txt", std::string(kKnownGame) + "\n", ""},
+      {"upper.txt", "\n  " + std::string(kKnownGame) + "  \r\n\n", ""},
+      {"games.txt", "f5d6c3 3-2\n" + std::string(kKnownGame) + " " + result + "\n", " --game 2"},
+      {"games.ggf",
+       "(;GM[Othello]PB[a]PW[b]TY[8]BO[8 " + std::string(27, '-') + "O*------*O" +
+           std::string(27, '-') + " *]B[f5];)\n" + GgfOfKnownGame("DT[2026-12-26]"),
+       " --game 2"},
+  };
+  for (const auto& in : inputs) {
+    SCOPED_TRACE(in.name);
+    const std::string path = (dir_ / in.name).string();
+    std::ofstream(path, std::ios::binary) << in.text;
+    const ToolRun run = Run("analyze " + path + options + in.game);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PlyLines(run.out), want) << run.out;
+  }
+
+  // Four plies given: marked so, and no one's loss.
+  const std::string given = (dir_ / "given.ggf").string();
+  std::ofstream(given, std::ios::binary) << GgfOfKnownGame("GIVEN[4]");
+  const std::string page = (dir_ / "given.html").string();
+  const ToolRun run = Run("analyze " + given + options + " --html " + page);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = LinesOf(run.out);
+  int givenLines = 0;
+  for (const std::string& l : lines) givenLines += l.find(" given: best ") != std::string::npos;
+  EXPECT_EQ(givenLines, 4) << run.out;
+  for (const std::string& l : lines)
+    if (l.rfind("black lost", 0) == 0 || l.rfind("white lost", 0) == 0) {
+      for (const char* early : {" 1.", " 2.", " 3.", " 4."})
+        EXPECT_EQ(l.find(early), std::string::npos) << l;
+    }
+  const std::string html = Slurp(page);
+  for (int ply = 1; ply <= 4; ++ply)
+    EXPECT_EQ(html.find("data-mistake-ply=\"" + std::to_string(ply) + "\""), std::string::npos);
+  EXPECT_NE(html.find("<td>ORVEX</td>"), std::string::npos);
+}
+
+// A match's games file: GGF appended run after run, each game reviewed with
+// its players and its given opening.
+TEST_F(Analyze, MatchGamesFileIsReviewed) {
+  const std::string games = (dir_ / "games.ggf").string();
+  const std::string match = std::string("match --opponent \"") + ORV_TOOL_PATH +
+                            " gtp --engine orvan\" --games 2 --minutes 0.02 --openings 3 "
+                            "--games-file " +
+                            games;
+  for (int run = 0; run < 2; ++run)
+    ASSERT_EQ(Run(match + " --seed " + std::to_string(run)).status, 0);
+  const std::vector<std::string> lines = LinesOf(Slurp(games));
+  ASSERT_EQ(lines.size(), 4u);
+  for (const std::string& l : lines)
+    EXPECT_TRUE(std::regex_match(
+        l,
+        std::regex(R"(\(;GM\[Othello\]PB\[(ORVEX|ORVAN)\]PW\[(ORVEX|ORVAN)\]RE\[[+-]?[0-9]+\.00\])"
+                   R"(DT\[[0-9]{4}-[0-9]{2}-[0-9]{2}\]TI\[0:01\.20\]GIVEN\[3\]TY\[8\]BO\[.*;\))")))
+        << l;
+  const ToolRun review = Run("analyze " + games + " --game 4 --depth 2 --exact 6");
+  ASSERT_EQ(review.status, 0) << review.err;
+  const std::vector<std::string> out = LinesOf(review.out);
+  EXPECT_EQ(out[0], "ORVAN - ORVEX");
+  int given = 0;
+  for (const std::string& l : out) given += l.find(" given: best ") != std::string::npos;
+  EXPECT_EQ(given, 3) << review.out;
+}
+
+// Broken inputs of each format: one line naming the file and the line (where
+// a line is to blame), status 2.
+TEST_F(Analyze, BrokenInputsOfEachFormat) {
+  const std::string start =
+      "BO[8 " + std::string(27, '-') + "O*------*O" + std::string(27, '-') + " *]";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* game;
+    std::string error;  // after "othello-tool: FILE"
+  } cases[] = {
+      {"a transcript's bad square", "f5d6zz\n", "", ":1: ply 3 is no square or 'pa': 'zz'"},
+      {"a transcript cut in a ply", "f5d\n", "",
+       ":1: not a transcript (two characters a ply, 'pa' a pass): 'f5d'"},
+      {"an illegal ply in a transcript", "f5f5\n", "", ":1: F5 is not a legal move for white"},
+      {"a pass with a move at hand", "\nf5pa\n", "", ":2: a pass while white has a legal move"},
+      {"two transcript lines", "f5d6\nc3\n", "",
+       ":2: a transcript is one line; found a second: 'c3'"},
+      {"a transcript has one game", "f5d6\n", " --game 2", ": no game 2 (the file holds 1)"},
+      {"a games line without a result", "f5d6 3-2\nf5d6 x-y\n", " --game 2",
+       ":2: not a game line 'TRANSCRIPT B-W': 'f5d6 x-y'"},
+      {"an illegal ply in a games file", "f5d6 3-2\nf5a1 3-2\n", " --game 2",
+       ":2: A1 is not a legal move for white"},
+      {"a wrong result in a games file", "f5d6 3-3\nf5d6 4-1\n", " --game 2",
+       ":2: the result 4 : 1 is not the game's 3 : 3"},
+      {"several games, none chosen", "f5d6 3-2\nf5d6 3-2\n", "",
+       ": 2 games in the file; choose one with --game N"},
+      {"a GGF game not closed", "(;GM[Othello]" + start + "B[f5]", "", ": no end ;) to game 1"},
+      {"a bad GGF move", "(;GM[Othello]" + start + ";)\n\n(;GM[Othello]" + start + "B[z9];)",
+       " --game 2", ":3: bad move B[z9]"},
+      {"an illegal GGF move", "(;GM[Othello]" + start + "B[a1];)", "",
+       ":1: A1 is not a legal move for black"},
+      {"a bad given opening", "(;GM[Othello]GIVEN[x]" + start + ";)", "", ":1: bad GIVEN[x]"},
+      {"no such GGF game", "(;GM[Othello]" + start + ";)(;GM[Othello]" + start + ";)", " --game 5",
+       ": no game 5 (the file holds 2)"},
+  };
+  const std::string path = (dir_ / "game.txt").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary) << c.text;
+    const ToolRun run = Run("analyze " + path + c.game);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "othello-tool: " + path + c.error + "\n");
+  }
+}
+
 // Broken records and arguments: exit status 2 and one line on standard error
 // naming the file and line, nothing on standard output.
 TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
@@ -390,10 +657,12 @@ TEST_F(Analyze, UnwritableGraphs) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "othello-tool: analyze: cannot write " + dir_.string() + ": Is a directory\n");
 
-  run = Run("analyze " + record + " --png /dev/full");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Has(LinesOf(run.out), "result fixed: from ply 4")) << run.out;
-  EXPECT_EQ(run.err, "othello-tool: analyze: cannot write /dev/full: No space left on device\n");
+  for (const char* output : {"--png", "--html"}) {
+    run = Run("analyze " + record + " " + output + " /dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Has(LinesOf(run.out), "result fixed: from ply 4")) << run.out;
+    EXPECT_EQ(run.err, "othello-tool: analyze: cannot write /dev/full: No space left on device\n");
+  }
 
   // A record found illegal after the check: a new file is gone again, an old
   // one is as it was.
@@ -425,6 +694,10 @@ TEST_F(Analyze, BadArgumentsGiveOneLineAndStatusTwo) {
       "analyze " + record + " --png",
       "analyze " + record + " extra",
       "analyze " + record + " --png " + (dir_ / "no" / "such" / "dir.png").string(),
+      "analyze " + record + " --html " + (dir_ / "no" / "such" / "page.html").string(),
+      "analyze " + record + " --html " + dir_.string(),
+      "analyze " + record + " --mistakes 3",
+      "analyze " + record + " --html " + (dir_ / "p.html").string() + " --mistakes 0",
   };
   for (const std::string& a : arguments) {
     SCOPED_TRACE(a);

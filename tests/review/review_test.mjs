@@ -1,0 +1,185 @@
+// The review page in a real browser: the system's Chromium driven by
+// playwright-core. Steps through the game with the keys and checks the board
+// against the game replayed here from its transcript, the mistakes against
+// the text review, that nothing is logged as an error and that the page asks
+// for nothing outside itself; then a phone-sized window and a screenshot.
+//
+// node review_test.mjs CHROMIUM PAGE.html REVIEW.txt SCREENSHOT.png
+
+import { readFileSync } from "node:fs";
+import { pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+
+const [executablePath, pagePath, reviewPath, screenshotPath] = process.argv.slice(2);
+const failures = [];
+const fail = (what) => failures.push(what);
+
+// ---- The game, replayed by the rules from the text review's transcript ----
+
+const review = readFileSync(reviewPath, "utf8").split("\n");
+const transcript = review.filter((l) => /^([a-h][1-8]|pa)+$/.test(l)).pop();
+if (!transcript) throw new Error("no transcript line in " + reviewPath);
+
+const files = "abcdefgh";
+const dirs = [[1, 0], [-1, 0], [0, 1], [0, -1], [1, 1], [1, -1], [-1, 1], [-1, -1]];
+// Board: 64 of "black" / "white" / "empty", A1 first, row by row.
+function startBoard() {
+  const b = Array(64).fill("empty");
+  b[3 * 8 + 3] = b[4 * 8 + 4] = "white";
+  b[3 * 8 + 4] = b[4 * 8 + 3] = "black";
+  return b;
+}
+function play(board, col, row, side) {
+  const other = side === "black" ? "white" : "black";
+  const b = board.slice();
+  let flipped = 0;
+  for (const [dc, dr] of dirs) {
+    const run = [];
+    let c = col + dc, r = row + dr;
+    while (c >= 0 && c < 8 && r >= 0 && r < 8 && b[r * 8 + c] === other) {
+      run.push(r * 8 + c);
+      c += dc;
+      r += dr;
+    }
+    if (run.length && c >= 0 && c < 8 && r >= 0 && r < 8 && b[r * 8 + c] === side) {
+      for (const i of run) b[i] = side;
+      flipped += run.length;
+    }
+  }
+  if (board[row * 8 + col] !== "empty" || flipped === 0)
+    throw new Error(`illegal ${files[col]}${row + 1} for ${side}`);
+  b[row * 8 + col] = side;
+  return b;
+}
+const boards = [startBoard()];
+{
+  let side = "black";
+  for (let i = 0; i < transcript.length; i += 2) {
+    const m = transcript.slice(i, i + 2);
+    const last = boards[boards.length - 1];
+    boards.push(m === "pa" ? last : play(last, files.indexOf(m[0]), Number(m[1]) - 1, side));
+    side = side === "black" ? "white" : "black";
+  }
+}
+
+// The text review's plies: number, move, best move, discs lost.
+const plies = [];
+for (const line of review) {
+  const m = /^\s*(\d+) (black|white)\s+([A-H][1-8])\s.*(?:exact|search): best ([A-H][1-8]) .*, lost (\d+)/.exec(line);
+  if (m) plies.push({ ply: Number(m[1]), side: m[2], move: m[3], best: m[4], lost: Number(m[5]) });
+}
+const expectedMistakes = plies.filter((p) => p.lost >= 2);
+
+// ---- The browser ----
+
+const pageUrl = pathToFileURL(pagePath).href;
+const browser = await chromium.launch({
+  executablePath,
+  headless: true,
+  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync"],
+});
+try {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 900 } });
+  await context.route("**/*", (route) => {
+    const url = route.request().url();
+    if (url === pageUrl) return route.continue();
+    fail("the page asked for " + url);
+    return route.abort();
+  });
+  const page = await context.newPage();
+  page.on("console", (msg) => { if (msg.type() === "error") fail("console error: " + msg.text()); });
+  page.on("pageerror", (e) => fail("page error: " + e.message));
+  await page.goto(pageUrl);
+
+  const mainBoard = () => page.$$eval("#board [data-square]", (cells) =>
+    cells.map((c) => [c.getAttribute("data-square"), c.getAttribute("data-disc")]));
+  async function expectBoardAt(step, how) {
+    const cells = await mainBoard();
+    if (cells.length !== 64) return fail(`${how}: ${cells.length} cells, not 64`);
+    for (let i = 0; i < 64; ++i) {
+      const name = files[i % 8] + (Math.floor(i / 8) + 1);
+      if (cells[i][0] !== name) return fail(`${how}: cell ${i} is ${cells[i][0]}, not ${name}`);
+      if (cells[i][1] !== boards[step][i])
+        return fail(`${how}: ply ${step} ${name} is ${cells[i][1]}, the game has ${boards[step][i]}`);
+    }
+  }
+
+  // Opened at ply 0; every ply with the right arrow; End, Home, left arrow.
+  await expectBoardAt(0, "on opening");
+  for (let step = 1; step < boards.length; ++step) {
+    await page.keyboard.press("ArrowRight");
+    await expectBoardAt(step, "ArrowRight");
+  }
+  await page.keyboard.press("ArrowRight");
+  await expectBoardAt(boards.length - 1, "ArrowRight past the end");
+  await page.keyboard.press("Home");
+  await expectBoardAt(0, "Home");
+  await page.keyboard.press("End");
+  await expectBoardAt(boards.length - 1, "End");
+  await page.keyboard.press("ArrowLeft");
+  await expectBoardAt(boards.length - 2, "ArrowLeft");
+  await page.click("button[data-step='start']");
+  await expectBoardAt(0, "the start button");
+  await page.click("button[data-step='1']");
+  await expectBoardAt(1, "the forward button");
+
+  // A point of the graph and a move of the list jump there.
+  const points = await page.$$eval("svg [data-ply]", (ps) => ps.map((p) => p.getAttribute("data-ply")));
+  if (points.length !== boards.length) fail(`${points.length} graph points for ${boards.length} steps`);
+  await page.click("svg [data-ply='17']");
+  await expectBoardAt(17, "a click on graph point 17");
+  await page.click(".moves [data-goto='30']");
+  await expectBoardAt(30, "a click on move 30");
+
+  // The mistakes: those of the text review, each with its board before the
+  // ply and its line from the best move.
+  const mistakes = await page.$$eval("[data-mistake-ply]", (ms) => ms.map((m) => ({
+    ply: Number(m.getAttribute("data-mistake-ply")),
+    cells: Array.from(m.querySelectorAll("[data-square]"), (c) => c.getAttribute("data-disc")),
+    line: m.querySelector("[data-line]").textContent.trim(),
+    heading: m.querySelector("h3").textContent,
+    alternatives: m.querySelectorAll("[data-move]").length,
+  })));
+  const got = mistakes.map((m) => m.ply).sort((a, b) => a - b).join(" ");
+  const want = expectedMistakes.map((m) => m.ply).join(" ");
+  if (got !== want) fail(`mistakes at plies ${got}, the text review has ${want}`);
+  for (const m of mistakes) {
+    const p = plies.find((x) => x.ply === m.ply);
+    if (!p) continue;
+    if (m.cells.join() !== boards[m.ply - 1].join()) fail(`mistake ${m.ply}: not the board before it`);
+    if (!/^[A-H][1-8]( ([A-H][1-8]|pass))*$/.test(m.line) || m.line.split(" ")[0] !== p.best)
+      fail(`mistake ${m.ply}: line '${m.line}' does not start with the best move ${p.best}`);
+    if (!m.heading.includes(`${p.move} `) || !m.heading.includes(`${p.lost} disc`))
+      fail(`mistake ${m.ply}: heading '${m.heading}' is not ${p.move}, ${p.lost} lost`);
+    if (m.alternatives < 2) fail(`mistake ${m.ply}: ${m.alternatives} alternatives`);
+  }
+  // Worst first, then in game order at a click.
+  const lostOrder = mistakes.map((m) => plies.find((x) => x.ply === m.ply)?.lost ?? 0);
+  if (lostOrder.some((v, i) => i > 0 && v > lostOrder[i - 1])) fail("mistakes not worst first");
+  await page.click("button[data-order='data-game-order']");
+  const gameOrder = await page.$$eval("[data-mistake-ply]", (ms) =>
+    ms.map((m) => Number(m.getAttribute("data-mistake-ply"))));
+  if (gameOrder.join(" ") !== want) fail("mistakes not in game order after the click");
+  // A mistake's heading shows the board before it.
+  if (mistakes.length) {
+    await page.click(`[data-mistake-ply='${mistakes[0].ply}'] h3`);
+    await expectBoardAt(mistakes[0].ply - 1, "a click on a mistake");
+  }
+
+  // For the README: the board at the worst mistake.
+  await page.click("button[data-order='data-lost-order']");
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.screenshot({ path: screenshotPath });
+
+  // A phone-sized window: nothing wider than the screen.
+  await page.setViewportSize({ width: 390, height: 844 });
+  const width = await page.evaluate(() => document.documentElement.scrollWidth);
+  if (width > 390) fail(`in a 390 px window the page is ${width} px wide`);
+} finally {
+  await browser.close();
+}
+
+for (const f of failures) console.log("FAIL: " + f);
+console.log(failures.length ? `${failures.length} failures` : "all passed");
+process.exit(failures.length ? 1 : 0);

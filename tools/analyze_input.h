@@ -1,0 +1,21 @@
+#pragma once
+// The games `analyze` reads, the format told by the content: the programs'
+// move records (p7.txt), GGF (one game or several), a transcript line
+// ("f5d6c3...", "pa" a pass) and the match runner's games file (a line a
+// game, "f5d6c3... 38-26"). Every one becomes a move record for the review,
+// with what else the file tells (players, date, clock, the given opening).
+
+#include <string>
+
+#include "analyze_review.h"
+#include "game/tournament_files.h"
+
+namespace orv::tool {
+
+// Reads game `number` (1-based; 0: the file's only game) of `file`. False with
+// one line "FILE:LINE: what is wrong" (or "FILE: ..." when no line is to
+// blame). A file that cannot be read is a run-time error as for every file.
+bool ReadGameFile(const std::string& file, int number, MoveRecord& record, GameInfo& info,
+                  std::string& error);
+
+}  // namespace orv::tool
