@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <thread>
 
 #include "learned/learned_eval.h"
 #include "platform/format.h"
@@ -166,6 +167,12 @@ std::string TakeTextOption(int& argc, char** argv, const char* name, const std::
 void PrintEngineResult(Square move, double value, unsigned long long nodes, double seconds) {
   std::printf("move %s value %s nodes %llu seconds %s\n", SquareName(move).c_str(),
               FormatReal(value, 0, 6).c_str(), nodes, FormatReal(seconds, 0, 2).c_str());
+}
+
+int CoreCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+int TakeThreads(int& argc, char** argv, int fallback) {
+  return static_cast<int>(TakeIntOption(argc, argv, "threads", fallback, 1, 256));
 }
 
 bool TakeFlag(int& argc, char** argv, const char* name) {

@@ -62,6 +62,10 @@ std::string TakeTextOption(int& argc, char** argv, const char* name, const std::
 // An engine's result as the search commands print it on their last line:
 // "move C4 value 400.000014 nodes 12345 seconds 0.12".
 void PrintEngineResult(Square move, double value, unsigned long long nodes, double seconds);
+// The cores of this machine (at least 1).
+int CoreCount();
+// "--threads N" (1..256) taken from argv; `fallback` when absent.
+int TakeThreads(int& argc, char** argv, int fallback);
 // Finds and removes the flag "--name"; true when it was there.
 bool TakeFlag(int& argc, char** argv, const char* name);
 // True when "--name" is among argv[1..argc-1]; argv is left as it is.

@@ -23,9 +23,9 @@ namespace orv::tool {
 namespace {
 
 // The analysis solver: exact value in discs, no search-log lines.
-int RunExactSolve(const Board& board, Side side, const learned::LearnedEval* eval) {
+int RunExactSolve(const Board& board, Side side, const learned::LearnedEval* eval, int threads) {
   analysis::ExactSolver solver;
-  analysis::InitExactSolver(solver);
+  analysis::InitExactSolver(solver, analysis::kDefaultTableBytes, threads);
   solver.eval = eval;
   const Seconds start = ReadClock();
   const analysis::ExactResult r = analysis::SolveExact(solver, board, side);
@@ -41,13 +41,16 @@ int RunSolve(int argc, char** argv) {
   // mobility alone (the values are the same); it draws nothing at random and
   // runs to the end.
   const bool mobilityOrder = TakeFlag(argc, argv, "mobility-order");
+  int threads = 1;
   if (exact) {
     RefuseIgnoredOption(argc, argv, "budget", "with --exact");
+    threads = TakeThreads(argc, argv, CoreCount());
     RefuseIgnoredOption(argc, argv, "seed", "with --exact");
     if (mobilityOrder) RefuseIgnoredOption(argc, argv, "weights", "with --mobility-order");
   } else {
     if (mobilityOrder) BadArguments("solve: --mobility-order has no effect without --exact");
     RefuseIgnoredOption(argc, argv, "weights", "without --exact");
+    RefuseIgnoredOption(argc, argv, "threads", "without --exact");
   }
   const learned::LearnedEval* eval =
       exact && !mobilityOrder ? &TakeLearnedEval(argc, argv) : nullptr;
@@ -58,7 +61,7 @@ int RunSolve(int argc, char** argv) {
   Side side;
   TakePosition(argc, argv, index, board, side);
   ExpectNoMoreArguments(argc, argv, index);
-  if (exact) return RunExactSolve(board, side, eval);
+  if (exact) return RunExactSolve(board, side, eval, threads);
 
   SeedRandom(static_cast<uint64_t>(seed));
   SearchLog log;
@@ -107,10 +110,11 @@ int RunChoose(int argc, char** argv) {
 
 const ToolRegistrar solveCommand(
     {"solve",
-     "solve POSITION [--seed N] [--budget SECONDS] [--exact [--weights FILE | --mobility-order]]",
+     "solve POSITION [--seed N] [--budget SECONDS] [--exact [--weights FILE | --mobility-order] "
+     "[--threads N]]",
      "ORVEX's endgame solver for the side to move: its search-log "
      "lines, then 'move C4 value V nodes N seconds S'; --exact: the "
-     "analysis solver, value in discs",
+     "analysis solver, value in discs, on --threads N (all cores)",
      RunSolve});
 const ToolRegistrar chooseCommand({"choose",
                                    "choose POSITION [--seed N] [--used SECONDS] [--limit SECONDS]",

@@ -1,11 +1,16 @@
 #include "analysis/exact_solver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "analysis/stable_discs.h"
 #include "learned/learned_search.h"
+#include "platform/thread_pool.h"
 
 namespace orv::analysis {
 namespace {
@@ -71,12 +76,26 @@ constexpr int LearnedOrderDepth(int empties) { return empties >= 20 ? 3 : (empti
 // at the value the best of them promises.
 constexpr int kLearnedRootDepth = 4;
 
+// One thread's search: the table it shares and its own node count.
 struct Search {
+  static constexpr bool kShared = false;
   HashEntry* table;
   size_t size;
   uint8_t generation;
   uint64_t nodes;
   const learned::LearnedEval* eval;
+};
+
+struct SplitPoint;
+struct SharedState;
+
+// A thread's search in a solve of several threads: the nodes high in the tree
+// may hand their younger children to idle threads, and every thread gives up
+// a subtree whose split point above it was cut off.
+struct SharedSearch : Search {
+  static constexpr bool kShared = true;
+  SharedState* shared = nullptr;
+  SplitPoint* split = nullptr;  // the innermost split point this thread works under
 };
 
 // The opponent's value after a move, from a shallow search over the learned
@@ -95,39 +114,73 @@ inline HashEntry* BucketOf(Search& s, Bits own, Bits opp) {
   return s.table + 2 * BucketIndex(own, opp, s.size / 2);
 }
 
-// The bucket's entry of the position, or none.
-inline const HashEntry* Find(const HashEntry* bucket, Bits own, Bits opp) {
-  if (bucket[0].own == own && bucket[0].opp == opp) return &bucket[0];
-  if (bucket[1].own == own && bucket[1].opp == opp) return &bucket[1];
-  return nullptr;
+// The words of an entry are read and written one at a time, as relaxed
+// atomics: plain loads and stores, but no data race between threads.
+inline uint64_t LoadWord(const uint64_t& w) {
+  return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(w)).load(std::memory_order_relaxed);
+}
+inline void StoreWord(uint64_t& w, uint64_t v) {
+  std::atomic_ref<uint64_t>(w).store(v, std::memory_order_relaxed);
+}
+
+// An entry's data word: lower and upper bound, move, empty squares and
+// generation, a byte each. A stored entry has at least kHashEmpties empty
+// squares, so its data is never 0.
+inline uint64_t PackEntry(int lower, int upper, int move, int empties, int generation) {
+  return uint64_t{static_cast<uint8_t>(lower)} | uint64_t{static_cast<uint8_t>(upper)} << 8 |
+         uint64_t{static_cast<uint8_t>(move)} << 16 |
+         uint64_t{static_cast<uint8_t>(empties)} << 24 |
+         uint64_t{static_cast<uint8_t>(generation)} << 32;
+}
+inline int EntryLower(uint64_t d) { return static_cast<int8_t>(d & 0xFF); }
+inline int EntryUpper(uint64_t d) { return static_cast<int8_t>((d >> 8) & 0xFF); }
+inline int EntryMove(uint64_t d) { return static_cast<int>((d >> 16) & 0xFF); }
+inline int EntryEmpties(uint64_t d) { return static_cast<int>((d >> 24) & 0xFF); }
+inline int EntryGeneration(uint64_t d) { return static_cast<int>((d >> 32) & 0xFF); }
+
+// The data of the bucket's entry of the position (its slot in `slot`), or 0.
+inline uint64_t Find(const HashEntry* bucket, Bits own, Bits opp, int* slot = nullptr) {
+  for (int i = 0; i < 2; ++i) {
+    const uint64_t d = LoadWord(bucket[i].data);
+    if ((LoadWord(bucket[i].ownKey) ^ d) == own && (LoadWord(bucket[i].oppKey) ^ d) == opp) {
+      if (slot) *slot = i;
+      return d;
+    }
+  }
+  return 0;
+}
+
+inline void WriteEntry(HashEntry& e, Bits own, Bits opp, uint64_t d) {
+  StoreWord(e.data, d);
+  StoreWord(e.ownKey, own ^ d);
+  StoreWord(e.oppKey, opp ^ d);
 }
 
 // Records that the value lies in [lower, upper] with `move` best so far. The
 // bounds of a position hold whichever search found them, so a second entry of
 // the same position narrows the first. Otherwise the first entry gives way
 // unless it came from this solve and stood for more empty squares, and moves
-// to the second when it does; otherwise the second is replaced.
+// to the second when it does; otherwise the second is replaced. Between
+// threads a narrowing may be lost, never a wrong bound stored.
 void Store(Search& s, HashEntry* bucket, Bits own, Bits opp, int empties, int lower, int upper,
            int move) {
-  HashEntry* e = const_cast<HashEntry*>(Find(bucket, own, opp));
-  if (e) {
-    e->lower = static_cast<int8_t>(std::max<int>(e->lower, lower));
-    e->upper = static_cast<int8_t>(std::min<int>(e->upper, upper));
+  int slot = 0;
+  if (const uint64_t d = Find(bucket, own, opp, &slot)) {
+    lower = std::max(lower, EntryLower(d));
+    upper = std::min(upper, EntryUpper(d));
   } else {
-    if (bucket[0].generation == s.generation && bucket[0].empties > empties) {
-      e = &bucket[1];
+    const uint64_t first = LoadWord(bucket[0].data);
+    if (EntryGeneration(first) == s.generation && EntryEmpties(first) > empties) {
+      slot = 1;
     } else {
-      bucket[1] = bucket[0];  // the first's old position moves to the second
-      e = &bucket[0];
+      // The first's old position moves to the second.
+      StoreWord(bucket[1].data, first);
+      StoreWord(bucket[1].ownKey, LoadWord(bucket[0].ownKey));
+      StoreWord(bucket[1].oppKey, LoadWord(bucket[0].oppKey));
+      slot = 0;
     }
-    e->own = own;
-    e->opp = opp;
-    e->lower = static_cast<int8_t>(lower);
-    e->upper = static_cast<int8_t>(upper);
   }
-  e->generation = s.generation;
-  e->empties = static_cast<uint8_t>(empties);
-  e->move = static_cast<uint8_t>(move);
+  WriteEntry(bucket[slot], own, opp, PackEntry(lower, upper, move, empties, s.generation));
 }
 
 // ---- The last six empty squares --------------------------------------------
@@ -215,7 +268,168 @@ inline void PickNext(Move* moves, int from, int count) {
   if (best != from) std::swap(moves[from], moves[best]);
 }
 
-int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
+// ---- Threads -----------------------------------------------------------------
+
+// Nodes with at least this many empty squares may split; below, a subtree is
+// too small to be worth handing over.
+constexpr int kSplitEmpties = 12;
+// Nodes with at least this many empty squares look for a cut-off above them
+// after each child and give up at once; below, the subtree ends soon anyway.
+constexpr int kAbortEmpties = 9;
+
+// A node's younger children, shared among the threads once the eldest is
+// searched: each thread takes the next move, searches it with the alpha of
+// the moment and records what it finds; a cut-off tells every thread below
+// to give up.
+struct SplitPoint {
+  SplitPoint* parent = nullptr;  // the split point the owner works under
+  Bits own = 0, opp = 0;
+  const Move* moves = nullptr;
+  int count = 0;
+  int beta = 0;
+  std::atomic<int> next{0};     // the next move to take
+  std::atomic<int> helpers{0};  // threads other than the owner working here
+  std::atomic<bool> cutoff{false};
+  std::atomic<int> alpha{0};  // written under `mutex`, read at any time
+  std::mutex mutex;           // guards alpha, best and bestMove
+  int best = 0, bestMove = kNoSquareByte;
+};
+
+// A solve's split points with moves left, and the helpers waiting for one.
+struct SharedState {
+  std::mutex mutex;
+  std::condition_variable workReady;  // a split point opened, or the solve ended
+  std::vector<SplitPoint*> open;      // under `mutex`
+  bool done = false;                  // under `mutex`
+  std::atomic<int> idle{0};           // helpers waiting for work
+};
+
+inline bool Aborted(const SplitPoint* sp) {
+  for (; sp; sp = sp->parent)
+    if (sp->cutoff.load(std::memory_order_relaxed)) return true;
+  return false;
+}
+
+// Whether `sp` lies in the subtree of `under` (`under` null: anywhere).
+inline bool Below(const SplitPoint* sp, const SplitPoint* under) {
+  if (!under) return true;
+  for (sp = sp->parent; sp; sp = sp->parent)
+    if (sp == under) return true;
+  return false;
+}
+
+// An open split point with a move left below `under`, with the thread
+// counted among its helpers; or none. Under the state's mutex.
+SplitPoint* TakeWork(SharedState& shared, const SplitPoint* under) {
+  for (SplitPoint* sp : shared.open) {
+    if (sp->next.load() < sp->count && !sp->cutoff.load() && Below(sp, under)) {
+      sp->helpers.fetch_add(1);
+      return sp;
+    }
+  }
+  return nullptr;
+}
+
+template <class S>
+int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed);
+
+// Searches the split point's moves one by one as long as any are left and
+// nothing above has cut off: a null window at the shared alpha, then, if the
+// move beats it, the window up to beta. A result found under a cut-off is
+// dropped: the subtree gave up and its value means nothing.
+void WorkAt(SharedSearch& s, SplitPoint& sp) {
+  SplitPoint* const outer = s.split;
+  s.split = &sp;
+  for (int i; !Aborted(&sp) && (i = sp.next.fetch_add(1)) < sp.count;) {
+    const Move& m = sp.moves[i];
+    const Bits nextOwn = sp.opp ^ m.flips, nextOpp = sp.own | m.flips | SquareBit(m.square);
+    const int alpha = sp.alpha.load();
+    int v = -SearchNode(s, nextOwn, nextOpp, -alpha - 1, -alpha, false);
+    if (v > alpha && v < sp.beta && !Aborted(&sp))
+      v = -SearchNode(s, nextOwn, nextOpp, -sp.beta, -alpha, false);
+    if (Aborted(&sp)) break;
+    std::lock_guard<std::mutex> lock(sp.mutex);
+    if (v > sp.best) {
+      sp.best = v;
+      sp.bestMove = m.square;
+      if (v > sp.alpha.load()) sp.alpha.store(v);
+      if (v >= sp.beta) sp.cutoff.store(true);
+    }
+  }
+  s.split = outer;
+}
+
+// Helps at one split point below `under` if one has work; false if none has.
+bool HelpBelow(SharedSearch& s, const SplitPoint* under) {
+  SplitPoint* sp;
+  {
+    std::lock_guard<std::mutex> lock(s.shared->mutex);
+    sp = TakeWork(*s.shared, under);
+  }
+  if (!sp) return false;
+  WorkAt(s, *sp);
+  sp->helpers.fetch_sub(1);  // the owner may end the split point from here on
+  return true;
+}
+
+// A helper thread for the length of a solve: works wherever a split point
+// opens, sleeps while none has work.
+void HelperLoop(SharedSearch& s) {
+  SharedState& shared = *s.shared;
+  std::unique_lock<std::mutex> lock(shared.mutex);
+  for (;;) {
+    if (SplitPoint* sp = TakeWork(shared, nullptr)) {
+      lock.unlock();
+      WorkAt(s, *sp);
+      sp->helpers.fetch_sub(1);
+      lock.lock();
+      continue;
+    }
+    if (shared.done) return;
+    shared.idle.fetch_add(1);
+    shared.workReady.wait(lock);
+    shared.idle.fetch_sub(1);
+  }
+}
+
+// The younger children moves[0..count) of a node, searched by this thread and
+// whichever helpers are idle, in the order the node would search them alone.
+// On return no helper works on them any more; alpha, best and bestMove hold
+// the node's result (as after its own loop), unless something above cut off.
+void SplitNode(SharedSearch& s, Bits own, Bits opp, Move* moves, int count, int& alpha, int beta,
+               int& best, int& bestMove) {
+  for (int i = 0; i < count; ++i) PickNext(moves, i, count);
+  SplitPoint sp;
+  sp.parent = s.split;
+  sp.own = own;
+  sp.opp = opp;
+  sp.moves = moves;
+  sp.count = count;
+  sp.beta = beta;
+  sp.alpha.store(alpha);
+  sp.best = best;
+  sp.bestMove = bestMove;
+  SharedState& shared = *s.shared;
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.open.push_back(&sp);
+  }
+  shared.workReady.notify_all();
+  WorkAt(s, sp);
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.open.erase(std::find(shared.open.begin(), shared.open.end(), &sp));
+  }
+  // The helpers still searching: meanwhile this thread works in their subtrees.
+  while (sp.helpers.load() > 0)
+    if (!HelpBelow(s, &sp)) std::this_thread::yield();
+  alpha = sp.alpha.load();
+  best = sp.best;
+  bestMove = sp.bestMove;
+}
+
+template <class S>
+int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
   const Bits empty = ~(own | opp);
   const int empties = PopCount(empty);
   if (empties <= kSmallEmpties) return SolveFew(s, own, opp, alpha, beta, passed);
@@ -239,13 +453,14 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
   int hashMove = kNoSquareByte;
   if (empties >= kHashEmpties) {
     bucket = BucketOf(s, own, opp);
-    if (const HashEntry* entry = Find(bucket, own, opp)) {
-      if (entry->lower >= beta) return entry->lower;
-      if (entry->upper <= alpha) return entry->upper;
-      if (entry->lower == entry->upper) return entry->lower;
-      alpha = std::max<int>(alpha, entry->lower);
-      beta = std::min<int>(beta, entry->upper);
-      hashMove = entry->move;
+    if (const uint64_t entry = Find(bucket, own, opp)) {
+      const int lower = EntryLower(entry), upper = EntryUpper(entry);
+      if (lower >= beta) return lower;
+      if (upper <= alpha) return upper;
+      if (lower == upper) return lower;
+      alpha = std::max(alpha, lower);
+      beta = std::min(beta, upper);
+      hashMove = EntryMove(entry);
     }
   }
 
@@ -287,10 +502,10 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
     for (int i = 0; i < count; ++i) {
       const Move& m = moves[i];
       const Bits childOwn = opp ^ m.flips, childOpp = own | m.flips | SquareBit(m.square);
-      const HashEntry* child = Find(BucketOf(s, childOwn, childOpp), childOwn, childOpp);
-      if (child && -child->upper >= beta) {
-        if (bucket) Store(s, bucket, own, opp, empties, -child->upper, kMaxScore, m.square);
-        return -child->upper;
+      const uint64_t child = Find(BucketOf(s, childOwn, childOpp), childOwn, childOpp);
+      if (child && -EntryUpper(child) >= beta) {
+        if (bucket) Store(s, bucket, own, opp, empties, -EntryUpper(child), kMaxScore, m.square);
+        return -EntryUpper(child);
       }
     }
   }
@@ -298,6 +513,14 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
   const int alphaIn = alpha;
   int best = kMinScore - 1, bestMove = kNoSquareByte;
   for (int i = 0; i < count; ++i) {
+    if constexpr (S::kShared) {
+      // Young brothers wait: once the eldest is searched, idle helpers share the rest.
+      if (i > 0 && count - i >= 2 && empties >= kSplitEmpties && s.shared->idle.load() > 0) {
+        SplitNode(s, own, opp, moves + i, count - i, alpha, beta, best, bestMove);
+        if (Aborted(s.split)) return 0;
+        break;
+      }
+    }
     PickNext(moves, i, count);
     const Move& m = moves[i];
     const Bits nextOwn = opp ^ m.flips, nextOpp = own | m.flips | SquareBit(m.square);
@@ -308,6 +531,9 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
       // Null window: does this move beat the best so far? Only if so, how much.
       v = -SearchNode(s, nextOwn, nextOpp, -alpha - 1, -alpha, false);
       if (v > alpha && v < beta) v = -SearchNode(s, nextOwn, nextOpp, -beta, -alpha, false);
+    }
+    if constexpr (S::kShared) {
+      if (empties >= kAbortEmpties && Aborted(s.split)) return 0;
     }
     if (v > best) {
       best = v;
@@ -325,13 +551,77 @@ int SearchNode(Search& s, Bits own, Bits opp, int alpha, int beta, bool passed) 
   return best;
 }
 
+// The root: its moves ordered once like an inner node's, then null-window
+// tests that close in on the exact value.
+template <class S>
+ExactResult SolveRoot(S& s, Bits own, Bits opp) {
+  ExactResult result;
+  Bits legal = LegalMoves(own, opp);
+  if (!legal) {
+    result.value = LegalMoves(opp, own) ? -SearchNode(s, opp, own, kMinScore, kMaxScore, true)
+                                        : FinalScoreOfDiscs(own, opp);
+    return result;
+  }
+  // Each test asks "is the value at least t?" and moves a bound to the
+  // fail-soft answer; the table carries what one test learnt into the next.
+  ++s.nodes;
+  Move moves[32];
+  int count = 0;
+  for (; legal; legal &= legal - 1) {
+    const int x = LowestSquare(legal);
+    Move& m = moves[count++];
+    m.square = x;
+    m.flips = Flips(own, opp, x);
+    if (s.eval) {
+      m.order = LearnedOrder(s, opp ^ m.flips, own | m.flips | SquareBit(x), kLearnedRootDepth);
+    } else {
+      const Bits replies = LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x));
+      m.order = PopCount(replies) + PopCount(replies & kCornerBits);
+    }
+  }
+  for (int i = 0; i < count; ++i) PickNext(moves, i, count);
+  int lower = kMinScore, upper = kMaxScore, guess = 0;
+  if (s.eval) guess = static_cast<int>(std::lround(learned::ToDiscs(-moves[0].order)));
+  // With no test failing high every move scores kMinScore, so any is best.
+  int bestMove = moves[0].square;
+  while (lower < upper) {
+    const int t = std::clamp(guess, lower + 1, upper);
+    int best = kMinScore - 1, at = 0;
+    for (int i = 0; i < count && best < t; ++i) {
+      const Move& m = moves[i];
+      const int v =
+          -SearchNode(s, opp ^ m.flips, own | m.flips | SquareBit(m.square), -t, 1 - t, false);
+      if (v > best) {
+        best = v;
+        at = i;
+      }
+    }
+    if (best >= t) {
+      lower = best;
+      bestMove = moves[at].square;
+      std::rotate(moves, moves + at, moves + at + 1);  // the move that held first next time
+    } else {
+      upper = best;
+    }
+    guess = best;
+  }
+  result.value = lower;
+  result.move = SquareOf(bestMove);
+  return result;
+}
+
 }  // namespace
 
-void InitExactSolver(ExactSolver& solver, size_t tableBytes) {
+void InitExactSolver(ExactSolver& solver, size_t tableBytes, int threads) {
   const size_t entries = std::max<size_t>(2, tableBytes / sizeof(HashEntry)) & ~size_t{1};
   solver.table.assign(entries, HashEntry{});
   solver.generation = 0;
   solver.nodes = 0;
+  solver.pool = threads > 1 ? std::make_shared<ThreadPool>(threads - 1) : nullptr;
+}
+
+int ExactSolverThreads(const ExactSolver& solver) {
+  return solver.pool ? PoolThreads(*solver.pool) + 1 : 1;
 }
 
 void ClearExactSolver(ExactSolver& solver) {
@@ -344,65 +634,35 @@ ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
   // Entries of earlier solves stay true and are used; the generation only
   // lets this solve's entries push them out of their slots.
   ++solver.generation;
-  Search s{solver.table.data(), solver.table.size(), solver.generation, 0, solver.eval};
+  const Search base{solver.table.data(), solver.table.size(), solver.generation, 0, solver.eval};
   ExactResult result;
-
-  Bits legal = LegalMoves(own, opp);
-  if (!legal) {
-    result.value = LegalMoves(opp, own) ? -SearchNode(s, opp, own, kMinScore, kMaxScore, true)
-                                        : FinalScoreOfDiscs(own, opp);
+  if (!solver.pool) {
+    Search s = base;
+    result = SolveRoot(s, own, opp);
+    result.nodes = s.nodes;
   } else {
-    // The root orders its moves once like an inner node. Then null-window
-    // tests close in on the exact value: each asks "is the value at least t?"
-    // and moves a bound to the fail-soft answer; the table carries what one
-    // test learnt into the next.
-    ++s.nodes;
-    Move moves[32];
-    int count = 0;
-    for (; legal; legal &= legal - 1) {
-      const int x = LowestSquare(legal);
-      Move& m = moves[count++];
-      m.square = x;
-      m.flips = Flips(own, opp, x);
-      if (s.eval) {
-        m.order = LearnedOrder(s, opp ^ m.flips, own | m.flips | SquareBit(x), kLearnedRootDepth);
-      } else {
-        const Bits replies = LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x));
-        m.order = PopCount(replies) + PopCount(replies & kCornerBits);
-      }
+    // The caller searches the root; every helper works where a node splits
+    // until the solve ends.
+    SharedState shared;
+    std::vector<SharedSearch> searches(static_cast<size_t>(PoolThreads(*solver.pool)) + 1);
+    for (SharedSearch& t : searches) {
+      static_cast<Search&>(t) = base;
+      t.shared = &shared;
     }
-    for (int i = 0; i < count; ++i) PickNext(moves, i, count);
-    int lower = kMinScore, upper = kMaxScore, guess = 0;
-    if (s.eval) guess = static_cast<int>(std::lround(learned::ToDiscs(-moves[0].order)));
-    // With no test failing high every move scores kMinScore, so any is best.
-    int bestMove = moves[0].square;
-    while (lower < upper) {
-      const int t = std::clamp(guess, lower + 1, upper);
-      int best = kMinScore - 1, at = 0;
-      for (int i = 0; i < count && best < t; ++i) {
-        const Move& m = moves[i];
-        const int v =
-            -SearchNode(s, opp ^ m.flips, own | m.flips | SquareBit(m.square), -t, 1 - t, false);
-        if (v > best) {
-          best = v;
-          at = i;
-        }
-      }
-      if (best >= t) {
-        lower = best;
-        bestMove = moves[at].square;
-        std::rotate(moves, moves + at, moves + at + 1);  // the move that held first next time
-      } else {
-        upper = best;
-      }
-      guess = best;
+    for (size_t w = 1; w < searches.size(); ++w)
+      SubmitTask(*solver.pool, [&searches](int worker) {
+        HelperLoop(searches[static_cast<size_t>(worker) + 1]);
+      });
+    result = SolveRoot(searches[0], own, opp);
+    {
+      std::lock_guard<std::mutex> lock(shared.mutex);
+      shared.done = true;
     }
-    const int best = lower;
-    result.value = best;
-    result.move = SquareOf(bestMove);
+    shared.workReady.notify_all();
+    WaitForTasks(*solver.pool);
+    for (const SharedSearch& t : searches) result.nodes += t.nodes;
   }
-  result.nodes = s.nodes;
-  solver.nodes += s.nodes;
+  solver.nodes += result.nodes;
   return result;
 }
 

@@ -8,11 +8,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "learned/learned_eval.h"
+
+namespace orv {
+struct ThreadPool;  // platform/thread_pool.h
+}  // namespace orv
 
 namespace orv::analysis {
 
@@ -23,20 +28,18 @@ constexpr size_t kDefaultTableBytes = size_t{64} << 20;
 constexpr int kMinScore = -64;
 constexpr int kMaxScore = 64;
 
-// One remembered position: the bounds its exact value is known to lie in and
-// the move that was best (or cut off) there. Exact bounds hold whatever search
-// found them, so they serve every later solve with the same solver.
+// One remembered position, as three words: the data (bounds, move, effort,
+// generation) and the two halves of the position, each xored with the data.
+// Threads read and write the words one at a time without a lock; a slot
+// torn between two writers fails the key check and counts as empty.
 struct HashEntry {
-  Bits own = 0;
-  Bits opp = 0;
-  int8_t lower = kMinScore;
-  int8_t upper = kMaxScore;
-  uint8_t move = kNoSquareByte;  // board offset, or kNoSquareByte
-  uint8_t empties = 0;           // the search effort the bounds stand for
-  uint8_t generation = 0;        // the solve that stored it (for replacement only)
+  uint64_t ownKey = 0;  // own ^ data
+  uint64_t oppKey = 0;  // opp ^ data
+  uint64_t data = 0;    // see PackEntry in exact_solver.cpp
 };
 
-// A solver: its table, allocated once at InitExactSolver, and the node count.
+// A solver: its table, allocated once at InitExactSolver, the threads that
+// share it, and the node count.
 struct ExactSolver {
   std::vector<HashEntry> table;
   // The learned evaluation that orders the moves high in the tree; none: the
@@ -44,11 +47,16 @@ struct ExactSolver {
   const learned::LearnedEval* eval = nullptr;
   uint8_t generation = 0;
   uint64_t nodes = 0;
+  // With more than one thread: the helpers (threads - 1 workers; the caller
+  // is the first thread). They split the tree at nodes high in it, after the
+  // eldest child (young brothers wait); the values never depend on them.
+  std::shared_ptr<orv::ThreadPool> pool;
 };
 
 // Allocates the table (about `tableBytes`, in buckets of two entries, at
-// least one bucket) and clears it.
-void InitExactSolver(ExactSolver& solver, size_t tableBytes = kDefaultTableBytes);
+// least one bucket) and clears it; `threads` (at least 1) search each solve.
+void InitExactSolver(ExactSolver& solver, size_t tableBytes = kDefaultTableBytes, int threads = 1);
+int ExactSolverThreads(const ExactSolver& solver);
 // Forgets every stored position (the table stays allocated).
 void ClearExactSolver(ExactSolver& solver);
 
