@@ -73,6 +73,13 @@ int RunDatagen(int argc, char** argv) {
   o.seed = static_cast<uint64_t>(TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62));
   o.firstGame = TakeIntOption(argc, argv, "first-game", 0, 0, 1LL << 40);
   o.games = TakeIntOption(argc, argv, "games", 10, 1, 1LL << 30);
+  // One chunk of the games: the run's other chunks may be made anywhere.
+  const int chunks = static_cast<int>(TakeIntOption(argc, argv, "chunks", 1, 1, 1 << 20));
+  const int chunk = static_cast<int>(TakeIntOption(argc, argv, "chunk", 0, 0, (1 << 20) - 1));
+  if (chunk >= chunks) BadArguments("--chunk: from 0 to --chunks - 1");
+  const learned::GameRange range = learned::ChunkOfGames(o.firstGame, o.games, chunk, chunks);
+  o.firstGame = range.first;
+  o.games = range.count;
   ParseRange(TakeTextOption(argc, argv, "empties", "14:20"), o.lowEmpties, o.highEmpties, 1, 60,
              "--empties");
   o.perGame = static_cast<int>(TakeIntOption(argc, argv, "per-game", 1, 1, 60));
@@ -277,7 +284,8 @@ int RunEstimate(int argc, char** argv) {
 
 const ToolRegistrar datagenCommand(
     {"datagen",
-     "datagen [--seed N] [--first-game G] [--games N] [--empties LO:HI] [--per-game K] "
+     "datagen [--seed N] [--first-game G] [--games N] [--chunk K --chunks C] [--empties LO:HI] "
+     "[--per-game K] "
      "[--label exact|search] [--label-depth D] [--play-depth D] [--noise DISCS] "
      "[--random-plies LO:HI] [--jobs J] [--starting-weights] [--play-weights FILE] "
      "[--weights FILE] [--out FILE]",
@@ -285,7 +293,8 @@ const ToolRegistrar datagenCommand(
      "(--play-weights, else --weights; --starting-weights: hand-set weights, and no fitted "
      "weights but --weights FILE) and prints K labelled positions of each with LO..HI empty "
      "squares: exact values (the solver ordered by --weights), or a search of depth D over "
-     "--weights",
+     "--weights; --chunk K --chunks C makes only the K-th of C equal runs of the games (the same "
+     "lines as in the whole run)",
      RunDatagen});
 const ToolRegistrar trainCommand(
     {"train",

@@ -70,6 +70,11 @@ int PlayerMove(const DatagenOptions& o, Bits own, Bits opp, Bits legal, RandomSt
 
 }  // namespace
 
+GameRange ChunkOfGames(long long firstGame, long long games, int chunk, int chunks) {
+  const auto edge = [&](int k) { return firstGame + games * k / chunks; };
+  return {edge(chunk), edge(chunk + 1) - edge(chunk)};
+}
+
 LearnedWeights StartingWeights() {
   LearnedWeights w = ZeroWeights();
   const PatternSet& set = Patterns();

@@ -44,6 +44,15 @@ struct DatagenOptions {
   const LearnedEval* playEval = nullptr;  // the players
 };
 
+// The games of chunk `chunk` (0..chunks-1) of a run of `games` games from
+// game `firstGame`: consecutive runs of games, the chunks in order covering
+// the run once, their sizes within one of each other (a chunk may be empty
+// when there are fewer games than chunks).
+struct GameRange {
+  long long first = 0, count = 0;
+};
+GameRange ChunkOfGames(long long firstGame, long long games, int chunk, int chunks);
+
 // Weights that play a sensible game before any are fitted: mobility,
 // potential mobility and the corners (held, or given away by an X-square).
 LearnedWeights StartingWeights();

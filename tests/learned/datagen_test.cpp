@@ -78,9 +78,41 @@ TEST(LearnedDatagen, SameDataOnOneOrFourThreadsAndInChunks) {
     chunks.insert(chunks.end(), rest.begin(), rest.end());
     EXPECT_EQ(chunks, one);
 
+    // Four chunks of the run, as four machines make them.
+    std::vector<std::string> pieces;
+    for (int k = 0; k < 4; ++k) {
+      DatagenOptions piece = o;
+      const GameRange r = ChunkOfGames(o.firstGame, o.games, k, 4);
+      piece.firstGame = r.first;
+      piece.games = r.count;
+      const std::vector<std::string> lines = Generate(piece, 1 + k % 2);
+      pieces.insert(pieces.end(), lines.begin(), lines.end());
+    }
+    EXPECT_EQ(pieces, one);
+
     DatagenOptions otherSeed = o;
     otherSeed.seed = 6;
     EXPECT_NE(Generate(otherSeed, 4), one);
+  }
+}
+
+TEST(LearnedDatagen, ChunksCoverTheGamesOnceInOrderAndEvenly) {
+  struct Case {
+    long long first, games;
+    int chunks;
+  };
+  for (const Case c : {Case{0, 10, 1}, Case{0, 10, 3}, Case{7, 10, 4}, Case{0, 3, 5},
+                       Case{100, 1LL << 30, 7}, Case{5, 1, 1}}) {
+    long long next = c.first, smallest = c.games, largest = 0;
+    for (int k = 0; k < c.chunks; ++k) {
+      const GameRange r = ChunkOfGames(c.first, c.games, k, c.chunks);
+      EXPECT_EQ(r.first, next) << c.games << " games in " << c.chunks << ", chunk " << k;
+      next += r.count;
+      smallest = std::min(smallest, r.count);
+      largest = std::max(largest, r.count);
+    }
+    EXPECT_EQ(next, c.first + c.games) << c.games << " games in " << c.chunks;
+    EXPECT_LE(largest - smallest, 1) << c.games << " games in " << c.chunks;
   }
 }
 
