@@ -6,7 +6,7 @@
 # machine making the whole run.
 #
 #   scripts/datagen-hosts.sh --hosts LIST --dir DIR --games G --chunks N
-#                            [--tool PATH] [--ssh CMD] [--out FILE] -- DATAGEN-OPTIONS...
+#                            [--tool PATH] [--ssh CMD] [--out FILE] [--unique] -- DATAGEN-OPTIONS...
 #
 # LIST is GNU parallel's --sshlogin list: host names separated by commas,
 # ':' the local machine (no ssh), 'K/host' K chunks at a time on that host
@@ -19,7 +19,9 @@
 # DIR holds the chunks (DIR/chunk-K.txt, each written whole once its run
 # has ended well) and the run's options (DIR/run): a stopped run resumes
 # with the missing chunks, and DIR refuses another run's options. The merged
-# file is FILE (default DIR/all.txt). --ssh CMD replaces ssh (parallel's --ssh).
+# file is FILE (default DIR/all.txt); --unique keeps only the first of
+# positions that are images of one another under the board's symmetries
+# (datamerge --unique), across the chunks. --ssh CMD replaces ssh (parallel's --ssh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -30,6 +32,7 @@ chunks=
 tool=$root/build/bin/othello-tool
 ssh=
 out=
+unique=()
 while [ $# -gt 0 ]; do
   case $1 in
     --hosts|--dir|--games|--chunks|--tool|--ssh|--out)
@@ -41,6 +44,7 @@ while [ $# -gt 0 ]; do
     --tool) tool=$2; shift 2 ;;
     --ssh) ssh=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
+    --unique) unique=(--unique); shift ;;
     --) shift; break ;;
     -h|--help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
     *) echo "datagen-hosts: unknown argument $1 (datagen's options come after --)" >&2; exit 2 ;;
@@ -119,7 +123,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 parts=()
-for ((k = 0; k < chunks; k++)); do parts+=("$dir/chunk-$k.txt"); done
-cat "${parts[@]}" > "$out.part"
-mv "$out.part" "$out"
+for ((k = 0; k < chunks; k++)); do parts+=(--data "$dir/chunk-$k.txt"); done
+"$tool" datamerge "${parts[@]}" "${unique[@]}" --out "$out"
 echo "datagen-hosts: $(grep -c '' "$out") positions in $out"
