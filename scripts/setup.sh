@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libpng-dev libx11-dev
   xvfb xdotool tmux x11-apps
-  grhino chromium
+  grhino chromium parallel
 )
 
 missing=()

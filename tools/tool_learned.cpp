@@ -73,6 +73,13 @@ int RunDatagen(int argc, char** argv) {
   o.seed = static_cast<uint64_t>(TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62));
   o.firstGame = TakeIntOption(argc, argv, "first-game", 0, 0, 1LL << 40);
   o.games = TakeIntOption(argc, argv, "games", 10, 1, 1LL << 30);
+  // One chunk of the games: the run's other chunks may be made anywhere.
+  const int chunks = static_cast<int>(TakeIntOption(argc, argv, "chunks", 1, 1, 1 << 20));
+  const int chunk = static_cast<int>(TakeIntOption(argc, argv, "chunk", 0, 0, (1 << 20) - 1));
+  if (chunk >= chunks) BadArguments("--chunk: from 0 to --chunks - 1");
+  const learned::GameRange range = learned::ChunkOfGames(o.firstGame, o.games, chunk, chunks);
+  o.firstGame = range.first;
+  o.games = range.count;
   ParseRange(TakeTextOption(argc, argv, "empties", "14:20"), o.lowEmpties, o.highEmpties, 1, 60,
              "--empties");
   o.perGame = static_cast<int>(TakeIntOption(argc, argv, "per-game", 1, 1, 60));
@@ -80,6 +87,11 @@ int RunDatagen(int argc, char** argv) {
              o.randomPliesHigh, 0, 60, "--random-plies");
   o.playDepth = static_cast<int>(TakeIntOption(argc, argv, "play-depth", 2, 1, 8));
   o.noise = TakeRealOption(argc, argv, "noise", 2, 0, 64);
+  const std::string playerKind = TakeTextOption(argc, argv, "players", "shallow");
+  if (playerKind != "shallow" && playerKind != "engine")
+    BadArguments("--players: shallow or engine");
+  o.enginePlayers = playerKind == "engine";
+  o.temperature = TakeRealOption(argc, argv, "temperature", 1, 0.01, 64);
   const std::string label = TakeTextOption(argc, argv, "label", "exact");
   if (label != "exact" && label != "search") BadArguments("--label: exact or search");
   o.exact = label == "exact";
@@ -130,6 +142,45 @@ int RunDatagen(int argc, char** argv) {
   std::fprintf(stderr,
                "datagen: %zu positions in %.1f s on %d jobs, %.3f s a position on one core\n",
                data.size(), elapsed, jobs, data.empty() ? 0.0 : elapsed * jobs / data.size());
+  return 0;
+}
+
+// ---- datastats, datamerge ---------------------------------------------------------
+
+// The quartiles of |value| by phase: how far from balance the positions are.
+int RunDatastats(int argc, char** argv) {
+  const std::vector<std::string> dataFiles = TakeDataFiles(argc, argv);
+  ExpectNoMoreArguments(argc, argv, 1);
+  if (dataFiles.empty()) BadArguments("datastats: at least one --data FILE");
+  std::vector<std::vector<double>> byPhase(learned::kPhaseCount);
+  for (const LabelledPosition& p : ReadData(dataFiles)) {
+    const int e = PopCount(~(p.own | p.opp));
+    if (e > 0) byPhase[learned::PhaseOf(e)].push_back(std::fabs(p.value));
+  }
+  std::printf("empties  positions  |value| quartiles: 25%%   median    75%%\n");
+  for (int phase = 0; phase < learned::kPhaseCount; ++phase) {
+    std::vector<double>& v = byPhase[phase];
+    if (v.empty()) continue;
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double q) { return v[static_cast<size_t>(q * (v.size() - 1) + 0.5)]; };
+    std::printf("  %2d-%2d %10zu %24.2f %8.2f %6.2f\n", learned::PhaseFirstEmpties(phase),
+                learned::PhaseLastEmpties(phase), v.size(), at(0.25), at(0.5), at(0.75));
+  }
+  return 0;
+}
+
+int RunDatamerge(int argc, char** argv) {
+  const std::vector<std::string> dataFiles = TakeDataFiles(argc, argv);
+  const std::string out = TakeFileOption(argc, argv, "out");
+  const bool unique = TakeFlag(argc, argv, "unique");
+  ExpectNoMoreArguments(argc, argv, 1);
+  if (dataFiles.empty()) BadArguments("datamerge: at least one --data FILE");
+  if (out.empty()) BadArguments("datamerge: --out FILE");
+  std::vector<LabelledPosition> all = ReadData(dataFiles);
+  if (unique) learned::KeepUniquePositions(all);
+  std::string text;
+  for (const LabelledPosition& p : all) text += learned::FormatLabelled(p);
+  if (!WriteFileWhole(out, text)) BadArguments(out + ": cannot be written");
   return 0;
 }
 
@@ -277,16 +328,28 @@ int RunEstimate(int argc, char** argv) {
 
 const ToolRegistrar datagenCommand(
     {"datagen",
-     "datagen [--seed N] [--first-game G] [--games N] [--empties LO:HI] [--per-game K] "
+     "datagen [--seed N] [--first-game G] [--games N] [--chunk K --chunks C] [--empties LO:HI] "
+     "[--per-game K] "
      "[--label exact|search] [--label-depth D] [--play-depth D] [--noise DISCS] "
-     "[--random-plies LO:HI] [--jobs J] [--starting-weights] [--play-weights FILE] "
-     "[--weights FILE] [--out FILE]",
+     "[--random-plies LO:HI] [--players shallow|engine] [--temperature DISCS] [--jobs J] "
+     "[--starting-weights] [--play-weights FILE] [--weights FILE] [--out FILE]",
      "plays games from random openings with a noisy shallow search over the learned evaluation "
      "(--play-weights, else --weights; --starting-weights: hand-set weights, and no fitted "
      "weights but --weights FILE) and prints K labelled positions of each with LO..HI empty "
      "squares: exact values (the solver ordered by --weights), or a search of depth D over "
-     "--weights",
+     "--weights; --chunk K --chunks C makes only the K-th of C equal runs of the games (the same "
+     "lines as in the whole run); --players engine: the analysis engine plays instead, every move "
+     "searched to the play depth and one drawn with weight exp((value - best) / DISCS), and the "
+     "positions are unique under the board's symmetries",
      RunDatagen});
+const ToolRegistrar datastatsCommand(
+    {"datastats", "datastats --data FILE [--data FILE...]",
+     "the quartiles of the labels' |value| in discs by phase of four empty squares", RunDatastats});
+const ToolRegistrar datamergeCommand(
+    {"datamerge", "datamerge --data FILE [--data FILE...] --out FILE [--unique]",
+     "writes the files' positions in order into one file (written whole); --unique keeps the "
+     "first of positions that are images of one another under the board's symmetries",
+     RunDatamerge});
 const ToolRegistrar trainCommand(
     {"train",
      "train --data FILE [--data FILE...] --out FILE [--init FILE] [--phases A:B] [--ridge R] "

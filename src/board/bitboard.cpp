@@ -79,4 +79,31 @@ constexpr SquareLinesTable MakeSquareLines() {
 
 constexpr SquareLinesTable kSquareLines = MakeSquareLines();
 
+Bits SymmetricImage(int s, Bits b) {
+  if (s & 4) {  // (column, row) to (row, column): a transpose in three block swaps
+    Bits t = 0x0F0F0F0F00000000ull & (b ^ (b << 28));
+    b ^= t ^ (t >> 28);
+    t = 0x3333000033330000ull & (b ^ (b << 14));
+    b ^= t ^ (t >> 14);
+    t = 0x5500550055005500ull & (b ^ (b << 7));
+    b ^= t ^ (t >> 7);
+  }
+  if (s & 1) b = __builtin_bswap64(b);  // a column is a byte
+  if (s & 2) {                          // a row is a bit of every byte
+    b = (b >> 1 & 0x5555555555555555ull) | (b & 0x5555555555555555ull) << 1;
+    b = (b >> 2 & 0x3333333333333333ull) | (b & 0x3333333333333333ull) << 2;
+    b = (b >> 4 & 0x0F0F0F0F0F0F0F0Full) | (b & 0x0F0F0F0F0F0F0F0Full) << 4;
+  }
+  return b;
+}
+
+BitPosition CanonicalPosition(Bits own, Bits opp) {
+  BitPosition best{own, opp};
+  for (int s = 1; s < 8; ++s) {
+    const BitPosition image{SymmetricImage(s, own), SymmetricImage(s, opp)};
+    if (image.own < best.own || (image.own == best.own && image.opp < best.opp)) best = image;
+  }
+  return best;
+}
+
 }  // namespace orv

@@ -248,6 +248,15 @@ struct BitPosition {
   Bits opp = 0;
 };
 
+// The board's eight symmetries as operations on a set: symmetry `s` (0..7)
+// first swaps columns and rows (s & 4), then mirrors the columns (s & 1,
+// column c to 9 - c) and the rows (s & 2, row r to 9 - r). Symmetry 0 is the
+// identity.
+Bits SymmetricImage(int s, Bits b);
+// The position's canonical form: of its eight images, the least (own discs
+// first, then the opponent's). Positions that are images of one another share it.
+BitPosition CanonicalPosition(Bits own, Bits opp);
+
 // Black's and white's discs of a byte board, 16 cells at a time.
 inline void ToColourBits(const Board& board, Bits& black, Bits& white) {
 #if defined(__SSSE3__)

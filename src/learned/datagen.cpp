@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
+#include "analysis_engine/analysis_engine.h"
 #include "board/board.h"
 #include "learned/learned_search.h"
 #include "learned/patterns.h"
@@ -19,6 +21,9 @@ namespace {
 
 // The hash table of each worker's exact solver.
 constexpr size_t kSolverTableBytes = size_t{32} << 20;
+// The playing engine's: enough for its shallow searches, and cheap to clear
+// for every game (a game's moves must not depend on the games before it).
+constexpr size_t kPlayerTableBytes = size_t{2} << 20;
 
 // A pattern digit's states (see patterns.h).
 constexpr int kDigitEmpty = 0, kDigitOwn = 1, kDigitOpp = 2;
@@ -68,7 +73,51 @@ int PlayerMove(const DatagenOptions& o, Bits own, Bits opp, Bits legal, RandomSt
   return square;
 }
 
+// The engine's move: every root move searched to the players' depth, one
+// drawn with a weight falling exponentially with its loss against the best.
+int EngineMove(const DatagenOptions& o, analysis_engine::AnalysisEngine& engine, Bits own, Bits opp,
+               RandomStream& rng) {
+  analysis_engine::SearchLimits limits;
+  limits.maxDepth = o.playDepth;
+  limits.allMoves = true;
+  const analysis_engine::SearchResult r = analysis_engine::SearchPosition(engine, own, opp, limits);
+  const double best = ToDiscs(r.moves.front().value);
+  std::vector<double> weights;
+  double total = 0;
+  for (const analysis_engine::MoveValue& m : r.moves) {
+    weights.push_back(std::exp((ToDiscs(m.value) - best) / o.temperature));
+    total += weights.back();
+  }
+  double draw = rng.Unit() * total;
+  for (size_t i = 0; i < weights.size(); ++i) {
+    draw -= weights[i];
+    if (draw < 0) return r.moves[i].square;
+  }
+  return r.moves.back().square;
+}
+
 }  // namespace
+
+void KeepUniquePositions(std::vector<LabelledPosition>& positions) {
+  struct Hash {
+    size_t operator()(const BitPosition& p) const { return PositionHash(p.own, p.opp); }
+  };
+  struct Same {
+    bool operator()(const BitPosition& a, const BitPosition& b) const {
+      return a.own == b.own && a.opp == b.opp;
+    }
+  };
+  std::unordered_set<BitPosition, Hash, Same> seen;
+  size_t kept = 0;
+  for (const LabelledPosition& p : positions)
+    if (seen.insert(CanonicalPosition(p.own, p.opp)).second) positions[kept++] = p;
+  positions.resize(kept);
+}
+
+GameRange ChunkOfGames(long long firstGame, long long games, int chunk, int chunks) {
+  const auto edge = [&](int k) { return firstGame + games * k / chunks; };
+  return {edge(chunk), edge(chunk + 1) - edge(chunk)};
+}
 
 LearnedWeights StartingWeights() {
   LearnedWeights w = ZeroWeights();
@@ -93,8 +142,10 @@ LearnedWeights StartingWeights() {
 }
 
 std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long game,
-                                           analysis::ExactSolver& solver) {
+                                           analysis::ExactSolver& solver,
+                                           analysis_engine::AnalysisEngine* engine) {
   RandomStream rng = GameStream(o.seed, game);
+  if (o.enginePlayers) analysis_engine::ClearAnalysisEngine(*engine);
   Bits own = SquareBit(Offset(5, 4)) | SquareBit(Offset(4, 5));  // black to move
   Bits opp = SquareBit(Offset(4, 4)) | SquareBit(Offset(5, 5));
   const int randomPlies =
@@ -118,6 +169,8 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
       int k = static_cast<int>(rng.Below(PopCount(legal)));
       while (k--) legal &= legal - 1;
       square = LowestSquare(legal);
+    } else if (o.enginePlayers) {
+      square = EngineMove(o, *engine, own, opp, rng);
     } else {
       square = PlayerMove(o, own, opp, legal, rng);
     }
@@ -144,6 +197,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
 std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, ThreadPool& pool,
                                            ProgressBar* progress) {
   std::vector<analysis::ExactSolver> solvers(static_cast<size_t>(PoolThreads(pool)));
+  std::vector<std::unique_ptr<analysis_engine::AnalysisEngine>> engines(solvers.size());
   std::vector<std::vector<LabelledPosition>> byGame(static_cast<size_t>(options.games));
   ParallelFor(pool, byGame.size(), [&](size_t g, int worker) {
     analysis::ExactSolver& solver = solvers[static_cast<size_t>(worker)];
@@ -151,12 +205,19 @@ std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, Thread
       analysis::InitExactSolver(solver, kSolverTableBytes);
       solver.eval = options.eval;
     }
-    byGame[g] = PlayAndLabel(options, options.firstGame + static_cast<long long>(g), solver);
+    auto& engine = engines[static_cast<size_t>(worker)];
+    if (options.enginePlayers && !engine) {
+      engine = std::make_unique<analysis_engine::AnalysisEngine>();
+      analysis_engine::InitAnalysisEngine(*engine, *options.playEval, kPlayerTableBytes);
+    }
+    byGame[g] =
+        PlayAndLabel(options, options.firstGame + static_cast<long long>(g), solver, engine.get());
     // A game short of samples still counts whole.
     if (progress) AdvanceProgress(*progress, static_cast<size_t>(options.perGame));
   });
   std::vector<LabelledPosition> all;
   for (const auto& game : byGame) all.insert(all.end(), game.begin(), game.end());
+  if (options.enginePlayers) KeepUniquePositions(all);
   return all;
 }
 

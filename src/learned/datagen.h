@@ -25,6 +25,9 @@ namespace orv {
 struct ProgressBar;
 struct ThreadPool;
 }  // namespace orv
+namespace orv::analysis_engine {
+struct AnalysisEngine;
+}  // namespace orv::analysis_engine
 
 namespace orv::learned {
 
@@ -35,6 +38,13 @@ struct DatagenOptions {
   int perGame = 1;                        // positions sampled from a game, at distinct empties
   int playDepth = 2;
   double noise = 2;  // discs of uniform noise on each root move of the players
+  // The players: the analysis engine itself, searching every root move to
+  // playDepth and choosing among them at random, a move of value v with a
+  // weight of exp((v - best) / temperature), v in discs: near-best moves,
+  // so that the games stay near balance. Its positions are unique under the
+  // board's symmetries (the first of the run kept).
+  bool enginePlayers = false;
+  double temperature = 1;
   int randomPliesLow = 2, randomPliesHigh = 10;  // random moves that open a game
   bool exact = true;                             // exact labels, else a search's
   int labelDepth = 4;
@@ -44,15 +54,30 @@ struct DatagenOptions {
   const LearnedEval* playEval = nullptr;  // the players
 };
 
+// The games of chunk `chunk` (0..chunks-1) of a run of `games` games from
+// game `firstGame`: consecutive runs of games, the chunks in order covering
+// the run once, their sizes within one of each other (a chunk may be empty
+// when there are fewer games than chunks).
+struct GameRange {
+  long long first = 0, count = 0;
+};
+GameRange ChunkOfGames(long long firstGame, long long games, int chunk, int chunks);
+
 // Weights that play a sensible game before any are fitted: mobility,
 // potential mobility and the corners (held, or given away by an X-square).
 LearnedWeights StartingWeights();
 
 // Game number `game`: played from a random opening, with up to perGame of the
 // positions it passed within the empties range labelled. `solver` serves
-// exact labels (its table allocated; reused from game to game).
+// exact labels (its table allocated; reused from game to game); `engine`
+// plays for enginePlayers (initialised over playEval; cleared for each game).
 std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& options, long long game,
-                                           analysis::ExactSolver& solver);
+                                           analysis::ExactSolver& solver,
+                                           analysis_engine::AnalysisEngine* engine = nullptr);
+
+// Keeps the first of the positions that are images of one another under the
+// board's symmetries, in order.
+void KeepUniquePositions(std::vector<LabelledPosition>& positions);
 
 // Every game of the options on the pool's workers (one solver each), the
 // positions in the order of the games; `progress` (may be null) counts

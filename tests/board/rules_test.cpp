@@ -280,6 +280,43 @@ TEST(Rules, BitConversionsRoundTrip) {
   }
 }
 
+// The symmetries against their literal form square by square, and as
+// symmetries of the game: the image of a position has the image of its
+// moves. All eight images of a position share its canonical form, which is
+// one of them.
+TEST(Rules, SymmetriesAndTheCanonicalForm) {
+  const auto literal = [](int s, Bits b) {
+    Bits r = 0;
+    for (int i = 0; i < 64; ++i) {
+      if (!(b >> i & 1)) continue;
+      int column = i / 8, row = i % 8;
+      if (s & 4) std::swap(column, row);
+      if (s & 1) column = 7 - column;
+      if (s & 2) row = 7 - row;
+      r |= Bits{1} << (column * 8 + row);
+    }
+    return r;
+  };
+  std::mt19937_64 rng(29);
+  for (int i = 0; i < 500; ++i) {
+    const Board board = ref::RandomTestBoard(rng);
+    const BitPosition p = ToBits(board, kBlack);
+    const Bits any = rng();
+    const BitPosition canonical = CanonicalPosition(p.own, p.opp);
+    bool amongImages = false;
+    for (int s = 0; s < 8; ++s) {
+      ASSERT_EQ(SymmetricImage(s, any), literal(s, any)) << "symmetry " << s;
+      const Bits own = SymmetricImage(s, p.own), opp = SymmetricImage(s, p.opp);
+      ASSERT_EQ(LegalMoves(own, opp), SymmetricImage(s, LegalMoves(p.own, p.opp)));
+      const BitPosition c = CanonicalPosition(own, opp);
+      ASSERT_EQ(c.own, canonical.own) << "symmetry " << s;
+      ASSERT_EQ(c.opp, canonical.opp) << "symmetry " << s;
+      amongImages |= own == canonical.own && opp == canonical.opp;
+    }
+    EXPECT_TRUE(amongImages);
+  }
+}
+
 // The last empty square: the count-only routine against the literal move on
 // full boards, dense and sparse in own discs, every square as the hole.
 TEST(Rules, LastFlipCountMatchesReference) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -59,11 +60,18 @@ std::vector<std::string> Generate(const DatagenOptions& o, int threads) {
 }
 
 TEST(LearnedDatagen, SameDataOnOneOrFourThreadsAndInChunks) {
-  for (const bool exact : {true, false}) {
+  struct Case {
+    bool exact, enginePlayers;
+  };
+  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}}) {
+    const bool exact = c.exact;
     DatagenOptions o = SmallRun();
     o.exact = exact;
     o.eval = exact ? nullptr : &StartingEval();
     o.labelDepth = 2;
+    o.enginePlayers = c.enginePlayers;
+    o.playDepth = c.enginePlayers ? 3 : o.playDepth;
+    SCOPED_TRACE(c.enginePlayers ? "the engine plays" : "the shallow search plays");
     const std::vector<std::string> one = Generate(o, 1);
     EXPECT_GT(one.size(), 0.9 * o.games * o.perGame);
     EXPECT_EQ(Generate(o, 4), one) << (exact ? "exact" : "search") << " labels";
@@ -78,9 +86,103 @@ TEST(LearnedDatagen, SameDataOnOneOrFourThreadsAndInChunks) {
     chunks.insert(chunks.end(), rest.begin(), rest.end());
     EXPECT_EQ(chunks, one);
 
+    // Four chunks of the run, as four machines make them.
+    std::vector<std::string> pieces;
+    for (int k = 0; k < 4; ++k) {
+      DatagenOptions piece = o;
+      const GameRange r = ChunkOfGames(o.firstGame, o.games, k, 4);
+      piece.firstGame = r.first;
+      piece.games = r.count;
+      const std::vector<std::string> lines = Generate(piece, 1 + k % 2);
+      pieces.insert(pieces.end(), lines.begin(), lines.end());
+    }
+    EXPECT_EQ(pieces, one);
+
     DatagenOptions otherSeed = o;
     otherSeed.seed = 6;
     EXPECT_NE(Generate(otherSeed, 4), one);
+  }
+}
+
+// The engine's games: near-best moves, so the values stay nearer balance than
+// those of the noisy shallow players over the same weights, and no position
+// twice under the symmetries.
+TEST(LearnedDatagen, EnginePlayersGiveUniqueAndMoreBalancedPositions) {
+  DatagenOptions o = SmallRun();
+  o.games = 60;
+  o.lowEmpties = 10;
+  o.highEmpties = 50;
+  o.perGame = 12;
+  o.exact = false;
+  o.eval = &StartingEval();
+  o.labelDepth = 3;
+  const auto medianAbs = [](std::vector<LabelledPosition> d) {
+    std::vector<double> v;
+    for (const LabelledPosition& p : d) v.push_back(std::fabs(p.value));
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  ThreadPool pool(4);
+  o.noise = 4;
+  const double shallow = medianAbs(GenerateData(o, pool, nullptr));
+  o.enginePlayers = true;
+  o.playDepth = 3;
+  o.temperature = 0.5;
+  const std::vector<LabelledPosition> engine = GenerateData(o, pool, nullptr);
+  EXPECT_LT(medianAbs(engine), shallow);
+  std::set<std::pair<Bits, Bits>> canonical;
+  for (const LabelledPosition& p : engine) {
+    const BitPosition c = CanonicalPosition(p.own, p.opp);
+    EXPECT_TRUE(canonical.insert({c.own, c.opp}).second);
+  }
+}
+
+TEST(LearnedDatagen, UniquePositionsKeepTheFirstOfEachClassInOrder) {
+  std::mt19937_64 rng(31);
+  std::vector<LabelledPosition> originals, mixed;
+  for (int i = 0; i < 300; ++i) {
+    LabelledPosition p;
+    RandomGamePosition(rng, 4 + static_cast<int>(rng() % 40), p.own, p.opp);
+    p.value = static_cast<float>(i % 64);
+    const BitPosition c = CanonicalPosition(p.own, p.opp);
+    bool fresh = true;
+    for (const LabelledPosition& q : originals) {
+      const BitPosition d = CanonicalPosition(q.own, q.opp);
+      fresh &= !(c.own == d.own && c.opp == d.opp);
+    }
+    if (!fresh) continue;
+    originals.push_back(p);
+    mixed.push_back(p);
+    // An image of an earlier position, and the colours swapped (no image).
+    const LabelledPosition& earlier = originals[rng() % originals.size()];
+    const int s = static_cast<int>(rng() % 8);
+    mixed.push_back({SymmetricImage(s, earlier.own), SymmetricImage(s, earlier.opp), -1});
+    if (PopCount(p.own) != PopCount(p.opp)) {
+      originals.push_back({p.opp, p.own, 2});
+      mixed.push_back(originals.back());
+    }
+  }
+  KeepUniquePositions(mixed);
+  EXPECT_EQ(Lines(mixed), Lines(originals));
+}
+
+TEST(LearnedDatagen, ChunksCoverTheGamesOnceInOrderAndEvenly) {
+  struct Case {
+    long long first, games;
+    int chunks;
+  };
+  for (const Case c : {Case{0, 10, 1}, Case{0, 10, 3}, Case{7, 10, 4}, Case{0, 3, 5},
+                       Case{100, 1LL << 30, 7}, Case{5, 1, 1}}) {
+    long long next = c.first, smallest = c.games, largest = 0;
+    for (int k = 0; k < c.chunks; ++k) {
+      const GameRange r = ChunkOfGames(c.first, c.games, k, c.chunks);
+      EXPECT_EQ(r.first, next) << c.games << " games in " << c.chunks << ", chunk " << k;
+      next += r.count;
+      smallest = std::min(smallest, r.count);
+      largest = std::max(largest, r.count);
+    }
+    EXPECT_EQ(next, c.first + c.games) << c.games << " games in " << c.chunks;
+    EXPECT_LE(largest - smallest, 1) << c.games << " games in " << c.chunks;
   }
 }
 

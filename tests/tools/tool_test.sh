@@ -128,6 +128,33 @@ for f in "$work/none.weights" "$work/cut.weights" "$work/foreign.weights"; do
     fail "ORV_WEIGHTS=$f: exit $status, '$out'"
 done
 
+# scripts/datagen-hosts.sh: a run in chunks over two hosts gives the bytes of
+# one datagen run; a lost chunk is made again alone. The hosts are this
+# machine named twice (':' needs no ssh), then two names reached through a
+# stand-in for ssh that runs the command here, as a remote host would.
+if command -v parallel >/dev/null; then
+  hostsScript="$(dirname "$0")/../../scripts/datagen-hosts.sh"
+  localSsh="$(cd "$(dirname "$0")" && pwd)/local-ssh.sh"
+  gen=(--starting-weights --per-game 2 --empties 6:12 --jobs 2)
+  "$tool" datagen "${gen[@]}" --games 30 --out "$work/whole.txt" 2>/dev/null
+  "$hostsScript" --hosts :,: --dir "$work/hosts-local" --games 30 --chunks 4 --tool "$tool" \
+    -- "${gen[@]}" >/dev/null 2>&1 || fail "datagen-hosts on :,: failed"
+  cmp -s "$work/whole.txt" "$work/hosts-local/all.txt" || fail "datagen-hosts on :,: differs"
+  remote=(--hosts hostA,hostB --ssh "$localSsh" --dir "$work/hosts" --games 30 --chunks 4
+          --tool "$tool")
+  "$hostsScript" "${remote[@]}" -- "${gen[@]}" >/dev/null 2>&1 || fail "datagen-hosts failed"
+  cmp -s "$work/whole.txt" "$work/hosts/all.txt" || fail "datagen-hosts over ssh differs"
+  rm "$work/hosts/chunk-2.txt"
+  again=$("$hostsScript" "${remote[@]}" -- "${gen[@]}" 2>/dev/null | head -n 1)
+  [ "$again" = "datagen-hosts: 1 of 4 chunks to make on hostA,hostB" ] ||
+    fail "datagen-hosts resumed with '$again'"
+  cmp -s "$work/whole.txt" "$work/hosts/all.txt" || fail "datagen-hosts resumed differs"
+  out=$("$hostsScript" "${remote[@]}" -- "${gen[@]}" --seed 2 2>&1); status=$?
+  [ "$status" -eq 2 ] || fail "datagen-hosts over another run's chunks: exit $status, '$out'"
+else
+  echo "skipped datagen-hosts: GNU parallel is not installed"
+fi
+
 # scripts/train-eval.sh: its usage is its comment, no line of the script;
 # only the full run writes the shipped weights unless told otherwise.
 trainEval="$(dirname "$0")/../../scripts/train-eval.sh"
