@@ -15,6 +15,8 @@ namespace {
 // Longer inputs are no game file of ours (a GGF archive of a server is a few
 // megabytes).
 constexpr size_t kMaxInputBytes = size_t{64} << 20;
+// What is read to tell the format.
+constexpr size_t kFormatPrefixBytes = size_t{64} << 10;
 constexpr size_t kMaxQuoted = 40;
 
 struct Line {
@@ -188,10 +190,22 @@ bool ReadMoveRecordFile(const std::string& file, int number, MoveRecord& record,
 
 bool ReadGameFile(const std::string& file, int number, MoveRecord& record, GameInfo& info,
                   std::string& error) {
+  // The format is told by the file's start; a move record is read line by
+  // line by its own reader, which reports an overlong line where it is.
   std::ifstream in(file, std::ios::binary);
-  std::string text(kMaxInputBytes + 1, '\0');
+  std::string text(kFormatPrefixBytes, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<size_t>(in.gcount()));
+  const std::vector<Line> head = NonEmptyLines(text);
+  const bool ggf = !head.empty() && head[0].text.rfind("(;", 0) == 0;
+  const bool transcript = !ggf && !head.empty() && StartsLikeTranscript(head[0].text);
+  if (!ggf && !transcript) return ReadMoveRecordFile(file, number, record, info, error);
+  if (text.size() == kFormatPrefixBytes) {
+    std::string rest(kMaxInputBytes + 1 - text.size(), '\0');
+    in.read(rest.data(), static_cast<std::streamsize>(rest.size()));
+    rest.resize(static_cast<size_t>(in.gcount()));
+    text += rest;
+  }
   if (text.size() > kMaxInputBytes) {
     error = ShortenMiddle(file) + ": longer than any game file";
     return false;
@@ -201,14 +215,12 @@ bool ReadGameFile(const std::string& file, int number, MoveRecord& record, GameI
   info = GameInfo{};
   const std::vector<Line> lines = NonEmptyLines(text);
   bool read = false;
-  if (!lines.empty() && lines[0].text.rfind("(;", 0) == 0) {
+  if (ggf) {
     read = ReadGgfFile(file, text, number, record, info, error);
-  } else if (!lines.empty() && StartsLikeTranscript(lines[0].text)) {
+  } else if (transcript) {
     read = lines[0].text.find(' ') == std::string::npos
                ? ReadTranscriptFile(file, lines, number, record, info, error)
                : ReadGamesFile(file, lines, number, record, info, error);
-  } else {
-    return ReadMoveRecordFile(file, number, record, info, error);
   }
   if (read) {
     record.title = info.black.empty() && info.white.empty()
