@@ -22,6 +22,10 @@ namespace orv::tool {
 namespace {
 
 constexpr int kDefaultExactEmpties = 20;
+// With this many threads the plies share out so well that the exact phase
+// from 22 empty squares takes about the time one thread takes from 20.
+constexpr int kDeepExactThreads = 8;
+constexpr int kDeepExactEmpties = 22;
 // The midgame's depth: a whole game's review with the exact phase from 20
 // empty squares in well under 10 s on one core.
 constexpr int kDefaultDepth = 10;
@@ -126,8 +130,11 @@ int RunAnalyze(int argc, char** argv) {
   // A time a ply searches as deep as the time allows.
   if (HasOption(argc, argv, "seconds")) RefuseIgnoredOption(argc, argv, "depth", "with --seconds");
   ReviewLimits limits;
-  limits.exactEmpties = static_cast<int>(
-      TakeIntOption(argc, argv, "exact", kDefaultExactEmpties, 0, kMaxExactEmpties));
+  limits.threads = TakeThreads(argc, argv, CoreCount());
+  const int exactDefault =
+      limits.threads >= kDeepExactThreads ? kDeepExactEmpties : kDefaultExactEmpties;
+  limits.exactEmpties =
+      static_cast<int>(TakeIntOption(argc, argv, "exact", exactDefault, 0, kMaxExactEmpties));
   limits.depth = static_cast<int>(TakeIntOption(argc, argv, "depth", kDefaultDepth, 1, kMaxDepth));
   limits.seconds = TakeRealOption(argc, argv, "seconds", 0, 0.001, 100000);
   const std::string png = TakeFileOption(argc, argv, "png");
@@ -178,11 +185,12 @@ int RunAnalyze(int argc, char** argv) {
 const ToolRegistrar analyzeCommand(
     {"analyze",
      "analyze FILE [--exact E] [--depth D] [--seconds S] [--weights FILE] [--png GRAPH.png] "
-     "[--transcript] [--ggf]",
-     "replays a move record (p<round>.txt) and reviews every ply in discs: the last E (20) empty "
+     "[--transcript] [--ggf] [--threads N]",
+     "replays a move record (p<round>.txt) and reviews every ply in discs: the last E (20; 22 on "
+     "8 threads or more) empty "
      "squares exactly, before that the analysis engine's search over the learned evaluation to "
      "depth D (10) or for S seconds a ply; a summary, optionally a value graph, the transcript "
-     "and a GGF record",
+     "and a GGF record; the plies shared among N threads (all cores), the results those of one",
      RunAnalyze});
 
 }  // namespace
