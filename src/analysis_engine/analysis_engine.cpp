@@ -71,7 +71,13 @@ struct Search {
   size_t buckets;
   uint8_t generation;
   const std::atomic<bool>& stopRequest;
-  const std::atomic<bool>* searchOver = nullptr;  // another thread finished the last iteration
+  // On several threads: another thread finished the last iteration, and the
+  // deepest iteration any thread finished; this one gives up an iteration
+  // (`overtaken`) as soon as another finishes it.
+  const std::atomic<bool>* searchOver = nullptr;
+  const std::atomic<int>* completed = nullptr;
+  int depth = 0;  // of the iteration under way
+  bool overtaken = false;
   std::unique_ptr<PvLines> lines = std::make_unique<PvLines>();
   uint64_t nodes = 0;
   uint64_t nextCheck = kClockInterval;
@@ -97,8 +103,13 @@ inline bool TimeUp(Search& s) {
     s.nextCheck = s.nodes + kClockInterval;
     if (s.interruptible && (s.stopRequest.load(std::memory_order_relaxed) ||
                             (s.searchOver && s.searchOver->load(std::memory_order_relaxed)) ||
-                            (s.hard > 0 && ReadClock() - s.start >= s.hard)))
+                            (s.hard > 0 && ReadClock() - s.start >= s.hard))) {
       s.stop = true;
+    } else if (s.interruptible && s.completed &&
+               s.completed->load(std::memory_order_relaxed) >= s.depth) {
+      s.stop = true;
+      s.overtaken = true;
+    }
   }
   return s.stop;
 }
@@ -473,6 +484,7 @@ void HelperSearch(AnalysisEngine& engine, Bits own, Bits opp, int helper, int la
   s.start = ReadClock();
   s.interruptible = true;
   s.probcutMargin = probcut ? kProbcutMargin : 0;
+  s.completed = &shared.completed;
   std::vector<RootMove> moves = RootMoves(s, own, opp);
   std::vector<int> line;
   for (int depth = 1 + helper % 2; depth <= last; ++depth) {
@@ -481,7 +493,12 @@ void HelperSearch(AnalysisEngine& engine, Bits own, Bits opp, int helper, int la
     const int shift = helper % static_cast<int>(moves.size());
     std::rotate(moves.begin(), moves.begin() + shift, moves.end());
     int bestIndex = -1;
+    s.depth = depth;
     const int value = RootIteration(s, moves, depth, -kInfinity, kInfinity, false, bestIndex, line);
+    if (s.overtaken) {
+      s.stop = s.overtaken = false;
+      continue;
+    }
     if (s.stop || bestIndex < 0) break;
     Publish(shared, depth, last, moves[bestIndex].child.square, value, line);
     ReorderRootMoves(moves, bestIndex);
@@ -547,7 +564,10 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
     SharedIterations shared;
     std::vector<uint64_t> helperNodes(engine.helpers ? PoolThreads(*engine.helpers) : 0);
     const bool sharing = engine.helpers && !limits.allMoves;
-    if (sharing) s.searchOver = &shared.over;
+    if (sharing) {
+      s.searchOver = &shared.over;
+      s.completed = &shared.completed;
+    }
     for (size_t h = 0; h < helperNodes.size(); ++h)
       SubmitTask(*engine.helpers, [&, h](int) {
         HelperSearch(engine, own, opp, static_cast<int>(h) + 1, last, limits.probcut, shared,
@@ -565,8 +585,10 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
         r.depth = depth;
         r.exact = depth == empties;
         if (depth >= last) break;
+        if (limits.softSeconds > 0 && ReadClock() - start >= limits.softSeconds) break;
         ++depth;
       }
+      s.depth = depth;
       // The first iteration always finishes: a move to play however short the time.
       s.interruptible = depth > 1;
       int delta = kAspirationWindow;
@@ -587,6 +609,12 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
           break;
         }
         delta *= 2;
+      }
+      if (s.overtaken) {
+        // Another thread finished this iteration: go on from its result.
+        s.stop = s.overtaken = false;
+        --depth;
+        continue;
       }
       if (s.stop) {
         // A move of the unfinished iteration whose value is known inside the
