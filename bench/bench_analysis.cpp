@@ -4,6 +4,10 @@
 // and the worst solve time and the nodes per second as counters. Positions
 // come from random play with fixed seeds, so every run sees the same ones.
 // The analysis solver orders its moves by the shipped learned weights.
+// Then the threads: the solver on the first ten positions of the 20 and 22
+// empties sets, and the analysis engine to depth 12 on ten positions of 40
+// empty squares, on 1, 2, 4, 8 threads and all cores (0), in wall time with
+// the nodes of every thread.
 
 #include <benchmark/benchmark.h>
 
@@ -12,11 +16,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/exact_solver.h"
+#include "analysis_engine/analysis_engine.h"
 #include "board/bitboard.h"
 #include "engine/engine_contract.h"
 #include "engine_orvex/endgame.h"
@@ -136,6 +144,85 @@ BENCHMARK_CAPTURE(ExactSolveSet, 24, 24, false)
     ->Iterations(1);
 BENCHMARK_CAPTURE(ExactSolveSet, 26, 26, false)
     ->Name("ExactSolve26")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+constexpr int kThreadSetSize = 10;
+
+int ThreadsOf(const benchmark::State& state) {
+  const int t = static_cast<int>(state.range(0));
+  return t > 0 ? t : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The solver on `threads` threads over the set, the table cleared (untimed)
+// before each position; the values must be one thread's.
+void ExactSolveThreads(benchmark::State& state) {
+  const int threads = ThreadsOf(state);
+  const int empties = static_cast<int>(state.range(1));
+  const std::vector<BenchPosition>& all = PositionSet(empties);
+  const std::vector<BenchPosition> set(all.begin(), all.begin() + kThreadSetSize);
+  static std::map<int, std::vector<int>> oneThread;
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver, analysis::kDefaultTableBytes, threads);
+  solver.eval = &ShippedLearnedEval();
+  std::vector<int> values(set.size());
+  uint64_t nodes = 0;
+  for (auto _ : state) {
+    nodes = 0;
+    for (size_t i = 0; i < set.size(); ++i) {
+      state.PauseTiming();
+      analysis::ClearExactSolver(solver);
+      state.ResumeTiming();
+      const analysis::ExactResult r = analysis::SolveExact(solver, set[i].board, set[i].side);
+      values[i] = r.value;
+      nodes += r.nodes;
+    }
+  }
+  if (threads == 1) oneThread[empties] = values;
+  if (oneThread.count(empties) && oneThread[empties] != values)
+    state.SkipWithError("the values differ from one thread's");
+  state.counters["threads"] = threads;
+  state.counters["set_nodes"] = static_cast<double>(nodes);
+}
+BENCHMARK(ExactSolveThreads)
+    ->ArgNames({"threads", "empties"})
+    ->ArgsProduct({{1, 2, 4, 8, 0}, {20, 22}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The analysis engine to depth 12 on `threads` threads, its tables cleared
+// (untimed) before each position.
+void EngineSearchThreads(benchmark::State& state) {
+  const int threads = ThreadsOf(state);
+  const std::vector<BenchPosition>& all = PositionSet(40);
+  auto engine = std::make_unique<analysis_engine::AnalysisEngine>();
+  analysis_engine::InitAnalysisEngine(*engine, ShippedLearnedEval(),
+                                      analysis_engine::kDefaultEngineTableBytes, threads);
+  analysis_engine::SearchLimits limits;
+  limits.maxDepth = 12;
+  uint64_t nodes = 0;
+  for (auto _ : state) {
+    nodes = 0;
+    for (int i = 0; i < kThreadSetSize; ++i) {
+      state.PauseTiming();
+      analysis_engine::ClearAnalysisEngine(*engine);
+      state.ResumeTiming();
+      const BitPosition p = ToBits(all[i].board, all[i].side);
+      nodes += analysis_engine::SearchPosition(*engine, p.own, p.opp, limits).nodes;
+    }
+  }
+  state.counters["threads"] = threads;
+  state.counters["set_nodes"] = static_cast<double>(nodes);
+}
+BENCHMARK(EngineSearchThreads)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

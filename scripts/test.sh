@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, checks the layout of the sources, builds and runs every test: the
 # optimised build first, then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then (when clang is installed) a clang build at
+# UndefinedBehaviorSanitizer, then the parallel tests (label parallel) under
+# ThreadSanitizer, then (when clang is installed) a clang build at
 # the baseline instruction-set level, which uses the portable forms of the
 # board's vector code, with the tests that need no window.
 set -euo pipefail
@@ -17,6 +18,12 @@ scripts/build.sh build
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ORV_SANITIZED=1 ctest --output-on-failure -j "$jobs" -LE no-sanitize)
+
+# Only the targets of the parallel tests; any report of a data race fails them.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TSAN=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target analysis_parallel_tests analysis_engine_parallel_tests
+(cd build-tsan && ORV_SANITIZED=1 TSAN_OPTIONS=halt_on_error=1 \
+  ctest --output-on-failure -j "$jobs" -L parallel)
 
 if command -v clang++ >/dev/null; then
   CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release \

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "analysis/exact_solver.h"
@@ -30,6 +31,9 @@ int ProgramSide(const std::string& title) {
   const bool black = isProgram(title.substr(0, dash)), white = isProgram(title.substr(dash + 3));
   return black == white ? 0 : black ? kBlack : kWhite;
 }
+
+// The tables of each worker's solver and engine, cleared before each ply.
+constexpr size_t kReviewTableBytes = size_t{16} << 20;
 
 // A ply of the record with the position before it.
 struct ReplayedPly {
@@ -129,17 +133,42 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
   review.info = info;
   review.limits = limits;
   review.programSide = ProgramSide(record.title);
-  analysis::ExactSolver solver;
-  analysis::InitExactSolver(solver);
-  solver.eval = &eval;
-  static analysis_engine::AnalysisEngine engine;
-  analysis_engine::InitAnalysisEngine(engine, eval);
-
+  // One solver and one engine a worker. Each ply starts from empty tables,
+  // so what it finds depends neither on the plies searched before it nor on
+  // the number of threads.
+  struct Worker {
+    analysis::ExactSolver solver;
+    analysis_engine::AnalysisEngine engine;
+  };
   const int total = static_cast<int>(plies.size());
+  const int threads = std::clamp(limits.threads, 1, std::max(1, total));
+  std::vector<std::unique_ptr<Worker>> workers(static_cast<size_t>(threads));
+  review.plies.assign(plies.size(), PlyReview{});
+  // The dearest plies first (the exact ones with the most empty squares),
+  // so that no long solve is left to the end.
+  std::vector<int> order(plies.size());
+  std::vector<int> cost(plies.size());
   for (int i = 0; i < total; ++i) {
+    order[i] = i;
+    const BitPosition b = ToBits(plies[i].board, plies[i].side);
+    const int empties = 64 - PopCount(b.own | b.opp);
+    cost[i] = empties <= limits.exactEmpties ? 100 + empties : empties;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cost[a] > cost[b]; });
+  std::mutex progressMutex;
+  int finished = 0;
+  ThreadPool pool(threads);
+  ParallelFor(pool, plies.size(), [&](size_t k, int w) {
+    std::unique_ptr<Worker>& worker = workers[static_cast<size_t>(w)];
+    if (!worker) {
+      worker = std::make_unique<Worker>();
+      analysis::InitExactSolver(worker->solver, kReviewTableBytes);
+      worker->solver.eval = &eval;
+      analysis_engine::InitAnalysisEngine(worker->engine, eval, kReviewTableBytes);
+    }
+    const int i = order[k];
     const ReplayedPly& at = plies[i];
-    if (progress) std::fprintf(stderr, "\rply %d of %d ", i + 1, total);
-    PlyReview r;
+    PlyReview& r = review.plies[i];
     r.number = i + 1;
     r.side = at.side;
     r.move = at.ply->move;
@@ -151,20 +180,26 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
     if (r.move != kNoMove) {
       r.exact = r.empties <= limits.exactEmpties;
       if (r.exact) {
-        if (!review.exactFrom) review.exactFrom = r.number;
-        const analysis::ExactResult best = analysis::SolveExact(solver, at.board, at.side);
+        analysis::ClearExactSolver(worker->solver);
+        const analysis::ExactResult best = analysis::SolveExact(worker->solver, at.board, at.side);
         r.best = best.move;
         r.line = {best.move};
         r.bestValue = best.value;
-        const int played = analysis::ExactMoveValue(solver, at.board, at.side, r.move);
+        const int played = analysis::ExactMoveValue(worker->solver, at.board, at.side, r.move);
         r.playedValue = played;
         r.lost = best.value - played;
       } else {
-        ReviewMidgamePly(engine, at.board, at.side, limits, r);
+        analysis_engine::ClearAnalysisEngine(worker->engine);
+        ReviewMidgamePly(worker->engine, at.board, at.side, limits, r);
       }
     }
-    review.plies.push_back(r);
-  }
+    if (progress) {
+      std::lock_guard<std::mutex> lock(progressMutex);
+      std::fprintf(stderr, "\rply %d of %d ", ++finished, total);
+    }
+  });
+  for (const PlyReview& r : review.plies)
+    if (r.exact && !review.exactFrom) review.exactFrom = r.number;
   if (progress) std::fprintf(stderr, "\r%*s\r", 24, "");
 
   StabilityFeatures counts;

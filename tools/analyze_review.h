@@ -19,11 +19,13 @@ struct LearnedEval;
 namespace orv::tool {
 
 // How the plies are searched: exactly from `exactEmpties` empty squares on,
-// before that to `depth`, or for `seconds` a ply when that is above 0.
+// before that to `depth`, or for `seconds` a ply when that is above 0; the
+// plies shared among `threads` threads (the results are those of one).
 struct ReviewLimits {
   int exactEmpties = 20;
   int depth = 10;
   Seconds seconds = 0;
+  int threads = 1;
 };
 
 // What a game file tells beside the moves (the move record's title names

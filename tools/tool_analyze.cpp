@@ -24,6 +24,10 @@ namespace orv::tool {
 namespace {
 
 constexpr int kDefaultExactEmpties = 20;
+// With this many threads the plies share out so well that the exact phase
+// from 22 empty squares takes about the time one thread takes from 20.
+constexpr int kDeepExactThreads = 8;
+constexpr int kDeepExactEmpties = 22;
 // The midgame's depth: a whole game's review with the exact phase from 20
 // empty squares in well under 10 s on one core.
 constexpr int kDefaultDepth = 10;
@@ -135,8 +139,11 @@ int RunAnalyze(int argc, char** argv) {
   // A time a ply searches as deep as the time allows.
   if (HasOption(argc, argv, "seconds")) RefuseIgnoredOption(argc, argv, "depth", "with --seconds");
   ReviewLimits limits;
-  limits.exactEmpties = static_cast<int>(
-      TakeIntOption(argc, argv, "exact", kDefaultExactEmpties, 0, kMaxExactEmpties));
+  limits.threads = TakeThreads(argc, argv, CoreCount());
+  const int exactDefault =
+      limits.threads >= kDeepExactThreads ? kDeepExactEmpties : kDefaultExactEmpties;
+  limits.exactEmpties =
+      static_cast<int>(TakeIntOption(argc, argv, "exact", exactDefault, 0, kMaxExactEmpties));
   limits.depth = static_cast<int>(TakeIntOption(argc, argv, "depth", kDefaultDepth, 1, kMaxDepth));
   limits.seconds = TakeRealOption(argc, argv, "seconds", 0, 0.001, 100000);
   const std::string png = TakeFileOption(argc, argv, "png");
@@ -205,14 +212,14 @@ int RunAnalyze(int argc, char** argv) {
 const ToolRegistrar analyzeCommand(
     {"analyze",
      "analyze FILE [--game N] [--exact E] [--depth D] [--seconds S] [--weights FILE] [--png "
-     "GRAPH.png] "
-     "[--html PAGE.html [--mistakes D]] [--transcript] [--ggf]",
+     "GRAPH.png] [--html PAGE.html [--mistakes D]] [--transcript] [--ggf] [--threads N]",
      "replays a game (a move record p<round>.txt, GGF, a transcript f5d6...; game N of a GGF file "
-     "or a match's games file) and reviews every ply in discs: the last E (20) empty "
-     "squares exactly, before that the analysis engine's search over the learned evaluation to "
-     "depth D (10) or for S seconds a ply; a summary, optionally a value graph, a review page "
-     "(board, graph, moves, the mistakes of D (2) discs or more with their lines and "
-     "alternatives), the transcript and a GGF record",
+     "or a match's games file) and reviews every ply in discs: the last E (20; 22 on 8 threads or "
+     "more) empty squares exactly, before that the analysis engine's search over the learned "
+     "evaluation to depth D (10) or for S seconds a ply; a summary, optionally a value graph, a "
+     "review page (board, graph, moves, the mistakes of D (2) discs or more with their lines and "
+     "alternatives), the transcript and a GGF record; the plies shared among N threads (all "
+     "cores), the results those of one",
      RunAnalyze});
 
 }  // namespace

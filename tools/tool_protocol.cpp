@@ -38,14 +38,16 @@ bool HasEmptyOption(int argc, char** argv, const char* name) {
 
 // "--engine orvex|orvan|analysis", ORVEX when absent: a maker of the engine
 // with its log file, and its name. The analysis engine takes its weights
-// file ("--weights FILE" among the rest), read once here.
+// file ("--weights FILE" among the rest), read once here, and its threads
+// ("--threads N", else `threads`); ORVEX and ORVAN search on one.
 struct EngineChoice {
   std::function<std::unique_ptr<Engine>(const std::string& logFile)> make;
   std::string name;
   std::string version;
+  int threads = 1;
 };
 
-EngineChoice TakeEngineOption(int& argc, char** argv) {
+EngineChoice TakeEngineOption(int& argc, char** argv, int threads) {
   const std::string name = TakeTextOption(argc, argv, "engine", "orvex");
   auto program = [](const Program& p) {
     return EngineChoice{[&p](const std::string& logFile) -> std::unique_ptr<Engine> {
@@ -53,15 +55,19 @@ EngineChoice TakeEngineOption(int& argc, char** argv) {
                         },
                         p.name, p.versionDate};
   };
+  if (name != "analysis")
+    RefuseIgnoredOption(argc, argv, "threads", "with --engine orvex or orvan");
   if (name == "orvex") return program(kOrvexProgram);
   if (name == "orvan") return program(kOrvanProgram);
   if (name == "analysis") {
     const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
-    return EngineChoice{
-        [&eval](const std::string& logFile) -> std::unique_ptr<Engine> {
-          return std::make_unique<analysis_engine::AnalysisEngineAdapter>(eval, logFile);
-        },
-        analysis_engine::kAnalysisEngineName, analysis_engine::kAnalysisEngineVersion};
+    threads = TakeThreads(argc, argv, threads);
+    return EngineChoice{[&eval, threads](const std::string& logFile) -> std::unique_ptr<Engine> {
+                          return std::make_unique<analysis_engine::AnalysisEngineAdapter>(
+                              eval, logFile, analysis_engine::kDefaultEngineTableBytes, threads);
+                        },
+                        analysis_engine::kAnalysisEngineName,
+                        analysis_engine::kAnalysisEngineVersion, threads};
   }
   BadArguments("--engine: '" + name + "' is none of orvex, orvan, analysis");
 }
@@ -96,7 +102,7 @@ void StartLog(const EngineOptions& options, const char* command) {
 
 EngineOptions TakeEngineOptions(int& argc, char** argv) {
   EngineOptions options;
-  options.engine = TakeEngineOption(argc, argv);
+  options.engine = TakeEngineOption(argc, argv, CoreCount());
   const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
   if (HasEmptyOption(argc, argv, "log")) BadArguments("--log needs a file name");
   options.logFile = TakeTextOption(argc, argv, "log", "");
@@ -126,14 +132,18 @@ int RunNboard(int argc, char** argv) {
 }
 
 const ToolRegistrar gtpCommand(
-    {"gtp", "gtp [--engine orvex|orvan|analysis] [--weights FILE] [--seed N] [--log FILE]",
+    {"gtp",
+     "gtp [--engine orvex|orvan|analysis [--weights FILE] [--threads N]] [--seed N] "
+     "[--log FILE]",
      "the engine (ORVEX's unless named) as a GTP engine on standard input and output; each side "
      "has 5 minutes a game unless time_settings gives a time (time_settings 0 0 0: the same "
      "5 minutes); FILE gets a line for each session and each engine move, and ORVEX's search "
-     "lines (appended)",
+     "lines (appended); the analysis engine searches on N threads (all cores)",
      RunGtp});
 const ToolRegistrar nboardCommand(
-    {"nboard", "nboard [--engine orvex|orvan|analysis] [--weights FILE] [--seed N] [--log FILE]",
+    {"nboard",
+     "nboard [--engine orvex|orvan|analysis [--weights FILE] [--threads N]] [--seed N] "
+     "[--log FILE]",
      "the engine (ORVEX's unless named) as an NBoard engine (protocol 2) on standard input and "
      "output; each side has 5 minutes a game unless the game's TI[] gives a time; FILE as for gtp",
      RunNboard});
@@ -149,7 +159,7 @@ bool HasOpponentOption(int argc, char** argv) {
 int RunOpponentMatch(int argc, char** argv) {
   MatchOptions options;
   const std::string opponent = TakeTextOption(argc, argv, "opponent", "");
-  const EngineChoice ours = TakeEngineOption(argc, argv);
+  const EngineChoice ours = TakeEngineOption(argc, argv, 1);
   options.makeEngine = [make = ours.make] { return make(""); };
   options.engineName = ours.name;
   options.games = static_cast<int>(TakeIntOption(argc, argv, "games", 2, 1, 100000));
@@ -160,6 +170,11 @@ int RunOpponentMatch(int argc, char** argv) {
   if (HasEmptyOption(argc, argv, "games-file")) BadArguments("--games-file needs a file name");
   options.gamesFile = TakeTextOption(argc, argv, "games-file", "");
   options.jobs = static_cast<int>(TakeIntOption(argc, argv, "jobs", 1, 1, 64));
+  if (options.jobs * ours.threads > CoreCount())
+    std::fprintf(stderr,
+                 "othello-tool: match: %d games at a time on %d threads each is more than the %d "
+                 "cores; the engines share them and search less in their time\n",
+                 options.jobs, ours.threads, CoreCount());
   ExpectNoMoreArguments(argc, argv, 1);
   std::string why;
   if (!SplitCommandLine(opponent, options.opponent, why)) BadArguments("--opponent: " + why);

@@ -28,6 +28,7 @@ int RunThink(int argc, char** argv) {
       argc, argv, "exact", analysis_engine::kNoHandover, analysis_engine::kNoHandover, 30));
   limits.allMoves = TakeFlag(argc, argv, "all");
   limits.probcut = TakeFlag(argc, argv, "probcut");
+  const int threads = TakeThreads(argc, argv, CoreCount());
   const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
   int index = 1;
   Board board;
@@ -40,7 +41,8 @@ int RunThink(int argc, char** argv) {
     limits.hardSeconds = plan.hardSeconds;
   }
   static analysis_engine::AnalysisEngine engine;
-  analysis_engine::InitAnalysisEngine(engine, eval);
+  analysis_engine::InitAnalysisEngine(engine, eval, analysis_engine::kDefaultEngineTableBytes,
+                                      threads);
   const BitPosition p = ToBits(board, side);
   const analysis_engine::SearchResult r =
       analysis_engine::SearchPosition(engine, p.own, p.opp, limits);
@@ -63,12 +65,13 @@ int RunThink(int argc, char** argv) {
 
 const ToolRegistrar thinkCommand(
     {"think",
-     "think POSITION [--depth D] [--seconds S] [--exact E] [--all] [--probcut] [--weights FILE]",
+     "think POSITION [--depth D] [--seconds S] [--exact E] [--all] [--probcut] [--threads N] "
+     "[--weights FILE]",
      "the analysis engine's search (to depth D, 12 unless S is given, or for S seconds; the exact "
      "solver from E empty "
      "squares): 'pv E6 F4 C3 ...' (a pass PA), then 'move C4 value V depth D nodes N seconds T "
      "nps R', V in discs for the side to move; --all: every move's value first; --probcut: the "
-     "selective search the protocols use",
+     "selective search the protocols use; on N threads (all cores)",
      RunThink});
 
 }  // namespace

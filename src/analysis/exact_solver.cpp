@@ -414,7 +414,9 @@ void SplitNode(SharedSearch& s, Bits own, Bits opp, Move* moves, int count, int&
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.open.push_back(&sp);
   }
-  shared.workReady.notify_all();
+  // As many helpers as there are moves for besides this thread's first.
+  const int wake = std::min(count - 1, shared.idle.load());
+  for (int k = 0; k < wake; ++k) shared.workReady.notify_one();
   WorkAt(s, sp);
   {
     std::lock_guard<std::mutex> lock(shared.mutex);

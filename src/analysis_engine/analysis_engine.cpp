@@ -1,9 +1,12 @@
 #include "analysis_engine/analysis_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "learned/learned_search.h"
+#include "platform/thread_pool.h"
 
 namespace orv::analysis_engine {
 namespace {
@@ -68,6 +71,13 @@ struct Search {
   size_t buckets;
   uint8_t generation;
   const std::atomic<bool>& stopRequest;
+  // On several threads: another thread finished the last iteration, and the
+  // deepest iteration any thread finished; this one gives up an iteration
+  // (`overtaken`) as soon as another finishes it.
+  const std::atomic<bool>* searchOver = nullptr;
+  const std::atomic<int>* completed = nullptr;
+  int depth = 0;  // of the iteration under way
+  bool overtaken = false;
   std::unique_ptr<PvLines> lines = std::make_unique<PvLines>();
   uint64_t nodes = 0;
   uint64_t nextCheck = kClockInterval;
@@ -92,8 +102,14 @@ inline bool TimeUp(Search& s) {
   if (s.nodes >= s.nextCheck) {
     s.nextCheck = s.nodes + kClockInterval;
     if (s.interruptible && (s.stopRequest.load(std::memory_order_relaxed) ||
-                            (s.hard > 0 && ReadClock() - s.start >= s.hard)))
+                            (s.searchOver && s.searchOver->load(std::memory_order_relaxed)) ||
+                            (s.hard > 0 && ReadClock() - s.start >= s.hard))) {
       s.stop = true;
+    } else if (s.interruptible && s.completed &&
+               s.completed->load(std::memory_order_relaxed) >= s.depth) {
+      s.stop = true;
+      s.overtaken = true;
+    }
   }
   return s.stop;
 }
@@ -102,10 +118,42 @@ inline EngineEntry* BucketOf(const Search& s, Bits own, Bits opp) {
   return s.table + kBucketEntries * BucketIndex(own, opp, s.buckets);
 }
 
-inline EngineEntry* Find(EngineEntry* bucket, Bits own, Bits opp) {
-  for (int i = 0; i < kBucketEntries; ++i)
-    if (bucket[i].own == own && bucket[i].opp == opp) return &bucket[i];
-  return nullptr;
+// The words of an entry are read and written one at a time as relaxed
+// atomics: plain loads and stores, and no data race between threads.
+inline uint64_t LoadWord(const uint64_t& w) {
+  return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(w)).load(std::memory_order_relaxed);
+}
+inline void StoreWord(uint64_t& w, uint64_t v) {
+  std::atomic_ref<uint64_t>(w).store(v, std::memory_order_relaxed);
+}
+
+// An entry's fields, unpacked from its data word.
+struct Entry {
+  int lower, upper, depth, move, generation;
+};
+
+// A stored entry has a depth of at least 2, so its data is never 0.
+inline uint64_t PackEntry(int lower, int upper, int depth, int move, int generation) {
+  return uint64_t{static_cast<uint16_t>(lower)} | uint64_t{static_cast<uint16_t>(upper)} << 16 |
+         uint64_t{static_cast<uint8_t>(depth)} << 32 | uint64_t{static_cast<uint8_t>(move)} << 40 |
+         uint64_t{static_cast<uint8_t>(generation)} << 48;
+}
+inline Entry Unpack(uint64_t d) {
+  return Entry{static_cast<int16_t>(d & 0xFFFF), static_cast<int16_t>((d >> 16) & 0xFFFF),
+               static_cast<int>((d >> 32) & 0xFF), static_cast<int>((d >> 40) & 0xFF),
+               static_cast<int>((d >> 48) & 0xFF)};
+}
+
+// The data of the bucket's entry of the position (its slot in `slot`), or 0.
+inline uint64_t Find(const EngineEntry* bucket, Bits own, Bits opp, int* slot = nullptr) {
+  for (int i = 0; i < kBucketEntries; ++i) {
+    const uint64_t d = LoadWord(bucket[i].data);
+    if ((LoadWord(bucket[i].ownKey) ^ d) == own && (LoadWord(bucket[i].oppKey) ^ d) == opp) {
+      if (slot) *slot = i;
+      return d;
+    }
+  }
+  return 0;
 }
 
 // Records the bounds of a `depth` search and its move. The position's own
@@ -113,25 +161,25 @@ inline EngineEntry* Find(EngineEntry* bucket, Bits own, Bits opp) {
 // entry of an older search or of less depth gives way.
 void Store(Search& s, EngineEntry* bucket, Bits own, Bits opp, int depth, int lower, int upper,
            int move) {
-  EngineEntry* e = Find(bucket, own, opp);
-  if (e) {
-    if (e->depth > depth) return;
+  int slot = 0;
+  if (const uint64_t d = Find(bucket, own, opp, &slot)) {
+    if (Unpack(d).depth > depth) return;
   } else {
-    e = &bucket[0];
+    Entry e = Unpack(LoadWord(bucket[0].data));
     for (int i = 1; i < kBucketEntries; ++i) {
-      const EngineEntry& c = bucket[i];
-      const bool older = c.generation != s.generation && e->generation == s.generation;
-      const bool same = (c.generation == s.generation) == (e->generation == s.generation);
-      if (older || (same && c.depth < e->depth)) e = &bucket[i];
+      const Entry c = Unpack(LoadWord(bucket[i].data));
+      const bool older = c.generation != s.generation && e.generation == s.generation;
+      const bool same = (c.generation == s.generation) == (e.generation == s.generation);
+      if (older || (same && c.depth < e.depth)) {
+        e = c;
+        slot = i;
+      }
     }
-    e->own = own;
-    e->opp = opp;
   }
-  e->lower = static_cast<int16_t>(lower);
-  e->upper = static_cast<int16_t>(upper);
-  e->depth = static_cast<uint8_t>(depth);
-  e->move = static_cast<uint8_t>(move);
-  e->generation = s.generation;
+  const uint64_t d = PackEntry(lower, upper, depth, move, s.generation);
+  StoreWord(bucket[slot].data, d);
+  StoreWord(bucket[slot].ownKey, own ^ d);
+  StoreWord(bucket[slot].oppKey, opp ^ d);
 }
 
 struct Child {
@@ -238,12 +286,13 @@ int Pvs(Search& s, Bits own, Bits opp, int depth, int ply, int alpha, int beta) 
   }
   EngineEntry* bucket = BucketOf(s, own, opp);
   int tableMove = kNoSquareByte;
-  if (const EngineEntry* e = Find(bucket, own, opp)) {
-    tableMove = e->move;
-    if (e->depth >= depth) {
-      if (e->lower >= beta) return e->lower;
-      if (e->upper <= alpha) return e->upper;
-      if (e->lower == e->upper && !pvNode) return e->lower;
+  if (const uint64_t d = Find(bucket, own, opp)) {
+    const Entry e = Unpack(d);
+    tableMove = e.move;
+    if (e.depth >= depth) {
+      if (e.lower >= beta) return e.lower;
+      if (e.upper <= alpha) return e.upper;
+      if (e.lower == e.upper && !pvNode) return e.lower;
     }
   }
   if (s.probcutMargin > 0 && beta - alpha == 1 && depth >= kProbcutDepth && depth < empties) {
@@ -384,16 +433,94 @@ SearchResult Solve(AnalysisEngine& engine, Bits own, Bits opp, bool allMoves) {
   return r;
 }
 
+// The root's moves in the order of an inner node's (before any table move).
+std::vector<RootMove> RootMoves(Search& s, Bits own, Bits opp) {
+  Child children[kMaxMoves];
+  const int n = OrderedChildren(s, own, opp, LegalMoves(own, opp), 0, kNoSquareByte, children);
+  std::vector<RootMove> moves;
+  for (int i = 0; i < n; ++i) moves.push_back(RootMove{children[i], -kInfinity});
+  return moves;
+}
+
+// After an iteration: its best move first, the rest by their (bound) values.
+void ReorderRootMoves(std::vector<RootMove>& moves, int bestIndex) {
+  std::rotate(moves.begin(), moves.begin() + bestIndex, moves.begin() + bestIndex + 1);
+  std::stable_sort(moves.begin() + 1, moves.end(),
+                   [](const RootMove& x, const RootMove& y) { return x.value > y.value; });
+}
+
+// The iterations finished by any thread of a search on several threads: the
+// deepest one gives the result, and every thread goes on past it.
+struct SharedIterations {
+  std::atomic<int> completed{0};  // the deepest finished iteration
+  std::atomic<bool> over{false};  // the last iteration is finished, or the caller ended
+  std::mutex mutex;               // guards the fields below
+  int move = kNoSquare, value = 0;
+  std::vector<int> pv;
+};
+
+// Records an iteration finished by a thread, if it is the deepest so far.
+void Publish(SharedIterations& shared, int depth, int last, int move, int value,
+             const std::vector<int>& pv) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  if (depth <= shared.completed.load()) return;
+  shared.move = move;
+  shared.value = value;
+  shared.pv = pv;
+  shared.completed.store(depth);
+  if (depth >= last) shared.over.store(true);
+}
+
+// Helper `helper`'s (1, 2, ...) search of the root: iterations with full
+// windows over the shared table, each one deeper than any thread has
+// finished, to depth `last` or until the search is over (read every few
+// thousand nodes). Half the helpers start an iteration ahead, and each takes
+// the moves from another one on: the threads drift apart and fill the table
+// for each other.
+void HelperSearch(AnalysisEngine& engine, Bits own, Bits opp, int helper, int last, bool probcut,
+                  SharedIterations& shared, uint64_t& nodes) {
+  Search s{*engine.eval, engine.table.data(), engine.table.size() / kBucketEntries,
+           engine.generation, shared.over};
+  s.start = ReadClock();
+  s.interruptible = true;
+  s.probcutMargin = probcut ? kProbcutMargin : 0;
+  s.completed = &shared.completed;
+  std::vector<RootMove> moves = RootMoves(s, own, opp);
+  std::vector<int> line;
+  for (int depth = 1 + helper % 2; depth <= last; ++depth) {
+    depth = std::max(depth, shared.completed.load() + 1);
+    if (depth > last) break;
+    const int shift = helper % static_cast<int>(moves.size());
+    std::rotate(moves.begin(), moves.begin() + shift, moves.end());
+    int bestIndex = -1;
+    s.depth = depth;
+    const int value = RootIteration(s, moves, depth, -kInfinity, kInfinity, false, bestIndex, line);
+    if (s.overtaken) {
+      s.stop = s.overtaken = false;
+      continue;
+    }
+    if (s.stop || bestIndex < 0) break;
+    Publish(shared, depth, last, moves[bestIndex].child.square, value, line);
+    ReorderRootMoves(moves, bestIndex);
+  }
+  nodes = s.nodes;
+}
+
 }  // namespace
 
-void InitAnalysisEngine(AnalysisEngine& engine, const learned::LearnedEval& eval,
-                        size_t tableBytes) {
+int EngineThreads(const AnalysisEngine& engine) {
+  return engine.helpers ? PoolThreads(*engine.helpers) + 1 : 1;
+}
+
+void InitAnalysisEngine(AnalysisEngine& engine, const learned::LearnedEval& eval, size_t tableBytes,
+                        int threads) {
   engine.eval = &eval;
   const size_t buckets = std::max<size_t>(1, tableBytes / (sizeof(EngineEntry) * kBucketEntries));
   engine.table.assign(buckets * kBucketEntries, EngineEntry{});
   engine.generation = 0;
-  analysis::InitExactSolver(engine.solver);
+  analysis::InitExactSolver(engine.solver, analysis::kDefaultTableBytes, threads);
   engine.solver.eval = &eval;
+  engine.helpers = threads > 1 ? std::make_shared<ThreadPool>(threads - 1) : nullptr;
 }
 
 void ClearAnalysisEngine(AnalysisEngine& engine) {
@@ -429,15 +556,39 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
     ++engine.generation;
     Search s = MakeSearch(engine, limits.hardSeconds);
     s.probcutMargin = limits.probcut ? kProbcutMargin : 0;
-    std::vector<RootMove> moves;
-    {
-      Child children[kMaxMoves];
-      const int n = OrderedChildren(s, own, opp, legal, 0, kNoSquareByte, children);
-      for (int i = 0; i < n; ++i) moves.push_back(RootMove{children[i], -kInfinity});
-    }
+    std::vector<RootMove> moves = RootMoves(s, own, opp);
     const int last = std::min(limits.maxDepth, empties);
+    // On several threads the helpers start at once and end with this search;
+    // all but every move's values (whose iterations are this thread's) come
+    // from the deepest iteration any thread finished.
+    SharedIterations shared;
+    std::vector<uint64_t> helperNodes(engine.helpers ? PoolThreads(*engine.helpers) : 0);
+    const bool sharing = engine.helpers && !limits.allMoves;
+    if (sharing) {
+      s.searchOver = &shared.over;
+      s.completed = &shared.completed;
+    }
+    for (size_t h = 0; h < helperNodes.size(); ++h)
+      SubmitTask(*engine.helpers, [&, h](int) {
+        HelperSearch(engine, own, opp, static_cast<int>(h) + 1, last, limits.probcut, shared,
+                     helperNodes[h]);
+      });
     std::vector<int> line;
     for (int depth = 1; depth <= last; ++depth) {
+      if (sharing && shared.completed.load() >= depth) {
+        // A helper is ahead: go on from its deepest iteration.
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        depth = shared.completed.load();
+        r.move = shared.move;
+        r.value = shared.value;
+        r.pv = shared.pv;
+        r.depth = depth;
+        r.exact = depth == empties;
+        if (depth >= last) break;
+        if (limits.softSeconds > 0 && ReadClock() - start >= limits.softSeconds) break;
+        ++depth;
+      }
+      s.depth = depth;
       // The first iteration always finishes: a move to play however short the time.
       s.interruptible = depth > 1;
       int delta = kAspirationWindow;
@@ -459,6 +610,12 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
         }
         delta *= 2;
       }
+      if (s.overtaken) {
+        // Another thread finished this iteration: go on from its result.
+        s.stop = s.overtaken = false;
+        --depth;
+        continue;
+      }
       if (s.stop) {
         // A move of the unfinished iteration whose value is known inside the
         // window is as good as the last iteration's (and better if it differs).
@@ -478,14 +635,24 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
         r.moves.clear();
         for (const RootMove& m : moves) r.moves.push_back(MoveValue{m.child.square, m.value});
       }
-      // The best first, the rest by their (bound) values.
-      std::rotate(moves.begin(), moves.begin() + bestIndex, moves.begin() + bestIndex + 1);
-      std::stable_sort(moves.begin() + 1, moves.end(),
-                       [](const RootMove& x, const RootMove& y) { return x.value > y.value; });
+      if (sharing) Publish(shared, depth, last, r.move, r.value, r.pv);
+      ReorderRootMoves(moves, bestIndex);
       if (limits.softSeconds > 0 && ReadClock() - start >= limits.softSeconds) break;
       if (engine.stop.load(std::memory_order_relaxed)) break;
     }
     r.nodes = s.nodes;
+    if (engine.helpers) {
+      shared.over.store(true);
+      WaitForTasks(*engine.helpers);
+      for (uint64_t n : helperNodes) r.nodes += n;
+      if (sharing && shared.completed.load() > r.depth) {
+        r.move = shared.move;
+        r.value = shared.value;
+        r.pv = shared.pv;
+        r.depth = shared.completed.load();
+        r.exact = r.depth == empties;
+      }
+    }
   }
   if (limits.allMoves)
     std::stable_sort(r.moves.begin(), r.moves.end(),

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "analysis/exact_solver.h"
@@ -30,24 +31,28 @@ constexpr int kNoHandover = -1;
 constexpr size_t kDefaultEngineTableBytes = size_t{64} << 20;
 
 // One remembered position: bounds of its value at `depth` plies (a depth of
-// at least the empty squares is the exact value) and its best or cut-off move.
+// at least the empty squares is the exact value) and its best or cut-off
+// move, packed in the data word; the position's halves are stored xored with
+// it, so threads sharing the table without a lock read a slot torn between
+// two writers as empty.
 struct EngineEntry {
-  Bits own = 0;
-  Bits opp = 0;
-  int16_t lower = -kInfinity;
-  int16_t upper = kInfinity;
-  uint8_t depth = 0;
-  uint8_t move = kNoSquareByte;  // board offset, or kNoSquareByte
-  uint8_t generation = 0;
+  uint64_t ownKey = 0;  // own ^ data
+  uint64_t oppKey = 0;  // opp ^ data
+  uint64_t data = 0;    // lower, upper (16 bits each), depth, move, generation
 };
 
 // The engine: the learned evaluation it searches over, its table, the exact
-// solver it hands the ending to, and a stop request.
+// solver it hands the ending to, its helper threads and a stop request.
 struct AnalysisEngine {
   const learned::LearnedEval* eval = nullptr;
   std::vector<EngineEntry> table;  // buckets of two entries
   uint8_t generation = 0;
   analysis::ExactSolver solver;
+  // With more than one thread: threads - 1 helpers that search the same root
+  // over the shared table, each at its own depths, while the caller's search
+  // gives the result (a search on one thread is deterministic). The solver
+  // has the same threads.
+  std::shared_ptr<orv::ThreadPool> helpers;
   // Set from any thread to end the running search at its next clock check
   // (every few thousand nodes) with the last finished iteration's result; the
   // first iteration always finishes, and the exact solver's hand-over does
@@ -56,9 +61,11 @@ struct AnalysisEngine {
   std::atomic<bool> stop{false};
 };
 
-// Allocates the table (about `tableBytes`) and the solver's, and clears both.
+// Allocates the table (about `tableBytes`) and the solver's, and clears both;
+// `threads` (at least 1) search each position.
 void InitAnalysisEngine(AnalysisEngine& engine, const learned::LearnedEval& eval,
-                        size_t tableBytes = kDefaultEngineTableBytes);
+                        size_t tableBytes = kDefaultEngineTableBytes, int threads = 1);
+int EngineThreads(const AnalysisEngine& engine);
 // Forgets every stored position.
 void ClearAnalysisEngine(AnalysisEngine& engine);
 

@@ -20,8 +20,9 @@ std::string LineWords(const MoveLine& line) {
 }  // namespace
 
 AnalysisEngineAdapter::AnalysisEngineAdapter(const learned::LearnedEval& eval,
-                                             const std::string& logFile, size_t tableBytes) {
-  InitAnalysisEngine(engine_, eval, tableBytes);
+                                             const std::string& logFile, size_t tableBytes,
+                                             int threads) {
+  InitAnalysisEngine(engine_, eval, tableBytes, threads);
   log_.fileName = logFile;
 }
 

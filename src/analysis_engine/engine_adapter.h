@@ -19,9 +19,10 @@ constexpr const char* kAnalysisEngineVersion = "1";
 
 class AnalysisEngineAdapter : public Engine {
  public:
-  // `logFile` gets a line a move (appended; empty: none).
+  // `logFile` gets a line a move (appended; empty: none); `threads` search
+  // each turn, and Stop() ends all of them.
   AnalysisEngineAdapter(const learned::LearnedEval& eval, const std::string& logFile,
-                        size_t tableBytes = kDefaultEngineTableBytes);
+                        size_t tableBytes = kDefaultEngineTableBytes, int threads = 1);
   std::string Name() const override { return kAnalysisEngineName; }
   std::string Version() const override { return kAnalysisEngineVersion; }
   EngineMove Think(const TurnRequest& request) override;
