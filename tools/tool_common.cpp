@@ -120,6 +120,22 @@ void RemoveArguments(int& argc, char** argv, int at, int count) {
 }
 }  // namespace
 
+void ParseIntRange(const std::string& text, int& low, int& high, int lo, int hi, const char* what) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) {
+    low = high = static_cast<int>(ParseInteger(text, lo, hi, what));
+  } else {
+    low = static_cast<int>(ParseInteger(text.substr(0, colon), lo, hi, what));
+    high = static_cast<int>(ParseInteger(text.substr(colon + 1), lo, hi, what));
+  }
+  if (low > high) BadArguments(std::string(what) + ": the range is empty");
+}
+
+int TakeJobsOption(int& argc, char** argv) {
+  return static_cast<int>(
+      TakeIntOption(argc, argv, "jobs", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
+}
+
 long long TakeIntOption(int& argc, char** argv, const char* name, long long fallback, long long lo,
                         long long hi) {
   const std::string flag = std::string("--") + name;

@@ -52,6 +52,11 @@ long long ParseInteger(const std::string& text, long long lo, long long hi, cons
 // returns VALUE parsed in [lo, hi]; `fallback` when the option is absent.
 long long TakeIntOption(int& argc, char** argv, const char* name, long long fallback, long long lo,
                         long long hi);
+// "LO:HI" or "N" (LO = HI = N), both in [lo, hi] and LO <= HI, or
+// BadArguments naming `what`.
+void ParseIntRange(const std::string& text, int& low, int& high, int lo, int hi, const char* what);
+// --jobs J (1..256): the threads of a parallel command, all cores by default.
+int TakeJobsOption(int& argc, char** argv);
 // Finds "--name VALUE" among argv[1..argc-1], removes both from argv and
 // returns VALUE as a real in [lo, hi]; `fallback` when the option is absent.
 double TakeRealOption(int& argc, char** argv, const char* name, double fallback, double lo,

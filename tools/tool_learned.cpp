@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "board/bitboard.h"
@@ -27,22 +26,6 @@ namespace orv::tool {
 namespace {
 
 using learned::LabelledPosition;
-
-void ParseRange(const std::string& text, int& low, int& high, int lo, int hi, const char* what) {
-  const size_t colon = text.find(':');
-  if (colon == std::string::npos) {
-    low = high = static_cast<int>(ParseInteger(text, lo, hi, what));
-  } else {
-    low = static_cast<int>(ParseInteger(text.substr(0, colon), lo, hi, what));
-    high = static_cast<int>(ParseInteger(text.substr(colon + 1), lo, hi, what));
-  }
-  if (low > high) BadArguments(std::string(what) + ": the range is empty");
-}
-
-int TakeJobs(int& argc, char** argv) {
-  return static_cast<int>(
-      TakeIntOption(argc, argv, "jobs", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
-}
 
 // Every --data FILE.
 std::vector<std::string> TakeDataFiles(int& argc, char** argv) {
@@ -80,11 +63,11 @@ int RunDatagen(int argc, char** argv) {
   const learned::GameRange range = learned::ChunkOfGames(o.firstGame, o.games, chunk, chunks);
   o.firstGame = range.first;
   o.games = range.count;
-  ParseRange(TakeTextOption(argc, argv, "empties", "14:20"), o.lowEmpties, o.highEmpties, 1, 60,
-             "--empties");
+  ParseIntRange(TakeTextOption(argc, argv, "empties", "14:20"), o.lowEmpties, o.highEmpties, 1, 60,
+                "--empties");
   o.perGame = static_cast<int>(TakeIntOption(argc, argv, "per-game", 1, 1, 60));
-  ParseRange(TakeTextOption(argc, argv, "random-plies", "2:10"), o.randomPliesLow,
-             o.randomPliesHigh, 0, 60, "--random-plies");
+  ParseIntRange(TakeTextOption(argc, argv, "random-plies", "2:10"), o.randomPliesLow,
+                o.randomPliesHigh, 0, 60, "--random-plies");
   o.playDepth = static_cast<int>(TakeIntOption(argc, argv, "play-depth", 2, 1, 8));
   o.noise = TakeRealOption(argc, argv, "noise", 2, 0, 64);
   const std::string playerKind = TakeTextOption(argc, argv, "players", "shallow");
@@ -92,11 +75,12 @@ int RunDatagen(int argc, char** argv) {
     BadArguments("--players: shallow or engine");
   o.enginePlayers = playerKind == "engine";
   o.temperature = TakeRealOption(argc, argv, "temperature", 1, 0.01, 64);
+  o.heldOutEvery = static_cast<int>(TakeIntOption(argc, argv, "held-out", 0, 0, 1000));
   const std::string label = TakeTextOption(argc, argv, "label", "exact");
   if (label != "exact" && label != "search") BadArguments("--label: exact or search");
   o.exact = label == "exact";
   o.labelDepth = static_cast<int>(TakeIntOption(argc, argv, "label-depth", 4, 0, 20));
-  const int jobs = TakeJobs(argc, argv);
+  const int jobs = TakeJobsOption(argc, argv);
   const std::string out = TakeFileOption(argc, argv, "out");
 
   // The players: the hand-set weights, --play-weights, else --weights. With
@@ -191,8 +175,8 @@ int RunTrain(int argc, char** argv) {
   const std::string out = TakeFileOption(argc, argv, "out");
   const std::string init = TakeFileOption(argc, argv, "init");
   int firstPhase = 0, lastPhase = learned::kPhaseCount - 1;
-  ParseRange(TakeTextOption(argc, argv, "phases", "0:14"), firstPhase, lastPhase, 0,
-             learned::kPhaseCount - 1, "--phases");
+  ParseIntRange(TakeTextOption(argc, argv, "phases", "0:14"), firstPhase, lastPhase, 0,
+                learned::kPhaseCount - 1, "--phases");
   const int holdoutEvery =
       static_cast<int>(TakeIntOption(argc, argv, "holdout-every", 10, 2, 1000));
   const long long limit = TakeIntOption(argc, argv, "limit", 0, 0, 1LL << 40);
@@ -244,9 +228,9 @@ int RunAccuracy(int argc, char** argv) {
   const int holdoutEvery =
       static_cast<int>(TakeIntOption(argc, argv, "holdout-every", 10, 0, 1000));
   int low = 1, high = 60;
-  ParseRange(TakeTextOption(argc, argv, "empties", "1:60"), low, high, 1, 60, "--empties");
+  ParseIntRange(TakeTextOption(argc, argv, "empties", "1:60"), low, high, 1, 60, "--empties");
   const double within = TakeRealOption(argc, argv, "within", 64, 0, 64);
-  const int jobs = TakeJobs(argc, argv);
+  const int jobs = TakeJobsOption(argc, argv);
   const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
   ExpectNoMoreArguments(argc, argv, 1);
   if (dataFiles.empty()) BadArguments("accuracy: at least one --data FILE");
@@ -331,7 +315,8 @@ const ToolRegistrar datagenCommand(
      "datagen [--seed N] [--first-game G] [--games N] [--chunk K --chunks C] [--empties LO:HI] "
      "[--per-game K] "
      "[--label exact|search] [--label-depth D] [--play-depth D] [--noise DISCS] "
-     "[--random-plies LO:HI] [--players shallow|engine] [--temperature DISCS] [--jobs J] "
+     "[--random-plies LO:HI] [--players shallow|engine] [--temperature DISCS] [--held-out H] "
+     "[--jobs J] "
      "[--starting-weights] [--play-weights FILE] [--weights FILE] [--out FILE]",
      "plays games from random openings with a noisy shallow search over the learned evaluation "
      "(--play-weights, else --weights; --starting-weights: hand-set weights, and no fitted "
@@ -340,7 +325,8 @@ const ToolRegistrar datagenCommand(
      "--weights; --chunk K --chunks C makes only the K-th of C equal runs of the games (the same "
      "lines as in the whole run); --players engine: the analysis engine plays instead, every move "
      "searched to the play depth and one drawn with weight exp((value - best) / DISCS), and the "
-     "positions are unique under the board's symmetries",
+     "positions are unique under the board's symmetries; --held-out H samples only positions "
+     "train holds out with --holdout-every H",
      RunDatagen});
 const ToolRegistrar datastatsCommand(
     {"datastats", "datastats --data FILE [--data FILE...]",

@@ -162,7 +162,9 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
       std::swap(own, opp);
       continue;
     }
-    if (empties >= o.lowEmpties && empties <= o.highEmpties) candidates.push_back({own, opp});
+    if (empties >= o.lowEmpties && empties <= o.highEmpties &&
+        (o.heldOutEvery < 2 || IsHeldOut(own, opp, o.heldOutEvery)))
+      candidates.push_back({own, opp});
     if (empties <= o.lowEmpties) break;
     int square;
     if (ply < randomPlies) {

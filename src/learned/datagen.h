@@ -45,6 +45,9 @@ struct DatagenOptions {
   // board's symmetries (the first of the run kept).
   bool enginePlayers = false;
   double temperature = 1;
+  // Above 1: only positions held out under this share (IsHeldOut) are
+  // sampled, for measurements on positions no fit trains on.
+  int heldOutEvery = 0;
   int randomPliesLow = 2, randomPliesHigh = 10;  // random moves that open a game
   bool exact = true;                             // exact labels, else a search's
   int labelDepth = 4;

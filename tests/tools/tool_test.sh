@@ -155,6 +155,23 @@ else
   echo "skipped datagen-hosts: GNU parallel is not installed"
 fi
 
+# gtp-positions: another engine's games against itself, positions solved
+# exactly (the values those of solve --exact); an engine that answers no
+# move is a failed game and a run of failed games exit status 1.
+if [ -x /usr/games/gtp-rhino ]; then
+  "$tool" gtp-positions --engine "/usr/games/gtp-rhino -l 1" --games 3 --empties 8:10 \
+    --per-game 2 --jobs 2 --out "$work/rhino.txt" 2>/dev/null || fail "gtp-positions failed"
+  n=$(grep -c '' "$work/rhino.txt")
+  [ "$n" -ge 4 ] && [ "$n" -le 6 ] || fail "gtp-positions: $n positions, want 4 to 6"
+  "$tool" accuracy --data "$work/rhino.txt" --holdout-every 0 --empties 8:10 --depth 10 \
+    | grep -Eq '^    all +[4-6] +[0-9.]+ +0\.00$' || fail "gtp-positions: labels not exact"
+else
+  echo "skipped gtp-positions: gtp-rhino is not installed"
+fi
+out=$("$tool" gtp-positions --engine /bin/true --games 2 --out "$work/none.txt" 2>&1); status=$?
+[ "$status" -eq 1 ] && printf '%s\n' "$out" | grep -q '^gtp-positions: clear_board: ' ||
+  fail "gtp-positions with no engine: exit $status, '$out'"
+
 # scripts/train-eval.sh: its usage is its comment, no line of the script;
 # only the full run writes the shipped weights unless told otherwise.
 trainEval="$(dirname "$0")/../../scripts/train-eval.sh"
