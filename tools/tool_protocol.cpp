@@ -76,6 +76,7 @@ EngineChoice TakeEngineOption(int& argc, char** argv, int threads) {
 struct EngineOptions {
   EngineChoice engine;
   std::string logFile;
+  std::string saveGame;  // the GGF file the games are appended to
 };
 
 // The log's header line for this session: when, which command, engine and
@@ -106,7 +107,12 @@ EngineOptions TakeEngineOptions(int& argc, char** argv) {
   const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
   if (HasEmptyOption(argc, argv, "log")) BadArguments("--log needs a file name");
   options.logFile = TakeTextOption(argc, argv, "log", "");
+  if (HasEmptyOption(argc, argv, "save-game")) BadArguments("--save-game needs a file name");
+  options.saveGame = TakeTextOption(argc, argv, "save-game", "");
   ExpectNoMoreArguments(argc, argv, 1);
+  std::string why;
+  if (!options.saveGame.empty() && !CanSaveGames(options.saveGame, why))
+    BadArguments("--save-game: cannot write '" + ShortenMiddle(options.saveGame) + "': " + why);
   if (!options.logFile.empty()) StartLog(options, argv[0]);
   if (seed >= 0)
     SeedRandom(static_cast<uint64_t>(seed));
@@ -119,6 +125,8 @@ int RunGtp(int argc, char** argv) {
   const EngineOptions options = TakeEngineOptions(argc, argv);
   const std::unique_ptr<Engine> ours = options.engine.make(options.logFile);
   static GtpEngine engine;
+  engine.saver.file = options.saveGame;
+  engine.saver.engineName = options.engine.name;
   StartSession(engine.session, *ours);
   return RunGtpEngine(engine, stdin, stdout);
 }
@@ -127,6 +135,8 @@ int RunNboard(int argc, char** argv) {
   const EngineOptions options = TakeEngineOptions(argc, argv);
   const std::unique_ptr<Engine> ours = options.engine.make(options.logFile);
   static NboardEngine engine;
+  engine.saver.file = options.saveGame;
+  engine.saver.engineName = options.engine.name;
   StartSession(engine.session, *ours);
   return RunNboardEngine(engine, stdin, stdout);
 }
@@ -134,18 +144,20 @@ int RunNboard(int argc, char** argv) {
 const ToolRegistrar gtpCommand(
     {"gtp",
      "gtp [--engine orvex|orvan|analysis [--weights FILE] [--threads N]] [--seed N] "
-     "[--log FILE]",
+     "[--log FILE] [--save-game FILE]",
      "the engine (ORVEX's unless named) as a GTP engine on standard input and output; each side "
      "has 5 minutes a game unless time_settings gives a time (time_settings 0 0 0: the same "
-     "5 minutes); FILE gets a line for each session and each engine move, and ORVEX's search "
-     "lines (appended); the analysis engine searches on N threads (all cores)",
+     "5 minutes); the log gets a line for each session and each engine move, and ORVEX's "
+     "search lines (appended); the analysis engine searches on N threads (all cores); "
+     "--save-game appends each game as a GGF record",
      RunGtp});
 const ToolRegistrar nboardCommand(
     {"nboard",
      "nboard [--engine orvex|orvan|analysis [--weights FILE] [--threads N]] [--seed N] "
-     "[--log FILE]",
+     "[--log FILE] [--save-game FILE]",
      "the engine (ORVEX's unless named) as an NBoard engine (protocol 2) on standard input and "
-     "output; each side has 5 minutes a game unless the game's TI[] gives a time; FILE as for gtp",
+     "output; each side has 5 minutes a game unless the game's TI[] gives a time; --log and "
+     "--save-game (and the analysis engine's --threads) as for gtp",
      RunNboard});
 
 }  // namespace

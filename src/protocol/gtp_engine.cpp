@@ -144,6 +144,7 @@ Reply Execute(GtpEngine& engine, const std::string& command, const std::vector<s
     Side side;
     if (!arity(1) || !ParseColour(args[0], side)) return Fail("syntax error");
     const EngineMove reply = RunEngineTurn(s, side, true);
+    NoteEngineMove(engine.saver, side);
     std::string why;
     // The chooser hands back only legal squares; a refusal here would be our fault.
     if (!PlaySessionMove(s, side, reply.move, why)) return Fail("internal error: " + why);
@@ -225,9 +226,11 @@ int RunGtpEngine(GtpEngine& engine, std::FILE* in, std::FILE* out) {
   std::string line;
   while (!engine.quit && ReadInputLine(in, line)) {
     const std::string answer = AnswerGtp(engine, line);
+    KeepGame(engine.saver, engine.session);
     if (answer.empty()) continue;
     if (!WriteOutput(out, answer)) return kOutputFailed;
   }
+  KeepLastGame(engine.saver);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "protocol/engine_session.h"
+#include "protocol/saved_game.h"
 
 namespace orv {
 
@@ -16,6 +17,7 @@ struct GtpEngine {
   // time_settings: the byo-yomi period and its stones (0: none).
   Seconds byoYomiTime = 0;
   int byoYomiStones = 0;
+  GameSaver saver;  // --save-game
 };
 
 // The answer to one input line, in GTP form: "=[id] text" or "?[id] reason",
@@ -24,8 +26,9 @@ struct GtpEngine {
 std::string AnswerGtp(GtpEngine& engine, const std::string& line);
 
 // Reads commands from `in` until "quit" or the end of the input, answering
-// each on `out` at once. Returns the exit status: 0, or kOutputFailed when `out`
-// could not be written.
+// each on `out` at once, the games kept by `saver` (a file that fails is said
+// once on standard error; the session goes on). Returns the exit status: 0, or kOutputFailed when
+// `out` could not be written.
 int RunGtpEngine(GtpEngine& engine, std::FILE* in, std::FILE* out);
 
 }  // namespace orv

@@ -127,6 +127,7 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
   if (command == "go") {
     if (words.size() != 1) return refuse("go takes nothing");
     const EngineMove reply = RunEngineTurn(s, s.side, false);
+    NoteEngineMove(engine.saver, s.side);
     engine.lastGoMove = reply.move;
     engine.lastGoSeconds = reply.seconds;
     engine.lastGoValid = true;
@@ -156,9 +157,11 @@ int RunNboardEngine(NboardEngine& engine, std::FILE* in, std::FILE* out) {
   std::string line;
   while (ReadInputLine(in, line)) {
     const std::string answer = AnswerNboard(engine, line);
+    KeepGame(engine.saver, engine.session);
     if (answer.empty()) continue;
     if (!WriteOutput(out, answer)) return kOutputFailed;
   }
+  KeepLastGame(engine.saver);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "protocol/engine_session.h"
+#include "protocol/saved_game.h"
 
 namespace orv {
 
@@ -26,6 +27,7 @@ struct NboardEngine {
   Square lastGoMove = kNoMove;
   Seconds lastGoSeconds = 0;
   bool lastGoValid = false;
+  GameSaver saver;  // --save-game
 };
 
 // The output lines for one input line, each ending in '\n' (may be empty).

@@ -187,6 +187,31 @@ case $(where --scale 0.05) in
 esac
 [ "$(where --scale 0.05 --out "$work/t.weights")" = "$work/t.weights" ] || fail "train-eval --out"
 
+# --save-game: a GTP session's games appended as GGF (a finished one with its
+# result, one left for a new game, one cut by the end of the session), each
+# reviewable; NBoard the same; a file that cannot be written is refused first.
+{
+  echo "clear_board"
+  for _ in $(seq 40); do echo "genmove b"; echo "genmove w"; done
+  echo "clear_board"; echo "play b f5"; echo "genmove w"
+  echo "clear_board"; echo "genmove b"
+} | "$tool" gtp --engine orvan --save-game "$work/saved.ggf" >/dev/null || fail "gtp --save-game"
+[ "$(grep -c '' "$work/saved.ggf")" -eq 3 ] || fail "gtp --save-game: $(cat "$work/saved.ggf")"
+sed -n 1p "$work/saved.ggf" | grep -Eq '^\(;GM\[Othello\]PB\[ORVAN\]PW\[ORVAN\]RE\[[+-]?[0-9]+\.00\]DT\[' ||
+  fail "a finished game: $(sed -n 1p "$work/saved.ggf")"
+sed -n 2p "$work/saved.ggf" | grep -q 'PB\[?\]PW\[ORVAN\]DT.*\]B\[f5\]W\[[a-h][1-8]\];)$' ||
+  fail "a game left for another: $(sed -n 2p "$work/saved.ggf")"
+for n in 1 2 3; do
+  "$tool" analyze "$work/saved.ggf" --game "$n" --depth 1 --exact 4 >/dev/null || fail "analyze game $n"
+done
+printf 'nboard 2\nset game (;GM[Othello]TY[8]BO[8 %s *]B[f5]W[f6];)\ngo\n' \
+  '---------------------------O*------*O---------------------------' |
+  "$tool" nboard --save-game "$work/nboard.ggf" >/dev/null || fail "nboard --save-game"
+grep -q '^(;GM\[Othello\]PB\[ORVEX\]PW\[?\].*B\[f5\]W\[f6\];)$' "$work/nboard.ggf" ||
+  fail "nboard --save-game: $(cat "$work/nboard.ggf")"
+expect_bad gtp --save-game "$work/no/such/dir.ggf"
+expect_bad nboard --save-game ""
+
 "$tool" help | grep -q '^  perft DEPTH' || fail "help lists no perft"
 "$tool" | grep -q '^  moves POSITION' || fail "no arguments: no usage"
 
