@@ -227,13 +227,6 @@ std::string BoardCells(const Board& board, Square last, Square played, Square be
   return html;
 }
 
-// The plies shown: the two passes that end a finished game change nothing.
-int ShownPlies(const GameReview& review) {
-  int n = static_cast<int>(review.plies.size());
-  while (n > 0 && review.plies[n - 1].move == kNoMove) --n;
-  return n;
-}
-
 std::string PositionText(const Board& board) {
   std::string text;
   for (int row = 1; row <= 8; ++row)
@@ -447,7 +440,7 @@ const char* LossClass(int lost) {
 }
 
 std::string ReviewPage(const GameReview& review, int minLost) {
-  const int shown = ShownPlies(review);
+  const int shown = PlayedPlyCount(review);
   const std::string black = PlayerName(review, kBlack), white = PlayerName(review, kWhite);
   StabilityFeatures counts;
   CountDiscs(review.finalBoard, counts);

@@ -15,8 +15,6 @@ namespace {
 // Longer inputs are no game file of ours (a GGF archive of a server is a few
 // megabytes).
 constexpr size_t kMaxInputBytes = size_t{64} << 20;
-// What is read to tell the format.
-constexpr size_t kFormatPrefixBytes = size_t{64} << 10;
 constexpr size_t kMaxQuoted = 40;
 
 struct Line {
@@ -38,11 +36,23 @@ std::vector<Line> NonEmptyLines(const std::string& text) {
   return lines;
 }
 
-bool StartsLikeTranscript(const std::string& line) {
-  if (line.size() < 2) return false;
-  const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
-  const char d = static_cast<char>(std::tolower(static_cast<unsigned char>(line[1])));
+// A transcript's pair of characters: a square or "pa", either case.
+bool IsTranscriptPair(const std::string& text, size_t at) {
+  if (at + 2 > text.size()) return false;
+  const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+  const char d = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at + 1])));
   return (c >= 'a' && c <= 'h' && d >= '1' && d <= '8') || (c == 'p' && d == 'a');
+}
+
+// A first line that is a transcript, or a games file's line, broken or not:
+// its first word opens with two plies (or is one ply and a character), and
+// the next line is not a move record's time limit line.
+bool StartsLikeTranscript(const std::vector<Line>& lines) {
+  if (lines.empty()) return false;
+  if (lines.size() > 1 && lines[1].text.rfind("Casovy limit", 0) == 0) return false;
+  const std::string word = lines[0].text.substr(0, lines[0].text.find(' '));
+  const bool one = IsTranscriptPair(word, 0), two = one && IsTranscriptPair(word, 2);
+  return two || (one && word.size() <= 3);
 }
 
 // The plies of a transcript "f5d6...pa..." (either case) on line `number`.
@@ -190,21 +200,26 @@ bool ReadMoveRecordFile(const std::string& file, int number, MoveRecord& record,
 
 bool ReadGameFile(const std::string& file, int number, MoveRecord& record, GameInfo& info,
                   std::string& error) {
-  // The format is told by the file's start; a move record is read line by
-  // line by its own reader, which reports an overlong line where it is.
+  // The format from the file's first lines; only a move record is read as
+  // it goes (its reader finds an endless line at its own line).
   std::ifstream in(file, std::ios::binary);
-  std::string text(kFormatPrefixBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  const std::vector<Line> head = NonEmptyLines(text);
-  const bool ggf = !head.empty() && head[0].text.rfind("(;", 0) == 0;
-  const bool transcript = !ggf && !head.empty() && StartsLikeTranscript(head[0].text);
-  if (!ggf && !transcript) return ReadMoveRecordFile(file, number, record, info, error);
-  if (text.size() == kFormatPrefixBytes) {
-    std::string rest(kMaxInputBytes + 1 - text.size(), '\0');
-    in.read(rest.data(), static_cast<std::streamsize>(rest.size()));
-    rest.resize(static_cast<size_t>(in.gcount()));
-    text += rest;
+  std::string text;
+  char chunk[1 << 16];
+  in.read(chunk, sizeof chunk);
+  text.append(chunk, static_cast<size_t>(in.gcount()));
+  const size_t lastEnd = text.rfind('\n');
+  const std::vector<Line> head =
+      NonEmptyLines(lastEnd == std::string::npos ? text : text.substr(0, lastEnd + 1));
+  const bool ours =
+      (!head.empty() && head[0].text.rfind("(;", 0) == 0) || StartsLikeTranscript(head);
+  if (!ours) {
+    record = MoveRecord{};
+    info = GameInfo{};
+    return ReadMoveRecordFile(file, number, record, info, error);
+  }
+  while (in && text.size() <= kMaxInputBytes) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<size_t>(in.gcount()));
   }
   if (text.size() > kMaxInputBytes) {
     error = ShortenMiddle(file) + ": longer than any game file";
@@ -215,9 +230,9 @@ bool ReadGameFile(const std::string& file, int number, MoveRecord& record, GameI
   info = GameInfo{};
   const std::vector<Line> lines = NonEmptyLines(text);
   bool read = false;
-  if (ggf) {
+  if (!lines.empty() && lines[0].text.rfind("(;", 0) == 0) {
     read = ReadGgfFile(file, text, number, record, info, error);
-  } else if (transcript) {
+  } else {
     read = lines[0].text.find(' ') == std::string::npos
                ? ReadTranscriptFile(file, lines, number, record, info, error)
                : ReadGamesFile(file, lines, number, record, info, error);

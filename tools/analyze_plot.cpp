@@ -9,8 +9,10 @@
 
 namespace orv::tool {
 
-bool WriteValueGraph(const GameReview& review, const std::string& path, std::string& error) {
-  const std::vector<double> values = BlackValues(review);
+bool WriteValueGraph(const GameReview& review, int minLost, const std::string& path,
+                     std::string& error) {
+  std::vector<double> values = BlackValues(review);
+  values.resize(PlayedPlyCount(review) + 1);
   const int plies = std::max<int>(1, static_cast<int>(values.size()) - 1);
   double extent = 8;
   for (double v : values) extent = std::max(extent, std::fabs(v));
@@ -58,9 +60,11 @@ bool WriteValueGraph(const GameReview& review, const std::string& path, std::str
     DrawLine(xOf(static_cast<int>(i) - 1), yOf(values[i - 1]), xOf(static_cast<int>(i)),
              yOf(values[i]));
   }
-  SetColour(4);
-  for (size_t i = 0; i < values.size(); ++i)
-    FillCircle(xOf(static_cast<int>(i)), yOf(values[i]), 2);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const bool mistake = i > 0 && IsMistake(review.plies[i - 1], minLost);
+    SetColour(mistake ? 4 : 1);
+    FillCircle(xOf(static_cast<int>(i)), yOf(values[i]), mistake ? 4 : 2);
+  }
   return WriteScreenPng(screen, path, error);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The value graph of a review: the value for black in discs ply by ply, the
-// exact phase shaded, drawn on the program's screen with our font and written
+// The value graph of a review: the value for black in discs ply by ply up to
+// the last move, the exact phase shaded, the mistakes of `minLost` discs or
+// more marked, drawn on the program's screen with our font and written
 // as a PNG.
 
 #include <string>
@@ -11,6 +12,7 @@ namespace orv::tool {
 
 // Draws the graph and writes it to `path`; false with the reason when the
 // file cannot be written.
-bool WriteValueGraph(const GameReview& review, const std::string& path, std::string& error);
+bool WriteValueGraph(const GameReview& review, int minLost, const std::string& path,
+                     std::string& error);
 
 }  // namespace orv::tool

@@ -338,6 +338,12 @@ void ReviewMistakes(GameReview& review, int minLost, const learned::LearnedEval&
   });
 }
 
+int PlayedPlyCount(const GameReview& review) {
+  int n = static_cast<int>(review.plies.size());
+  while (n > 0 && review.plies[n - 1].move == kNoMove) --n;
+  return n;
+}
+
 std::vector<double> BlackValues(const GameReview& review) {
   std::vector<double> values;
   double last = 0;

@@ -98,6 +98,10 @@ bool IsMistake(const PlyReview& ply, int minLost);
 // line is followed to the end of the game.
 void ReviewMistakes(GameReview& review, int minLost, const learned::LearnedEval& eval);
 
+// The plies up to the last move: the two passes that end a finished game
+// change nothing and are left out of the exports, the graph and the page.
+int PlayedPlyCount(const GameReview& review);
+
 // The value for black after each ply (point 0: the start), in discs.
 std::vector<double> BlackValues(const GameReview& review);
 

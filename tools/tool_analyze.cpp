@@ -111,8 +111,7 @@ void PrintReview(const GameReview& review) {
 // The moves, with the two passes that end the game left out.
 std::vector<const PlyReview*> PlayedPlies(const GameReview& review) {
   std::vector<const PlyReview*> plies;
-  for (const PlyReview& r : review.plies) plies.push_back(&r);
-  while (!plies.empty() && plies.back()->move == kNoMove) plies.pop_back();
+  for (int i = 0; i < PlayedPlyCount(review); ++i) plies.push_back(&review.plies[i]);
   return plies;
 }
 
@@ -148,7 +147,8 @@ int RunAnalyze(int argc, char** argv) {
   limits.seconds = TakeRealOption(argc, argv, "seconds", 0, 0.001, 100000);
   const std::string png = TakeFileOption(argc, argv, "png");
   const std::string html = TakeFileOption(argc, argv, "html");
-  if (html.empty()) RefuseIgnoredOption(argc, argv, "mistakes", "without --html");
+  if (html.empty() && png.empty())
+    RefuseIgnoredOption(argc, argv, "mistakes", "without --html or --png");
   const int minLost =
       static_cast<int>(TakeIntOption(argc, argv, "mistakes", kDefaultMistakeDiscs, 1, 128));
   const int gameNumber = static_cast<int>(TakeIntOption(argc, argv, "game", 0, 1, 1000000));
@@ -193,7 +193,7 @@ int RunAnalyze(int argc, char** argv) {
   PrintReview(review);
   if (transcript) PrintTranscript(review);
   if (ggf) PrintGgf(review);
-  if (!png.empty() && !WriteValueGraph(review, png, error)) {
+  if (!png.empty() && !WriteValueGraph(review, minLost, png, error)) {
     std::fflush(stdout);
     std::fprintf(stderr, "othello-tool: %s\n", CannotWrite("analyze", png, error).c_str());
     return kOutputFailed;
@@ -212,7 +212,7 @@ int RunAnalyze(int argc, char** argv) {
 const ToolRegistrar analyzeCommand(
     {"analyze",
      "analyze FILE [--game N] [--exact E] [--depth D] [--seconds S] [--weights FILE] [--png "
-     "GRAPH.png] [--html PAGE.html [--mistakes D]] [--transcript] [--ggf] [--threads N]",
+     "GRAPH.png] [--html PAGE.html] [--mistakes D] [--transcript] [--ggf] [--threads N]",
      "replays a game (a move record p<round>.txt, GGF, a transcript f5d6...; game N of a GGF file "
      "or a match's games file) and reviews every ply in discs: the last E (20; 22 on 8 threads or "
      "more) empty squares exactly, before that the analysis engine's search over the learned "

@@ -251,7 +251,9 @@ TEST(AnalysisEngine, StopRequestEndsTheSearch) {
     EXPECT_EQ(r.pv[0], r.move);
     const LineEnd end = FollowLine(board, kBlack, r.pv);
     EXPECT_TRUE(end.legal);
-    EXPECT_EQ(end.moves, r.depth);
+    // A move taken from the unfinished iteration brings that iteration's line.
+    EXPECT_GE(end.moves, r.depth);
+    EXPECT_LE(end.moves, r.depth + 1);
   };
 
   engine.stop = true;
