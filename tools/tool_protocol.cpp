@@ -133,7 +133,7 @@ int RunNboard(int argc, char** argv) {
 
 const ToolRegistrar gtpCommand(
     {"gtp",
-     "gtp [--engine orvex|orvan|analysis [--weights FILE] [--threads N]] [--seed N] "
+     "gtp [--engine orvex|orvan|analysis] [--weights FILE] [--threads N] [--seed N] "
      "[--log FILE]",
      "the engine (ORVEX's unless named) as a GTP engine on standard input and output; each side "
      "has 5 minutes a game unless time_settings gives a time (time_settings 0 0 0: the same "
@@ -142,7 +142,7 @@ const ToolRegistrar gtpCommand(
      RunGtp});
 const ToolRegistrar nboardCommand(
     {"nboard",
-     "nboard [--engine orvex|orvan|analysis [--weights FILE] [--threads N]] [--seed N] "
+     "nboard [--engine orvex|orvan|analysis] [--weights FILE] [--threads N] [--seed N] "
      "[--log FILE]",
      "the engine (ORVEX's unless named) as an NBoard engine (protocol 2) on standard input and "
      "output; each side has 5 minutes a game unless the game's TI[] gives a time; FILE as for gtp",
