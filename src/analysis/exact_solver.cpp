@@ -422,9 +422,14 @@ void SplitNode(SharedSearch& s, Bits own, Bits opp, Move* moves, int count, int&
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.open.erase(std::find(shared.open.begin(), shared.open.end(), &sp));
   }
-  // The helpers still searching: meanwhile this thread works in their subtrees.
-  while (sp.helpers.load() > 0)
-    if (!HelpBelow(s, &sp)) std::this_thread::yield();
+  // The helpers still searching: meanwhile this thread works in their
+  // subtrees, and counts as idle so that their nodes split for it.
+  if (sp.helpers.load() > 0) {
+    shared.idle.fetch_add(1);
+    while (sp.helpers.load() > 0)
+      if (!HelpBelow(s, &sp)) std::this_thread::yield();
+    shared.idle.fetch_sub(1);
+  }
   alpha = sp.alpha.load();
   best = sp.best;
   bestMove = sp.bestMove;

@@ -49,7 +49,8 @@ struct ExactSolver {
   uint64_t nodes = 0;
   // With more than one thread: the helpers (threads - 1 workers; the caller
   // is the first thread). They split the tree at nodes high in it, after the
-  // eldest child (young brothers wait); the values never depend on them.
+  // eldest child (young brothers wait); the values never depend on them. A
+  // copy of the solver shares them, so copies must not solve at once.
   std::shared_ptr<orv::ThreadPool> pool;
 };
 
