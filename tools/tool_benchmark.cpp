@@ -74,9 +74,7 @@ bool PlaySelfGame(const SelfPlayOptions& o, long long game, std::vector<BitPosit
     if (empties <= o.lowEmpties) break;
     int square;
     if (ply < randomPlies) {
-      int k = static_cast<int>(rng.Below(PopCount(legal)));
-      while (k--) legal &= legal - 1;
-      square = LowestSquare(legal);
+      square = NthSquare(legal, static_cast<int>(rng.Below(PopCount(legal))));
       answer = ask("play " + colour + " " + GtpVertex(SquareOf(square)));
       ok = answer.status == GtpStatus::kOk;
       if (!ok) fault = "play: " + DescribeGtpFailure(answer);

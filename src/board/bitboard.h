@@ -32,6 +32,12 @@ constexpr Bits kNotRow8 = 0x7F7F7F7F7F7F7F7Full;  // clears bit (row 8) of every
 
 inline int PopCount(Bits b) { return __builtin_popcountll(b); }
 inline int LowestSquare(Bits b) { return __builtin_ctzll(b); }
+// The square of the k-th lowest bit of `b` (0 <= k < PopCount(b)): a random
+// pick among a set of moves.
+inline int NthSquare(Bits b, int k) {
+  while (k--) b &= b - 1;
+  return LowestSquare(b);
+}
 constexpr Bits SquareBit(int offset) { return Bits{1} << offset; }
 constexpr int ColumnOf(int offset) { return offset / 8 + 1; }
 constexpr int RowOf(int offset) { return offset % 8 + 1; }

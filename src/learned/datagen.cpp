@@ -168,9 +168,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
     if (empties <= o.lowEmpties) break;
     int square;
     if (ply < randomPlies) {
-      int k = static_cast<int>(rng.Below(PopCount(legal)));
-      while (k--) legal &= legal - 1;
-      square = LowestSquare(legal);
+      square = NthSquare(legal, static_cast<int>(rng.Below(PopCount(legal))));
     } else if (o.enginePlayers) {
       square = EngineMove(o, *engine, own, opp, rng);
     } else {
