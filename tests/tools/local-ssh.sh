@@ -10,4 +10,9 @@ while [ $# -gt 0 ]; do
 done
 shift  # the host
 [ "${1:-}" = -- ] && shift
+# sshd gives the remote command the user's login shell in SHELL, and GNU
+# parallel's remote worker runs the job with it: a caller without SHELL
+# (a CI job, env -i) would otherwise get every job's output empty.
+SHELL=$(getent passwd "$(id -un)" | cut -d: -f7)
+export SHELL=${SHELL:-/bin/sh}
 exec bash -c "$*"
