@@ -49,7 +49,27 @@ void LoadEval(const std::string& path, learned::LearnedEval& eval) {
   learned::BuildLearnedEval(w, eval);
 }
 
-// ---- datagen ---------------------------------------------------------------------
+// ---- datagen, relabel ------------------------------------------------------------
+
+// --label, --label-depth and --exact-empties into the options.
+void TakeLabelOptions(int& argc, char** argv, learned::DatagenOptions& o) {
+  const std::string label = TakeTextOption(argc, argv, "label", "exact");
+  if (label != "exact" && label != "search") BadArguments("--label: exact or search");
+  o.exact = label == "exact";
+  o.labelDepth = static_cast<int>(TakeIntOption(argc, argv, "label-depth", 4, 0, 20));
+  o.exactEmpties = static_cast<int>(TakeIntOption(argc, argv, "exact-empties", 0, 0, 30));
+}
+
+// Writes the positions to `out` (whole), or to standard output.
+void WriteData(const std::string& out, const std::vector<LabelledPosition>& data) {
+  std::string text;
+  for (const LabelledPosition& p : data) text += learned::FormatLabelled(p);
+  if (out.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  } else if (!WriteFileWhole(out, text)) {
+    BadArguments(out + ": cannot be written");
+  }
+}
 
 int RunDatagen(int argc, char** argv) {
   learned::DatagenOptions o;
@@ -76,10 +96,7 @@ int RunDatagen(int argc, char** argv) {
   o.enginePlayers = playerKind == "engine";
   o.temperature = TakeRealOption(argc, argv, "temperature", 1, 0.01, 64);
   o.heldOutEvery = static_cast<int>(TakeIntOption(argc, argv, "held-out", 0, 0, 1000));
-  const std::string label = TakeTextOption(argc, argv, "label", "exact");
-  if (label != "exact" && label != "search") BadArguments("--label: exact or search");
-  o.exact = label == "exact";
-  o.labelDepth = static_cast<int>(TakeIntOption(argc, argv, "label-depth", 4, 0, 20));
+  TakeLabelOptions(argc, argv, o);
   const int jobs = TakeJobsOption(argc, argv);
   const std::string out = TakeFileOption(argc, argv, "out");
 
@@ -115,16 +132,34 @@ int RunDatagen(int argc, char** argv) {
   const std::vector<LabelledPosition> data = learned::GenerateData(o, pool, &progress);
   FinishProgress(progress);
   const Seconds elapsed = RealSeconds() - start;
-
-  std::string text;
-  for (const LabelledPosition& p : data) text += learned::FormatLabelled(p);
-  if (out.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  } else if (!WriteFileWhole(out, text)) {
-    BadArguments(out + ": cannot be written");
-  }
+  WriteData(out, data);
   std::fprintf(stderr,
                "datagen: %zu positions in %.1f s on %d jobs, %.3f s a position on one core\n",
+               data.size(), elapsed, jobs, data.empty() ? 0.0 : elapsed * jobs / data.size());
+  return 0;
+}
+
+int RunRelabel(int argc, char** argv) {
+  const std::vector<std::string> dataFiles = TakeDataFiles(argc, argv);
+  learned::DatagenOptions o;
+  TakeLabelOptions(argc, argv, o);
+  const int jobs = TakeJobsOption(argc, argv);
+  const std::string out = TakeFileOption(argc, argv, "out");
+  o.eval = &TakeLearnedEval(argc, argv);
+  ExpectNoMoreArguments(argc, argv, 1);
+  if (dataFiles.empty()) BadArguments("relabel: at least one --data FILE");
+  std::vector<LabelledPosition> data = ReadData(dataFiles);
+
+  ThreadPool pool(jobs);
+  ProgressBar progress;
+  const Seconds start = RealSeconds();
+  StartProgress(progress, data.size(), "positions");
+  learned::RelabelPositions(o, data, pool, &progress);
+  FinishProgress(progress);
+  const Seconds elapsed = RealSeconds() - start;
+  WriteData(out, data);
+  std::fprintf(stderr,
+               "relabel: %zu positions in %.1f s on %d jobs, %.4f s a position on one core\n",
                data.size(), elapsed, jobs, data.empty() ? 0.0 : elapsed * jobs / data.size());
   return 0;
 }
@@ -314,7 +349,8 @@ const ToolRegistrar datagenCommand(
     {"datagen",
      "datagen [--seed N] [--first-game G] [--games N] [--chunk K --chunks C] [--empties LO:HI] "
      "[--per-game K] "
-     "[--label exact|search] [--label-depth D] [--play-depth D] [--noise DISCS] "
+     "[--label exact|search] [--label-depth D] [--exact-empties E] [--play-depth D] "
+     "[--noise DISCS] "
      "[--random-plies LO:HI] [--players shallow|engine] [--temperature DISCS] [--held-out H] "
      "[--jobs J] "
      "[--starting-weights] [--play-weights FILE] [--weights FILE] [--out FILE]",
@@ -322,12 +358,21 @@ const ToolRegistrar datagenCommand(
      "(--play-weights, else --weights; --starting-weights: hand-set weights, and no fitted "
      "weights but --weights FILE) and prints K labelled positions of each with LO..HI empty "
      "squares: exact values (the solver ordered by --weights), or a search of depth D over "
-     "--weights; --chunk K --chunks C makes only the K-th of C equal runs of the games (the same "
+     "--weights (exact all the same at E empty squares or fewer); --chunk K --chunks C makes only "
+     "the K-th of C equal runs of the games (the same "
      "lines as in the whole run); --players engine: the analysis engine plays instead, every move "
      "searched to the play depth and one drawn with weight exp((value - best) / DISCS), and the "
      "positions are unique under the board's symmetries; --held-out H samples only positions "
      "train holds out with --holdout-every H",
      RunDatagen});
+const ToolRegistrar relabelCommand(
+    {"relabel",
+     "relabel --data FILE [--data FILE...] [--label exact|search] [--label-depth D] "
+     "[--exact-empties E] [--jobs J] [--weights FILE] [--out FILE]",
+     "labels the files' positions anew, in order: exact values, or a search of depth D over "
+     "--weights (exact all the same at E empty squares or fewer); the next round's labels from "
+     "the last round's weights",
+     RunRelabel});
 const ToolRegistrar datastatsCommand(
     {"datastats", "datastats --data FILE [--data FILE...]",
      "the quartiles of the labels' |value| in discs by phase of four empty squares", RunDatastats});

@@ -1,5 +1,6 @@
 #include "learned/datagen.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -141,6 +142,12 @@ LearnedWeights StartingWeights() {
   return w;
 }
 
+double LabelValue(const DatagenOptions& o, analysis::ExactSolver& solver, Bits own, Bits opp) {
+  if (o.exact || PopCount(~(own | opp)) <= o.exactEmpties)
+    return analysis::SolveExact(solver, own, opp).value;
+  return ToDiscs(SearchLearned(*o.eval, own, opp, o.labelDepth).value);
+}
+
 std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long game,
                                            analysis::ExactSolver& solver,
                                            analysis_engine::AnalysisEngine* engine) {
@@ -186,10 +193,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
     const size_t pick = rng.Below(static_cast<uint32_t>(candidates.size()));
     const Sample s = candidates[pick];
     candidates.erase(candidates.begin() + static_cast<long>(pick));
-    const double value = o.exact
-                             ? analysis::SolveExact(solver, s.own, s.opp).value
-                             : ToDiscs(SearchLearned(*o.eval, s.own, s.opp, o.labelDepth).value);
-    labelled.push_back({s.own, s.opp, static_cast<float>(value)});
+    labelled.push_back({s.own, s.opp, static_cast<float>(LabelValue(o, solver, s.own, s.opp))});
   }
   return labelled;
 }
@@ -201,7 +205,7 @@ std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, Thread
   std::vector<std::vector<LabelledPosition>> byGame(static_cast<size_t>(options.games));
   ParallelFor(pool, byGame.size(), [&](size_t g, int worker) {
     analysis::ExactSolver& solver = solvers[static_cast<size_t>(worker)];
-    if (options.exact && solver.table.empty()) {
+    if (NeedsSolver(options) && solver.table.empty()) {
       analysis::InitExactSolver(solver, kSolverTableBytes);
       solver.eval = options.eval;
     }
@@ -219,6 +223,26 @@ std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, Thread
   for (const auto& game : byGame) all.insert(all.end(), game.begin(), game.end());
   if (options.enginePlayers) KeepUniquePositions(all);
   return all;
+}
+
+void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPosition>& positions,
+                      ThreadPool& pool, ProgressBar* progress) {
+  std::vector<analysis::ExactSolver> solvers(static_cast<size_t>(PoolThreads(pool)));
+  // Positions in blocks, so that the progress bar is not a point of contention.
+  constexpr size_t kBlock = 256;
+  ParallelFor(pool, (positions.size() + kBlock - 1) / kBlock, [&](size_t b, int worker) {
+    analysis::ExactSolver& solver = solvers[static_cast<size_t>(worker)];
+    if (NeedsSolver(options) && solver.table.empty()) {
+      analysis::InitExactSolver(solver, kSolverTableBytes);
+      solver.eval = options.eval;
+    }
+    const size_t end = std::min(positions.size(), (b + 1) * kBlock);
+    for (size_t i = b * kBlock; i < end; ++i) {
+      LabelledPosition& p = positions[i];
+      p.value = static_cast<float>(LabelValue(options, solver, p.own, p.opp));
+    }
+    if (progress) AdvanceProgress(*progress, end - b * kBlock);
+  });
 }
 
 std::string FormatLabelled(const LabelledPosition& p) {

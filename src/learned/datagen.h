@@ -51,6 +51,10 @@ struct DatagenOptions {
   int randomPliesLow = 2, randomPliesHigh = 10;  // random moves that open a game
   bool exact = true;                             // exact labels, else a search's
   int labelDepth = 4;
+  // With search labels: positions with at most this many empty squares are
+  // labelled exactly all the same (0: none), where solving costs no more
+  // than the search.
+  int exactEmpties = 0;
   // The fitted weights: the labelling search's, and the exact solver's move
   // ordering (none: the solver orders by mobility alone; the values are the same).
   const LearnedEval* eval = nullptr;
@@ -77,6 +81,23 @@ LearnedWeights StartingWeights();
 std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& options, long long game,
                                            analysis::ExactSolver& solver,
                                            analysis_engine::AnalysisEngine* engine = nullptr);
+
+// The label of one position under the options: its exact value, or the
+// value of a search of labelDepth over `eval`, in discs. `solver` is used
+// only for exact labels (its table allocated).
+double LabelValue(const DatagenOptions& options, analysis::ExactSolver& solver, Bits own, Bits opp);
+
+// Whether the options label any position exactly (the workers need solvers).
+inline bool NeedsSolver(const DatagenOptions& options) {
+  return options.exact || options.exactEmpties > 0;
+}
+
+// Every position labelled anew under the options' labels (exact, labelDepth,
+// exactEmpties, eval), in place, on the pool's workers; `progress` (may be
+// null) counts positions. The labels of the next round from the weights of
+// the last one, without playing the games again.
+void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPosition>& positions,
+                      ThreadPool& pool, ProgressBar* progress);
 
 // Keeps the first of the positions that are images of one another under the
 // board's symmetries, in order.

@@ -20,6 +20,7 @@
 #include "learned/datagen.h"
 #include "learned/game_positions.h"
 #include "learned/learned_eval.h"
+#include "learned/learned_search.h"
 #include "learned/training.h"
 #include "platform/thread_pool.h"
 
@@ -205,6 +206,47 @@ TEST(LearnedDatagen, ExactLabelsAtDistinctEmptiesInTheRange) {
       EXPECT_EQ(p.value, analysis::SolveExact(fresh, p.own, p.opp).value) << "game " << game;
     }
   }
+}
+
+// Search labels with an exact tail: exact at the cut and below, the search's
+// value above it; relabelling the positions under the same options gives the
+// labels again on any number of threads, and other options other labels.
+TEST(LearnedDatagen, MixedLabelsAndRelabelling) {
+  DatagenOptions o = SmallRun();
+  o.exact = false;
+  o.eval = &StartingEval();
+  o.labelDepth = 2;
+  o.exactEmpties = 10;
+  ThreadPool pool(3);
+  const std::vector<LabelledPosition> data = GenerateData(o, pool, nullptr);
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver, size_t{4} << 20);
+  int exact = 0, searched = 0;
+  for (const LabelledPosition& p : data) {
+    const int e = PopCount(~(p.own | p.opp));
+    ClearExactSolver(solver);
+    const float want =
+        e <= o.exactEmpties
+            ? static_cast<float>(analysis::SolveExact(solver, p.own, p.opp).value)
+            : static_cast<float>(ToDiscs(SearchLearned(StartingEval(), p.own, p.opp, 2).value));
+    EXPECT_EQ(p.value, want) << e << " empty squares";
+    ++(e <= o.exactEmpties ? exact : searched);
+  }
+  EXPECT_GT(exact, 0);
+  EXPECT_GT(searched, 0);
+
+  for (int threads : {1, 4}) {
+    std::vector<LabelledPosition> again = data;
+    for (LabelledPosition& p : again) p.value = 0;
+    ThreadPool relabelPool(threads);
+    RelabelPositions(o, again, relabelPool, nullptr);
+    EXPECT_EQ(Lines(again), Lines(data)) << threads << " threads";
+  }
+  DatagenOptions deeper = o;
+  deeper.labelDepth = 3;
+  std::vector<LabelledPosition> other = data;
+  RelabelPositions(deeper, other, pool, nullptr);
+  EXPECT_NE(Lines(other), Lines(data));
 }
 
 TEST(LearnedDataFile, LinesRoundTripAndBrokenOnesAreRefused) {
