@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "learned/learned_eval.h"
 #include "learned/patterns.h"
 #include "platform/random.h"
+#include "platform/thread_pool.h"
 
 namespace orv::learned {
 namespace {
 
 struct Design {
   size_t instances = 0;
+  size_t blocks = 1;              // of rows, for the products
   std::vector<uint32_t> pattern;  // rows * instances
   std::vector<float> global;      // rows * kGlobalFeatureCount
   std::vector<double> target;     // the label less the prior's estimate
@@ -44,36 +47,81 @@ Design MakeDesign(const std::vector<LabelledPosition>& positions,
   return d;
 }
 
+// The rows in blocks of at least FitOptions::blockRows, at most kMaxBlocks of
+// them, a number that depends on the rows alone: each block's sums are made in row
+// order and the blocks are added in order, so the products (and so the fit)
+// do not depend on the number of workers.
+constexpr size_t kMaxBlocks = 48;
+
+// body(block, first, last) over `blocks` blocks of [0, count), on the pool if
+// there is one.
+void ForBlocks(ThreadPool* pool, size_t count, size_t blocks,
+               const std::function<void(size_t, size_t, size_t)>& body) {
+  const auto block = [&](size_t b) { body(b, count * b / blocks, count * (b + 1) / blocks); };
+  if (pool && blocks > 1) {
+    ParallelFor(*pool, blocks, [&](size_t b, int) { block(b); });
+  } else {
+    for (size_t b = 0; b < blocks; ++b) block(b);
+  }
+}
+
 // out[r] = row r . x
-void Multiply(const Design& d, const std::vector<double>& x, std::vector<double>& out) {
+void Multiply(const Design& d, const std::vector<double>& x, std::vector<double>& out,
+              ThreadPool* pool) {
   const size_t globalBase = Patterns().patternWeights;
   out.resize(d.rows);
-  for (size_t r = 0; r < d.rows; ++r) {
-    double s = 0;
-    const uint32_t* p = &d.pattern[r * d.instances];
-    for (size_t i = 0; i < d.instances; ++i) s += x[p[i]];
-    const float* g = &d.global[r * kGlobalFeatureCount];
-    for (int k = 0; k < kGlobalFeatureCount; ++k) s += x[globalBase + k] * g[k];
-    out[r] = s;
-  }
+  ForBlocks(pool, d.rows, d.blocks, [&](size_t, size_t first, size_t last) {
+    for (size_t r = first; r < last; ++r) {
+      double s = 0;
+      const uint32_t* p = &d.pattern[r * d.instances];
+      for (size_t i = 0; i < d.instances; ++i) s += x[p[i]];
+      const float* g = &d.global[r * kGlobalFeatureCount];
+      for (int k = 0; k < kGlobalFeatureCount; ++k) s += x[globalBase + k] * g[k];
+      out[r] = s;
+    }
+  });
 }
 
-// out = sum over rows of v[r] * row r
-void MultiplyTransposed(const Design& d, const std::vector<double>& v, std::vector<double>& out) {
+// out = sum over rows of v[r] * row r: each block of rows sums into its own
+// vector (`partial`, one of out's size a block), and the vectors are added in
+// block order.
+void MultiplyTransposed(const Design& d, const std::vector<double>& v, std::vector<double>& out,
+                        ThreadPool* pool, std::vector<double>& partial) {
   const size_t globalBase = Patterns().patternWeights;
-  std::fill(out.begin(), out.end(), 0.0);
-  for (size_t r = 0; r < d.rows; ++r) {
-    const uint32_t* p = &d.pattern[r * d.instances];
-    for (size_t i = 0; i < d.instances; ++i) out[p[i]] += v[r];
-    const float* g = &d.global[r * kGlobalFeatureCount];
-    for (int k = 0; k < kGlobalFeatureCount; ++k) out[globalBase + k] += v[r] * g[k];
+  const size_t n = out.size();
+  const auto accumulate = [&](double* sum, size_t first, size_t last) {
+    for (size_t r = first; r < last; ++r) {
+      const uint32_t* p = &d.pattern[r * d.instances];
+      for (size_t i = 0; i < d.instances; ++i) sum[p[i]] += v[r];
+      const float* g = &d.global[r * kGlobalFeatureCount];
+      for (int k = 0; k < kGlobalFeatureCount; ++k) sum[globalBase + k] += v[r] * g[k];
+    }
+  };
+  const size_t blocks = d.blocks;
+  if (blocks == 1) {
+    std::fill(out.begin(), out.end(), 0.0);
+    accumulate(out.data(), 0, d.rows);
+    return;
   }
+  partial.resize(blocks * n);
+  ForBlocks(pool, d.rows, blocks, [&](size_t b, size_t first, size_t last) {
+    std::fill_n(partial.data() + b * n, n, 0.0);
+    accumulate(partial.data() + b * n, first, last);
+  });
+  // The blocks added in order, the weights cut into ranges among the workers.
+  ForBlocks(pool, n, kMaxBlocks, [&](size_t, size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) {
+      double s = 0;
+      for (size_t b = 0; b < blocks; ++b) s += partial[b * n + i];
+      out[i] = s;
+    }
+  });
 }
 
-double Mae(const Design& d, const std::vector<double>& x) {
+double Mae(const Design& d, const std::vector<double>& x, ThreadPool* pool) {
   if (d.rows == 0) return 0;
   std::vector<double> p;
-  Multiply(d, x, p);
+  Multiply(d, x, p, pool);
   double s = 0;
   for (size_t r = 0; r < d.rows; ++r) s += std::fabs(p[r] - d.target[r]);
   return s / static_cast<double>(d.rows);
@@ -142,8 +190,10 @@ FitReport FitPhase(const std::vector<LabelledPosition>& train,
   const size_t n = static_cast<size_t>(PhaseWeightCount());
   std::vector<double> priorDiscs(n);
   for (size_t i = 0; i < n; ++i) priorDiscs[i] = ToDiscs(prior[i]);
-  const Design d = MakeDesign(train, priorDiscs);
-  const Design h = MakeDesign(holdout, priorDiscs);
+  Design d = MakeDesign(train, priorDiscs);
+  Design h = MakeDesign(holdout, priorDiscs);
+  for (Design* x : {&d, &h})
+    x->blocks = std::clamp<size_t>(x->rows / std::max<size_t>(options.blockRows, 1), 1, kMaxBlocks);
 
   // Preconditioner: the diagonal of X'X plus the ridge.
   std::vector<double> diag(n, options.ridge);
@@ -158,19 +208,20 @@ FitReport FitPhase(const std::vector<LabelledPosition>& train,
   }
 
   // Conjugate gradients on (X'X + ridge I) x = X't, from x = 0 (the prior).
-  std::vector<double> x(n, 0.0), r(n), z(n), p(n), ap(n), xp;
-  MultiplyTransposed(d, d.target, r);
+  ThreadPool* pool = options.pool;
+  std::vector<double> x(n, 0.0), r(n), z(n), p(n), ap(n), xp, partial;
+  MultiplyTransposed(d, d.target, r, pool, partial);
   for (size_t i = 0; i < n; ++i) z[i] = r[i] / diag[i];
   p = z;
   double rz = 0;
   for (size_t i = 0; i < n; ++i) rz += r[i] * z[i];
 
   std::vector<double> best = x;
-  double bestMae = h.rows ? Mae(h, x) : std::numeric_limits<double>::infinity();
+  double bestMae = h.rows ? Mae(h, x, pool) : std::numeric_limits<double>::infinity();
   int bestIteration = 0;
   for (int it = 1; it <= options.maxIterations && rz > 1e-12; ++it) {
-    Multiply(d, p, xp);
-    MultiplyTransposed(d, xp, ap);
+    Multiply(d, p, xp, pool);
+    MultiplyTransposed(d, xp, ap, pool, partial);
     double pap = 0;
     for (size_t i = 0; i < n; ++i) {
       ap[i] += options.ridge * p[i];
@@ -189,7 +240,7 @@ FitReport FitPhase(const std::vector<LabelledPosition>& train,
     rz = rzNext;
     for (size_t i = 0; i < n; ++i) p[i] = z[i] + beta * p[i];
     if (h.rows && (it % options.checkEvery == 0 || it == options.maxIterations)) {
-      const double mae = Mae(h, x);
+      const double mae = Mae(h, x, pool);
       if (mae < bestMae) {
         bestMae = mae;
         best = x;

@@ -15,6 +15,10 @@
 #include "board/bitboard.h"
 #include "learned/learned_eval.h"
 
+namespace orv {
+struct ThreadPool;
+}  // namespace orv
+
 namespace orv::learned {
 
 // A position with its label: the value in discs for the side to move.
@@ -27,6 +31,12 @@ struct FitOptions {
   double ridge = 4;         // per weight, in the units of a squared disc error
   int maxIterations = 300;  // conjugate-gradient steps
   int checkEvery = 1;       // held-out error measured every so many steps
+  // Workers for the products over the positions (null: this thread). The
+  // rows are cut into blocks of at least blockRows (at most 48 blocks),
+  // whatever the workers, and the blocks' sums are added in order, so the
+  // weights are the same on any number of workers.
+  ThreadPool* pool = nullptr;
+  size_t blockRows = 16384;
 };
 
 struct FitReport {

@@ -24,6 +24,7 @@
 #include "learned/plain_minimax.h"
 #include "learned/random_eval.h"
 #include "learned/training.h"
+#include "platform/thread_pool.h"
 #include "reference/board_reference.h"
 
 namespace orv::learned {
@@ -184,11 +185,28 @@ TEST(LearnedFit, LearnsExactValuesBetterThanTheDiscDifference) {
     (train.size() % 5 == 4 && holdout.size() < 300 ? holdout : train).push_back(p);
   }
   std::vector<int16_t> weights;
-  const FitReport r =
-      FitPhase(train, holdout, std::vector<int16_t>(PhaseWeightCount(), 0), weights);
+  const std::vector<int16_t> zero(PhaseWeightCount(), 0);
+  const FitReport r = FitPhase(train, holdout, zero, weights);
   EXPECT_LT(r.holdoutMae, 0.8 * r.baselineMae) << r.holdoutMae << " vs " << r.baselineMae;
   EXPECT_LT(r.trainMae, r.holdoutMae);
   EXPECT_NEAR(MeanAbsoluteError(holdout, weights), r.holdoutMae, 1e-9);
+
+  // In blocks of rows, the same weights to the last bit alone or on any
+  // number of workers.
+  FitOptions inBlocks;
+  inBlocks.blockRows = 64;
+  std::vector<int16_t> alone;
+  const FitReport a = FitPhase(train, holdout, zero, alone, inBlocks);
+  EXPECT_NEAR(a.holdoutMae, r.holdoutMae, 0.05);
+  for (int threads : {1, 3, 8}) {
+    ThreadPool pool(threads);
+    FitOptions o = inBlocks;
+    o.pool = &pool;
+    std::vector<int16_t> pooled;
+    const FitReport p = FitPhase(train, holdout, zero, pooled, o);
+    EXPECT_EQ(pooled, alone) << threads << " workers";
+    EXPECT_EQ(p.iterations, a.iterations);
+  }
 }
 
 // ---- The shallow search ------------------------------------------------------------
