@@ -151,6 +151,23 @@ if command -v parallel >/dev/null; then
   cmp -s "$work/whole.txt" "$work/hosts/all.txt" || fail "datagen-hosts resumed differs"
   out=$("$hostsScript" "${remote[@]}" -- "${gen[@]}" --seed 2 2>&1); status=$?
   [ "$status" -eq 2 ] || fail "datagen-hosts over another run's chunks: exit $status, '$out'"
+
+  # scripts/train-scale.sh: positions of two runs merged, fitted, relabelled
+  # in pieces by the first round's weights and fitted again; run again, it
+  # finds every step made.
+  scale="$(dirname "$0")/../../scripts/train-scale.sh"
+  scaleArgs=(--dir "$work/scale" --from "$work/w.weights" --runs "1:10:2 2:6:2" --rounds 2
+             --pieces 3 --jobs 2 --tool "$tool")
+  "$scale" "${scaleArgs[@]}" >/dev/null 2>&1 || fail "train-scale failed"
+  "$tool" estimate "$start" --weights "$work/scale/orv-learned.weights" >/dev/null ||
+    fail "train-scale: its weights do not load"
+  cut -d' ' -f1,2 "$work/scale/positions.txt" > "$work/scale-positions"
+  cat "$work/scale/round-2"/piece-*.txt | cut -d' ' -f1,2 | cmp -s - "$work/scale-positions" ||
+    fail "train-scale: the relabelled pieces are not the positions in order"
+  again=$("$scale" "${scaleArgs[@]}" 2>&1) || fail "train-scale resumed: failed"
+  if printf '%s\n' "$again" | grep -Eq 'chunks to make|relabelling|^phase'; then
+    fail "train-scale resumed: work done again"
+  fi
 else
   echo "skipped datagen-hosts: GNU parallel is not installed"
 fi

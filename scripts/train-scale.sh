@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The learned evaluation at scale: millions of positions from the analysis
+# engine's games against itself, labelled and fitted in rounds, each round's
+# weights making the next round's labels.
+#
+#   scripts/train-scale.sh [--dir DIR] [--from WEIGHTS] [--hosts LIST] [--runs LIST]
+#                          [--rounds R] [--pieces P] [--jobs J] [--out FILE] [--tool PATH]
+#
+# 1. Positions. Each run of LIST ("SEED:GAMES:CHUNKS", separated by spaces;
+#    default "7:250000:250 8:100000:100") is one datagen over the hosts
+#    (scripts/datagen-hosts.sh; LIST of --hosts as there, default "J/:", J
+#    chunks at a time on this machine, one core each): the engine plays both
+#    sides at depth 4 from 2 to 6 random plies, choosing among near-best moves
+#    (temperature 0.5 disc); every position of a game is kept once under the
+#    symmetries and labelled exactly at 16 empty squares or fewer, by a
+#    depth-6 search over the starting weights above. The runs are merged,
+#    unique across them, into DIR/positions.txt.
+# 2. Round 1 fits all phases to those labels (DIR/round-1.weights). Each
+#    further round relabels the positions in P pieces (DIR/round-N/piece-K.txt,
+#    exact at 16 or fewer, depth 6 over the last round's weights elsewhere)
+#    and fits again.
+# 3. The last round's weights are copied to FILE (default DIR/orv-learned.weights).
+#
+# PATH is the othello-tool to run (default this checkout's build/bin/othello-tool,
+# built first when missing). The starting weights (default data/orv-learned.weights) are copied to
+# DIR/start.weights on the first call, so that a resumed run plays and labels
+# with the same ones whatever the repository holds by then. Every step writes
+# whole files and is skipped when its file exists: a stopped run resumes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+dir=$root/build/learned-scale
+from=$root/data/orv-learned.weights
+jobs=$(nproc)
+hosts=
+runs="7:250000:250 8:100000:100"
+rounds=2
+pieces=40
+out=
+tool=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --dir|--from|--hosts|--runs|--rounds|--pieces|--jobs|--out|--tool)
+      [ $# -ge 2 ] || { echo "train-scale: $1 needs a value" >&2; exit 2; } ;;&
+    --dir) dir=$2; shift 2 ;;
+    --from) from=$2; shift 2 ;;
+    --hosts) hosts=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --pieces) pieces=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --tool) tool=$2; shift 2 ;;
+    -h|--help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
+    *) echo "train-scale: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+: "${hosts:=$jobs/:}"
+: "${out:=$dir/orv-learned.weights}"
+for v in rounds pieces jobs; do
+  [[ ${!v} =~ ^[1-9][0-9]*$ ]] || { echo "train-scale: --$v: a number from 1" >&2; exit 2; }
+done
+
+if [ -z "$tool" ]; then
+  tool=$root/build/bin/othello-tool
+  if [ ! -x "$tool" ]; then
+    scripts/setup.sh
+    scripts/build.sh build
+  fi
+fi
+mkdir -p "$dir"
+if [ ! -s "$dir/start.weights" ]; then
+  [ -s "$from" ] || { echo "train-scale: $from: no weights file there" >&2; exit 2; }
+  cp "$from" "$dir/start.weights"
+fi
+labels=(--label search --label-depth 6 --exact-empties 16)
+start=$(date +%s)
+say() { echo "train-scale: $* ($(( $(date +%s) - start )) s)"; }
+
+# 1. The positions.
+merge=()
+for r in $runs; do
+  IFS=: read -r seed games chunks <<< "$r"
+  say "positions of seed $seed: $games games in $chunks chunks on $hosts"
+  scripts/datagen-hosts.sh --hosts "$hosts" --dir "$dir/positions-$seed" --games "$games" \
+    --chunks "$chunks" --tool "$tool" --unique -- --seed "$seed" --players engine \
+    --play-depth 4 --temperature 0.5 --random-plies 2:6 --empties 1:60 --per-game 60 \
+    "${labels[@]}" --jobs 1 --weights "$dir/start.weights"
+  merge+=(--data "$dir/positions-$seed/all.txt")
+done
+if [ ! -s "$dir/positions.txt" ]; then
+  "$tool" datamerge "${merge[@]}" --unique --out "$dir/positions.txt"
+fi
+say "$(grep -c '' "$dir/positions.txt") positions in $dir/positions.txt"
+
+# 2. The rounds.
+fit() {  # fit OUT DATA-FILES...
+  local target=$1
+  shift
+  [ -s "$target" ] && return 0
+  local data=()
+  for f in "$@"; do data+=(--data "$f"); done
+  "$tool" train "${data[@]}" --jobs "$jobs" --out "$target.part" | tee "$target.report"
+  mv "$target.part" "$target"
+}
+say "round 1: fitting"
+fit "$dir/round-1.weights" "$dir/positions.txt"
+for ((n = 2; n <= rounds; n++)); do
+  round=$dir/round-$n
+  mkdir -p "$round"
+  if [ ! -s "$round/piece-0.txt" ] && [ ! -e "$round/split" ]; then
+    split -n "l/$pieces" -d -a 4 "$dir/positions.txt" "$round/in-"
+    touch "$round/split"
+  fi
+  files=()
+  for ((k = 0; k < pieces; k++)); do
+    piece=$round/piece-$k.txt
+    files+=("$piece")
+    [ -s "$piece" ] && continue
+    say "round $n: relabelling piece $((k + 1))/$pieces"
+    "$tool" relabel --data "$(printf '%s/in-%04d' "$round" "$k")" "${labels[@]}" --jobs "$jobs" \
+      --weights "$dir/round-$((n - 1)).weights" --out "$piece"
+  done
+  say "round $n: fitting"
+  fit "$dir/round-$n.weights" "${files[@]}"
+done
+cp "$dir/round-$rounds.weights" "$out"
+say "the weights are in $out"
