@@ -15,7 +15,7 @@
 #    symmetries and labelled exactly at 16 empty squares or fewer, by a
 #    depth-6 search over the starting weights above. The runs are merged,
 #    unique across them, into DIR/positions.txt.
-# 2. Round 1 fits all phases to those labels (DIR/round-1.weights). Each
+# 2. Round 1 fits all phases to those labels (ridge 16) (DIR/round-1.weights). Each
 #    further round relabels the positions in P pieces (DIR/round-N/piece-K.txt,
 #    exact at 16 or fewer, depth 6 over the last round's weights elsewhere)
 #    and fits again.
@@ -101,7 +101,9 @@ fit() {  # fit OUT DATA-FILES...
   [ -s "$target" ] && return 0
   local data=()
   for f in "$@"; do data+=(--data "$f"); done
-  "$tool" train "${data[@]}" --jobs "$jobs" --out "$target.part" | tee "$target.report"
+  # A ridge of 16 measured better than train's 4 on the exact benchmarks at
+  # these data sizes (less overfitting of the rare pattern configurations).
+  "$tool" train "${data[@]}" --ridge 16 --jobs "$jobs" --out "$target.part" | tee "$target.report"
   mv "$target.part" "$target"
 }
 say "round 1: fitting"
