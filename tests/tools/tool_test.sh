@@ -209,6 +209,16 @@ printf 'nboard 2\nset game (;GM[Othello]TY[8]BO[8 %s *]B[f5]W[f6];)\ngo\n' \
   "$tool" nboard --save-game "$work/nboard.ggf" >/dev/null || fail "nboard --save-game"
 grep -q '^(;GM\[Othello\]PB\[ORVEX\]PW\[?\].*B\[f5\]W\[f6\];)$' "$work/nboard.ggf" ||
   fail "nboard --save-game: $(cat "$work/nboard.ggf")"
+# The names a GUI gives in set game go into the saved game (a name it leaves
+# out stays the engine's or '?'); other players make another game.
+board='---------------------------O*------*O---------------------------'
+printf 'nboard 2\nset game (;GM[Othello]PB[Ann Smith]PW[]TY[8]BO[8 %s *]B[f5]W[f6];)\ngo\n%s\n' \
+  "$board" "set game (;GM[Othello]PB[Bob]PW[Cy]TY[8]BO[8 $board *]B[f5];)" |
+  "$tool" nboard --save-game "$work/names.ggf" >/dev/null || fail "nboard --save-game, names"
+sed -n 1p "$work/names.ggf" | grep -q '^(;GM\[Othello\]PB\[Ann Smith\]PW\[?\].*B\[f5\]W\[f6\];)$' ||
+  fail "the GUI's names: $(cat "$work/names.ggf")"
+sed -n 2p "$work/names.ggf" | grep -q '^(;GM\[Othello\]PB\[Bob\]PW\[Cy\].*BO\[[^]]*\]B\[f5\];)$' ||
+  fail "other players, another game: $(cat "$work/names.ggf")"
 expect_bad gtp --save-game "$work/no/such/dir.ggf"
 expect_bad nboard --save-game ""
 
