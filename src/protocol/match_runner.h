@@ -1,7 +1,8 @@
 #pragma once
 // Matches of a program's engine against any GTP engine run as a child
-// process: colours alternating, each pair of games from the same random
-// balanced opening, every ply checked on our own board.
+// process: colours alternating, each pair of games from the same opening
+// (a listed fair one, or random level plies), every ply checked on our own
+// board.
 
 #include <cstdint>
 #include <functional>
