@@ -25,7 +25,7 @@ constexpr int kBlunderDiscs = 10;
 const char* LossClass(int lost);
 
 // The page for `review`, listing the mistakes of at least `minLost` discs
-// (ReviewMistakes has filled them).
+// (the review has their details).
 std::string ReviewPage(const GameReview& review, int minLost);
 
 // Writes the page to `path`; false with the reason when it cannot.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "analysis/exact_solver.h"
 #include "analysis_engine/analysis_engine.h"
@@ -117,111 +117,6 @@ void ReviewMidgamePly(analysis_engine::AnalysisEngine& engine, const Board& boar
   r.lost = std::max(0, static_cast<int>(std::lround(r.bestValue - r.playedValue)));
 }
 
-}  // namespace
-
-const char* SideName(Side side) { return side == kBlack ? "black" : "white"; }
-
-bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimits& limits,
-                const learned::LearnedEval& eval, bool progress, GameReview& review,
-                std::string& error) {
-  std::vector<ReplayedPly> plies;
-  Board finalBoard;
-  if (!Replay(record, info.resultGiven, plies, finalBoard, error)) return false;
-
-  review = GameReview{};
-  review.record = record;
-  review.info = info;
-  review.limits = limits;
-  review.programSide = ProgramSide(record.title);
-  // One solver and one engine a worker. Each ply starts from empty tables,
-  // so what it finds depends neither on the plies searched before it nor on
-  // the number of threads.
-  struct Worker {
-    analysis::ExactSolver solver;
-    analysis_engine::AnalysisEngine engine;
-  };
-  const int total = static_cast<int>(plies.size());
-  const int threads = std::clamp(limits.threads, 1, std::max(1, total));
-  std::vector<std::unique_ptr<Worker>> workers(static_cast<size_t>(threads));
-  review.plies.assign(plies.size(), PlyReview{});
-  // The dearest plies first (the exact ones with the most empty squares),
-  // so that no long solve is left to the end.
-  std::vector<int> order(plies.size());
-  std::vector<int> cost(plies.size());
-  for (int i = 0; i < total; ++i) {
-    order[i] = i;
-    const BitPosition b = ToBits(plies[i].board, plies[i].side);
-    const int empties = 64 - PopCount(b.own | b.opp);
-    cost[i] = empties <= limits.exactEmpties ? 100 + empties : empties;
-  }
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cost[a] > cost[b]; });
-  std::mutex progressMutex;
-  int finished = 0;
-  ThreadPool pool(threads);
-  ParallelFor(pool, plies.size(), [&](size_t k, int w) {
-    std::unique_ptr<Worker>& worker = workers[static_cast<size_t>(w)];
-    if (!worker) {
-      worker = std::make_unique<Worker>();
-      analysis::InitExactSolver(worker->solver, kReviewTableBytes);
-      worker->solver.eval = &eval;
-      analysis_engine::InitAnalysisEngine(worker->engine, eval, kReviewTableBytes);
-    }
-    const int i = order[k];
-    const ReplayedPly& at = plies[i];
-    PlyReview& r = review.plies[i];
-    r.number = i + 1;
-    r.side = at.side;
-    r.move = at.ply->move;
-    r.logged = at.ply->value;
-    r.given = i < info.givenPlies;
-    r.before = at.board;
-    const BitPosition p = ToBits(at.board, at.side);
-    r.empties = 64 - PopCount(p.own | p.opp);
-    if (r.move != kNoMove) {
-      r.exact = r.empties <= limits.exactEmpties;
-      if (r.exact) {
-        analysis::ClearExactSolver(worker->solver);
-        const analysis::ExactResult best = analysis::SolveExact(worker->solver, at.board, at.side);
-        r.best = best.move;
-        r.line = {best.move};
-        r.bestValue = best.value;
-        const int played = analysis::ExactMoveValue(worker->solver, at.board, at.side, r.move);
-        r.playedValue = played;
-        r.lost = best.value - played;
-      } else {
-        analysis_engine::ClearAnalysisEngine(worker->engine);
-        ReviewMidgamePly(worker->engine, at.board, at.side, limits, r);
-      }
-    }
-    if (progress) {
-      std::lock_guard<std::mutex> lock(progressMutex);
-      std::fprintf(stderr, "\rply %d of %d ", ++finished, total);
-    }
-  });
-  for (const PlyReview& r : review.plies)
-    if (r.exact && !review.exactFrom) review.exactFrom = r.number;
-  if (progress) std::fprintf(stderr, "\r%*s\r", 24, "");
-
-  StabilityFeatures counts;
-  CountDiscs(finalBoard, counts);
-  review.finalBoard = finalBoard;
-  review.finalScore = FinalScore(counts.black.Discs, counts.white.Discs);
-
-  // The result stood fixed from the ply after the last move that gave discs
-  // away (a pass changes nothing; a midgame move loses what its search says,
-  // to the nearest disc).
-  review.fixedFrom = 1;
-  for (const PlyReview& r : review.plies)
-    if (r.move != kNoMove && !r.given && r.lost > 0) review.fixedFrom = r.number + 1;
-  return true;
-}
-
-bool IsMistake(const PlyReview& ply, int minLost) {
-  return ply.move != kNoMove && !ply.given && ply.lost >= minLost && ply.lost > 0;
-}
-
-namespace {
-
 // The longest line a mistake shows.
 constexpr size_t kMaxLine = 16;
 
@@ -249,93 +144,216 @@ std::vector<Square> ExactLine(analysis::ExactSolver& solver, Board board, Side s
   return line;
 }
 
-// One worker's engines for the mistakes, made when first needed.
-struct MistakeWorker {
+// One worker's solver and engine. Each ply starts from empty tables, so what
+// it finds depends neither on the plies searched before it nor on the number
+// of threads. The engine never hands over to its own solver: it has none to
+// speak of.
+struct Worker {
   analysis::ExactSolver solver;
-  bool solverReady = false;
   analysis_engine::AnalysisEngine engine;
-  bool engineReady = false;
 };
 
-// The workers' table sizes: a mistake's searches are short.
-constexpr size_t kMistakeTableBytes = size_t{16} << 20;
-// At most this many workers: each holds tables of its own.
-constexpr int kMaxMistakeWorkers = 8;
+// The jobs of a review on the pool's workers, the dearest pending one first
+// whenever a worker is free; a running job may add more. Each job added puts
+// one task on the pool, which runs whichever job is then the dearest.
+struct ReviewJobs {
+  struct Job {
+    int cost;
+    int serial;  // among equal costs, the first added first
+    std::function<void(Worker&)> run;
+  };
+  ThreadPool* pool = nullptr;
+  const learned::LearnedEval* eval = nullptr;
+  std::vector<std::unique_ptr<Worker>> workers;  // one a pool thread, made when first needed
+  std::mutex mutex;
+  std::vector<Job> pending;  // a heap, the dearest on top
+  int added = 0;
+};
 
-void ReviewMistake(PlyReview& r, MistakeWorker& w, const learned::LearnedEval& eval) {
+bool CheaperJob(const ReviewJobs::Job& a, const ReviewJobs::Job& b) {
+  return a.cost != b.cost ? a.cost < b.cost : a.serial > b.serial;
+}
+
+void AddJob(ReviewJobs& jobs, int cost, std::function<void(Worker&)> run) {
+  {
+    std::lock_guard<std::mutex> lock(jobs.mutex);
+    jobs.pending.push_back({cost, jobs.added++, std::move(run)});
+    std::push_heap(jobs.pending.begin(), jobs.pending.end(), CheaperJob);
+  }
+  SubmitTask(*jobs.pool, [&jobs](int w) {
+    ReviewJobs::Job job;
+    {
+      std::lock_guard<std::mutex> lock(jobs.mutex);
+      std::pop_heap(jobs.pending.begin(), jobs.pending.end(), CheaperJob);
+      job = std::move(jobs.pending.back());
+      jobs.pending.pop_back();
+    }
+    // Only this pool thread touches its worker.
+    std::unique_ptr<Worker>& worker = jobs.workers[static_cast<size_t>(w)];
+    if (!worker) {
+      worker = std::make_unique<Worker>();
+      analysis::InitExactSolver(worker->solver, kReviewTableBytes);
+      worker->solver.eval = jobs.eval;
+      analysis_engine::InitAnalysisEngine(worker->engine, *jobs.eval, kReviewTableBytes, 1, 0);
+    }
+    job.run(*worker);
+  });
+}
+
+// A job's cost for the order: an exact solve by its empty squares, above
+// any search.
+int JobCost(bool exact, int empties) { return exact ? 100 + empties : empties; }
+
+// The details of an exact mistake: the exact lines of the best and of the
+// played move on the ply's own table, and every other legal move's exact
+// value in a job of its own (the best and the played move's are known).
+void DetailExactMistake(ReviewJobs& jobs, Worker& w, PlyReview& r) {
   const BitPosition p = ToBits(r.before, r.side);
+  for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
+    const Square m = SquareOf(LowestSquare(moves));
+    r.alternatives.push_back({m, m == r.best ? r.bestValue : m == r.move ? r.playedValue : 0});
+  }
+  for (size_t k = 0; k < r.alternatives.size(); ++k) {
+    const Square m = r.alternatives[k].move;
+    if (m == r.best || m == r.move) continue;
+    AddJob(jobs, JobCost(true, r.empties - 1), [&r, k, m](Worker& other) {
+      r.alternatives[k].value = analysis::ExactMoveValue(other.solver, r.before, r.side, m);
+    });
+  }
   Board after;
   uint8_t ok = 0;
   PlayMove(r.before, r.move.column, r.move.row, r.side, after, ok);
-  r.alternatives.clear();
+  r.line = ExactLine(w.solver, r.before, r.side);
   r.playedLine = {r.move};
-  if (r.exact) {
-    if (!w.solverReady) {
-      analysis::InitExactSolver(w.solver);
-      w.solver.eval = &eval;
-      w.solverReady = true;
-    }
-    for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
-      const Square m = SquareOf(LowestSquare(moves));
-      r.alternatives.push_back(
-          {m, double(analysis::ExactMoveValue(w.solver, r.before, r.side, m))});
-    }
-    r.line = ExactLine(w.solver, r.before, r.side);
-    const std::vector<Square> rest = ExactLine(w.solver, after, Opponent(r.side));
-    r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
-  } else {
-    if (!w.engineReady) {
-      analysis_engine::InitAnalysisEngine(w.engine, eval, kMistakeTableBytes);
-      w.engineReady = true;
-    }
-    // Every move's value as the ply's search scores a root move (the best
-    // and the played one are known): the reply to depth - 1, full window.
-    const int played = Offset(r.move.column, r.move.row), best = Offset(r.best.column, r.best.row);
-    for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
-      const int m = LowestSquare(moves);
-      uint64_t nodes = 0;
-      const double v = m == best     ? r.bestValue
-                       : m == played ? r.playedValue
-                                     : learned::ToDiscs(analysis_engine::SearchMoveValue(
-                                           w.engine, p.own, p.opp, m, r.depth, nodes));
-      r.alternatives.push_back({SquareOf(m), v});
-    }
-    if (r.depth > 1) {
-      const BitPosition q = ToBits(after, Opponent(r.side));
-      analysis_engine::SearchLimits search;
-      search.maxDepth = r.depth - 1;
-      const analysis_engine::SearchResult reply =
-          analysis_engine::SearchPosition(w.engine, q.own, q.opp, search);
-      const std::vector<Square> rest = BestLine(reply);
-      r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
-    }
+  const std::vector<Square> rest = ExactLine(w.solver, after, Opponent(r.side));
+  r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
+}
+
+// The details of a midgame mistake on the ply's own engine: every legal
+// move's value as the ply's search scores a root move (the reply to depth -
+// 1, full window; the best and the played move's are known) and the line
+// the played move leads to.
+void DetailMidgameMistake(Worker& w, PlyReview& r) {
+  const BitPosition p = ToBits(r.before, r.side);
+  const int played = Offset(r.move.column, r.move.row), best = Offset(r.best.column, r.best.row);
+  for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
+    const int m = LowestSquare(moves);
+    uint64_t nodes = 0;
+    const double v = m == best     ? r.bestValue
+                     : m == played ? r.playedValue
+                                   : learned::ToDiscs(analysis_engine::SearchMoveValue(
+                                         w.engine, p.own, p.opp, m, r.depth, nodes));
+    r.alternatives.push_back({SquareOf(m), v});
   }
-  std::stable_sort(r.alternatives.begin(), r.alternatives.end(),
-                   [](const MoveDiscs& a, const MoveDiscs& b) { return a.value > b.value; });
+  r.playedLine = {r.move};
+  if (r.depth > 1) {
+    Board after;
+    uint8_t ok = 0;
+    PlayMove(r.before, r.move.column, r.move.row, r.side, after, ok);
+    const BitPosition q = ToBits(after, Opponent(r.side));
+    analysis_engine::SearchLimits search;
+    search.maxDepth = r.depth - 1;
+    const analysis_engine::SearchResult reply =
+        analysis_engine::SearchPosition(w.engine, q.own, q.opp, search);
+    const std::vector<Square> rest = BestLine(reply);
+    r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
+  }
 }
 
 }  // namespace
 
-void ReviewMistakes(GameReview& review, int minLost, const learned::LearnedEval& eval) {
-  // A task a midgame mistake; the exact ones in one task in game order, so
-  // each solve finds the table the earlier ones filled.
-  std::vector<std::vector<PlyReview*>> tasks(1);
-  for (PlyReview& r : review.plies) {
-    if (!IsMistake(r, minLost)) continue;
-    if (r.exact)
-      tasks[0].push_back(&r);
-    else
-      tasks.push_back({&r});
-  }
-  const int threads = static_cast<int>(
-      std::min<size_t>({tasks.size(), size_t{kMaxMistakeWorkers},
-                        std::max<size_t>(1, std::thread::hardware_concurrency())}));
+const char* SideName(Side side) { return side == kBlack ? "black" : "white"; }
+
+bool IsMistake(const PlyReview& ply, int minLost) {
+  return ply.move != kNoMove && !ply.given && ply.lost >= minLost && ply.lost > 0;
+}
+
+bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimits& limits,
+                const learned::LearnedEval& eval, bool progress, GameReview& review,
+                std::string& error) {
+  std::vector<ReplayedPly> plies;
+  Board finalBoard;
+  if (!Replay(record, info.resultGiven, plies, finalBoard, error)) return false;
+
+  review = GameReview{};
+  review.record = record;
+  review.info = info;
+  review.limits = limits;
+  review.programSide = ProgramSide(record.title);
+  const int total = static_cast<int>(plies.size());
+  const int threads = std::clamp(limits.threads, 1, std::max(1, total));
+  review.plies.assign(plies.size(), PlyReview{});
+  std::mutex progressMutex;
+  int finished = 0;
+  // The jobs outlive the pool, whose end runs what is still queued.
+  ReviewJobs jobs;
   ThreadPool pool(threads);
-  std::vector<std::unique_ptr<MistakeWorker>> workers(threads);
-  for (auto& w : workers) w = std::make_unique<MistakeWorker>();
-  ParallelFor(pool, tasks.size(), [&](size_t i, int worker) {
-    for (PlyReview* r : tasks[i]) ReviewMistake(*r, *workers[worker], eval);
-  });
+  jobs.pool = &pool;
+  jobs.eval = &eval;
+  jobs.workers.resize(static_cast<size_t>(threads));
+  // The dearest plies first (the exact ones with the most empty squares),
+  // so that no long solve is left to the end.
+  for (int i = 0; i < total; ++i) {
+    const BitPosition b = ToBits(plies[i].board, plies[i].side);
+    const int empties = 64 - PopCount(b.own | b.opp);
+    AddJob(jobs, JobCost(empties <= limits.exactEmpties, empties), [&, i, empties](Worker& worker) {
+      const ReplayedPly& at = plies[i];
+      PlyReview& r = review.plies[i];
+      r.number = i + 1;
+      r.side = at.side;
+      r.move = at.ply->move;
+      r.logged = at.ply->value;
+      r.given = i < info.givenPlies;
+      r.before = at.board;
+      r.empties = empties;
+      if (r.move != kNoMove) {
+        r.exact = r.empties <= limits.exactEmpties;
+        if (r.exact) {
+          analysis::ClearExactSolver(worker.solver);
+          const analysis::ExactResult best = analysis::SolveExact(worker.solver, at.board, at.side);
+          r.best = best.move;
+          r.line = {best.move};
+          r.bestValue = best.value;
+          const int played = analysis::ExactMoveValue(worker.solver, at.board, at.side, r.move);
+          r.playedValue = played;
+          r.lost = best.value - played;
+        } else {
+          analysis_engine::ClearAnalysisEngine(worker.engine);
+          ReviewMidgamePly(worker.engine, at.board, at.side, limits, r);
+        }
+        if (limits.detailedMistakes > 0 && IsMistake(r, limits.detailedMistakes)) {
+          if (r.exact)
+            DetailExactMistake(jobs, worker, r);
+          else
+            DetailMidgameMistake(worker, r);
+        }
+      }
+      if (progress) {
+        std::lock_guard<std::mutex> lock(progressMutex);
+        std::fprintf(stderr, "\rply %d of %d ", ++finished, total);
+      }
+    });
+  }
+  WaitForTasks(pool);
+  for (PlyReview& r : review.plies)
+    std::stable_sort(r.alternatives.begin(), r.alternatives.end(),
+                     [](const MoveDiscs& a, const MoveDiscs& b) { return a.value > b.value; });
+  for (const PlyReview& r : review.plies)
+    if (r.exact && !review.exactFrom) review.exactFrom = r.number;
+  if (progress) std::fprintf(stderr, "\r%*s\r", 24, "");
+
+  StabilityFeatures counts;
+  CountDiscs(finalBoard, counts);
+  review.finalBoard = finalBoard;
+  review.finalScore = FinalScore(counts.black.Discs, counts.white.Discs);
+
+  // The result stood fixed from the ply after the last move that gave discs
+  // away (a pass changes nothing; a midgame move loses what its search says,
+  // to the nearest disc).
+  review.fixedFrom = 1;
+  for (const PlyReview& r : review.plies)
+    if (r.move != kNoMove && !r.given && r.lost > 0) review.fixedFrom = r.number + 1;
+  return true;
 }
 
 int PlayedPlyCount(const GameReview& review) {

@@ -20,12 +20,15 @@ namespace orv::tool {
 
 // How the plies are searched: exactly from `exactEmpties` empty squares on,
 // before that to `depth`, or for `seconds` a ply when that is above 0; the
-// plies shared among `threads` threads (the results are those of one).
+// plies shared among `threads` threads (the results are those of one). With
+// `detailedMistakes` above 0 every mistake of at least that many discs also
+// gets its details (the lines and every legal move's value, see PlyReview).
 struct ReviewLimits {
   int exactEmpties = 20;
   int depth = 10;
   Seconds seconds = 0;
   int threads = 1;
+  int detailedMistakes = 0;
 };
 
 // What a game file tells beside the moves (the move record's title names
@@ -60,8 +63,11 @@ struct PlyReview {
   bool given = false;        // an opening ply given to both players, not chosen
   Board before;              // the position before the ply
   std::vector<Square> line;  // the best line, best move first (a pass is kNoMove)
-  // Filled for the mistakes only (ReviewMistakes): the played move and the
-  // line it leads to, and every legal move's value, best first.
+  // Filled for the mistakes of ReviewLimits::detailedMistakes only, by the
+  // same search as the ply (exact in the exact phase, else to the ply's
+  // depth): the played move and the line it leads to, and every legal
+  // move's value, best first; an exact ply's best line then goes on to the
+  // end of the game.
   std::vector<Square> playedLine;
   std::vector<MoveDiscs> alternatives;
 };
@@ -91,12 +97,6 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
 // Whether a ply counts among the mistakes of at least `minLost` discs: a
 // move chosen by a player (not given) that lost that many.
 bool IsMistake(const PlyReview& ply, int minLost);
-
-// For every mistake of at least `minLost` discs: the line the played move
-// leads to and the value of every legal move, by the same search as the ply
-// (exact in the exact phase, else to the ply's depth); an exact ply's best
-// line is followed to the end of the game.
-void ReviewMistakes(GameReview& review, int minLost, const learned::LearnedEval& eval);
 
 // The plies up to the last move: the two passes that end a finished game
 // change nothing and are left out of the exports, the graph and the page.

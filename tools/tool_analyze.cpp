@@ -187,6 +187,7 @@ int RunAnalyze(int argc, char** argv) {
   if (!png.empty()) ExpectWritableFile("analyze", png);
   if (!html.empty()) ExpectWritableFile("analyze", html);
 
+  if (!html.empty()) limits.detailedMistakes = minLost;
   GameReview review;
   if (!ReviewGame(record, info, limits, eval, StandardErrorIsTerminal(), review, error))
     BadArguments(error);
@@ -199,7 +200,6 @@ int RunAnalyze(int argc, char** argv) {
     return kOutputFailed;
   }
   if (!html.empty()) {
-    ReviewMistakes(review, minLost, eval);
     if (!WriteReviewPage(review, minLost, html, error)) {
       std::fflush(stdout);
       std::fprintf(stderr, "othello-tool: %s\n", CannotWrite("analyze", html, error).c_str());

@@ -246,18 +246,21 @@ std::string TakeFileOption(int& argc, char** argv, const char* name) {
   return file;
 }
 
+std::string ShippedFilePath(const char* name) {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return name;
+  const std::filesystem::path beside = exe.parent_path() / name;
+  if (std::filesystem::exists(beside, ec)) return beside.string();
+  const std::filesystem::path shared = exe.parent_path() / ".." / "share" / "orv" / name;
+  if (std::filesystem::exists(shared, ec)) return shared.lexically_normal().string();
+  return beside.string();
+}
+
 std::string LearnedWeightsPath(const std::string& option) {
   if (!option.empty()) return option;
   if (const char* env = std::getenv("ORV_WEIGHTS"); env && *env) return env;
-  constexpr const char* kName = "orv-learned.weights";
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return kName;
-  const std::filesystem::path beside = exe.parent_path() / kName;
-  if (std::filesystem::exists(beside, ec)) return beside.string();
-  const std::filesystem::path shared = exe.parent_path() / ".." / "share" / "orv" / kName;
-  if (std::filesystem::exists(shared, ec)) return shared.lexically_normal().string();
-  return beside.string();
+  return ShippedFilePath("orv-learned.weights");
 }
 
 const learned::LearnedEval& TakeLearnedEval(int& argc, char** argv) {

@@ -108,5 +108,8 @@ std::string TakeFileOption(int& argc, char** argv, const char* name);
 const learned::LearnedEval& TakeLearnedEval(int& argc, char** argv);
 // The file TakeLearnedEval would read, without reading it.
 std::string LearnedWeightsPath(const std::string& option);
+// A data file shipped with the tool: `name` beside its binary (the build
+// tree), else in ../share/orv/ from it (installed); the first when neither is.
+std::string ShippedFilePath(const char* name);
 
 }  // namespace orv::tool

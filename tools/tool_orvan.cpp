@@ -116,8 +116,8 @@ bool PlayMatchGame(int game, MatchPlayer players[3], Board& board) {
 
 int RunMatch(int argc, char** argv) {
   if (HasOpponentOption(argc, argv)) return RunOpponentMatch(argc, argv);
-  for (const char* option :
-       {"engine", "weights", "opponent-minutes", "openings", "games-file", "jobs", "threads"})
+  for (const char* option : {"engine", "weights", "opponent-minutes", "openings", "openings-file",
+                             "games-file", "jobs", "threads"})
     RefuseIgnoredOption(argc, argv, option, "without --opponent");
   const long long games = TakeIntOption(argc, argv, "games", 2, 1, 100000);
   const double minutes = TakeRealOption(argc, argv, "minutes", 2, 0.001, 100000);
@@ -188,12 +188,14 @@ const ToolRegistrar matchCommand(
     {"match",
      "match [--games N] [--minutes M] [--seed S]\n"
      "      match --opponent \"COMMAND ARGS\" [--engine orvex|orvan|analysis] [--weights FILE]\n"
-     "            [--games N] [--minutes M] [--opponent-minutes M2] [--openings K] [--seed S]\n"
-     "            [--games-file FILE] [--jobs J] [--threads T]",
+     "            [--games N] [--minutes M] [--opponent-minutes M2] [--openings fair|K]\n"
+     "            [--openings-file LIST] [--seed S] [--games-file FILE] [--jobs J] [--threads T]",
      "N games of ORVEX's engine against ORVAN's from the start (or of the engine against the GTP "
-     "engine COMMAND, each pair from a random level opening of K plies, J games at a time), "
-     "colours alternating, M minutes a side (M2 for the opponent), the analysis engine on T "
-     "threads (1): one line a game and the score; the games appended to FILE as GGF records",
+     "engine COMMAND, each pair from the same opening, J games at a time: by default one of the "
+     "fair openings of LIST, the shipped fair-openings.txt unless named, drawn by seed and pair; "
+     "--openings K: K random plies that ORVEX's shallow search finds level), colours "
+     "alternating, M minutes a side (M2 for the opponent), the analysis engine on T threads (1): "
+     "one line a game and the score; the games appended to FILE as GGF records",
      RunMatch});
 
 }  // namespace

@@ -21,12 +21,20 @@
 #include "protocol/gtp_engine.h"
 #include "protocol/match_runner.h"
 #include "protocol/nboard_engine.h"
+#include "protocol/opening_list.h"
 #include "protocol/program_engine.h"
+#include "protocol/protocol_text.h"
 #include "tool_common.h"
 #include "tool_protocol.h"
 
 namespace orv::tool {
 namespace {
+
+// The list of fair openings shipped with the tool (data/, made by
+// scripts/make-openings.sh).
+constexpr const char* kFairOpeningsName = "fair-openings.txt";
+// The longest random opening a match plays.
+constexpr long long kMaxRandomOpeningPlies = 20;
 
 // True when "--name" is followed by an empty argument.
 bool HasEmptyOption(int argc, char** argv, const char* name) {
@@ -177,7 +185,20 @@ int RunOpponentMatch(int argc, char** argv) {
   options.games = static_cast<int>(TakeIntOption(argc, argv, "games", 2, 1, 100000));
   options.minutes = TakeRealOption(argc, argv, "minutes", 2, 0.001, 100000);
   options.opponentMinutes = TakeRealOption(argc, argv, "opponent-minutes", 0, 0.001, 100000);
-  options.openingPlies = static_cast<int>(TakeIntOption(argc, argv, "openings", 4, 0, 20));
+  // The openings: fair ones from a list (the shipped one unless named), or
+  // K random level plies.
+  const std::string openings = TakeTextOption(argc, argv, "openings", "fair");
+  const bool fair = openings == "fair";
+  if (!fair) {
+    long long plies = 0;
+    if (!ParseWhole(openings, 0, kMaxRandomOpeningPlies, plies))
+      BadArguments("--openings: '" + openings +
+                   "' is neither fair nor a number of plies from 0 to " +
+                   std::to_string(kMaxRandomOpeningPlies));
+    options.openingPlies = static_cast<int>(plies);
+    RefuseIgnoredOption(argc, argv, "openings-file", "with --openings K");
+  }
+  const std::string openingsFile = TakeFileOption(argc, argv, "openings-file");
   const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
   if (HasEmptyOption(argc, argv, "games-file")) BadArguments("--games-file needs a file name");
   options.gamesFile = TakeTextOption(argc, argv, "games-file", "");
@@ -195,6 +216,13 @@ int RunOpponentMatch(int argc, char** argv) {
     if (f == nullptr)
       BadArguments("--games-file: cannot write '" + ShortenMiddle(options.gamesFile) + "'");
     std::fclose(f);
+  }
+  if (fair) {
+    options.openingListFile =
+        openingsFile.empty() ? ShippedFilePath(kFairOpeningsName) : openingsFile;
+    std::string error;
+    if (!ReadOpeningList(options.openingListFile, options.openingList, error))
+      BadArguments("--openings-file: " + error);
   }
   if (!ProgramExists(options.opponent[0]))
     BadArguments("--opponent: no program '" + ShortenMiddle(options.opponent[0]) + "' to start");

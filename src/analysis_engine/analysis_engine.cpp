@@ -513,12 +513,12 @@ int EngineThreads(const AnalysisEngine& engine) {
 }
 
 void InitAnalysisEngine(AnalysisEngine& engine, const learned::LearnedEval& eval, size_t tableBytes,
-                        int threads) {
+                        int threads, size_t solverTableBytes) {
   engine.eval = &eval;
   const size_t buckets = std::max<size_t>(1, tableBytes / (sizeof(EngineEntry) * kBucketEntries));
   engine.table.assign(buckets * kBucketEntries, EngineEntry{});
   engine.generation = 0;
-  analysis::InitExactSolver(engine.solver, analysis::kDefaultTableBytes, threads);
+  analysis::InitExactSolver(engine.solver, solverTableBytes, threads);
   engine.solver.eval = &eval;
   engine.helpers = threads > 1 ? std::make_shared<ThreadPool>(threads - 1) : nullptr;
 }

@@ -61,10 +61,12 @@ struct AnalysisEngine {
   std::atomic<bool> stop{false};
 };
 
-// Allocates the table (about `tableBytes`) and the solver's, and clears both;
-// `threads` (at least 1) search each position.
+// Allocates the table (about `tableBytes`) and the solver's (`solverTableBytes`:
+// a search that never hands over needs none), and clears both; `threads` (at
+// least 1) search each position.
 void InitAnalysisEngine(AnalysisEngine& engine, const learned::LearnedEval& eval,
-                        size_t tableBytes = kDefaultEngineTableBytes, int threads = 1);
+                        size_t tableBytes = kDefaultEngineTableBytes, int threads = 1,
+                        size_t solverTableBytes = analysis::kDefaultTableBytes);
 int EngineThreads(const AnalysisEngine& engine);
 // Forgets every stored position.
 void ClearAnalysisEngine(AnalysisEngine& engine);

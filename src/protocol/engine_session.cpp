@@ -14,6 +14,8 @@ void NewSessionGame(EngineSession& session) {
   session.lastMove = kNoMove;
   session.usedTime[kBlack] = session.usedTime[kWhite] = 0;
   session.history.clear();
+  session.playerName[kBlack].clear();
+  session.playerName[kWhite].clear();
 }
 
 void SetSessionPosition(EngineSession& session, const Board& board, Side side) {

@@ -34,12 +34,15 @@ struct EngineSession {
   Seconds timeLimit[3] = {0, kDefaultTimeLimit, kDefaultTimeLimit};
   Seconds usedTime[3] = {0, 0, 0};
   int fixedDepth = 0;  // plies a move when the front end asks for it (0: by the clock)
+  // The players' names as the front end gives them with the game (NBoard's
+  // set game), by side; empty where it gives none.
+  std::string playerName[3];
   std::vector<SessionPly> history;
 };
 
 // Binds the session to `engine` and starts a new game.
 void StartSession(EngineSession& session, Engine& engine);
-// The standard start, black to move, both clocks at zero, no history.
+// The standard start, black to move, both clocks at zero, no history, no names.
 void NewSessionGame(EngineSession& session);
 // A given position; the clocks are kept, the history is emptied.
 void SetSessionPosition(EngineSession& session, const Board& board, Side side);

@@ -127,6 +127,7 @@ std::string GgfRecord(const GgfGame& game) {
   if (!game.date.empty()) text += "DT[" + ValueText(game.date) + "]";
   if (game.timeLimit >= 0) text += "TI[" + ClockText(game.timeLimit) + "]";
   if (game.givenPlies > 0) text += "GIVEN[" + std::to_string(game.givenPlies) + "]";
+  if (!game.comment.empty()) text += "C[" + ValueText(game.comment) + "]";
   text += "TY[8]BO[8 ";
   for (int row = 1; row <= 8; ++row)
     for (int column = 1; column <= 8; ++column) {
@@ -288,6 +289,8 @@ bool ParseGgfGame(const std::string& text, GgfGame& game, std::string& why) {
       g.white = value;
     } else if (key == "RE") {
       g.result = value;
+    } else if (key == "C") {
+      g.comment = value;
     } else if (key == "B" || key == "W") {
       GgfMove move{key == "B" ? kBlack : kWhite, kNoMove, -1};
       if (!ParseGgfMove(value, move.square, move.seconds)) {

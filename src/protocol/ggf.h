@@ -32,12 +32,13 @@ struct GgfGame {
   // GIVEN (this project's own property): the first plies were an opening
   // given to both players, not chosen by them.
   int givenPlies = 0;
+  std::string comment;  // C: a note on the game; empty when not given
   std::vector<GgfMove> moves;
 };
 
 // The record as one line
-// "(;GM[Othello]PB[..]PW[..]RE[..]DT[..]TI[..]GIVEN[4]TY[8]BO[..]B[f5]...;)"
-// (RE, DT, TI and GIVEN only when given). ']', '[', '\' and control bytes in the names
+// "(;GM[Othello]PB[..]PW[..]RE[..]DT[..]TI[..]GIVEN[4]C[..]TY[8]BO[..]B[f5]...;)"
+// (RE, DT, TI, GIVEN and C only when given). ']', '[', '\' and control bytes in the names
 // and the result become blanks.
 std::string GgfRecord(const GgfGame& game);
 // DT for a game played on `date`: "2026-12-26".

@@ -151,13 +151,18 @@ std::vector<Square> DrawOpening(uint64_t seed, int pair, int plies) {
   return best;
 }
 
+std::vector<Square> PairOpening(const MatchOptions& options, int pair) {
+  if (!options.openingList.empty())
+    return PickListedOpening(options.openingList, options.seed, pair).moves;
+  return DrawOpening(options.seed, pair, options.openingPlies);
+}
+
 MatchGame PlayGtpGame(const MatchOptions& options, int number) {
   MatchGame game;
   game.number = number;
   game.ourSide = number % 2 == 1 ? kBlack : kWhite;
   const Side theirSide = Opponent(game.ourSide);
-  const std::vector<Square> opening =
-      DrawOpening(options.seed, (number - 1) / 2, options.openingPlies);
+  const std::vector<Square> opening = PairOpening(options, (number - 1) / 2);
   SeedRandom(GameSeed(options.seed, number));
 
   ChildProcess child;
@@ -396,7 +401,8 @@ bool PlayGames(const MatchOptions& options, Done done) {
 
 // A game of the match as a GGF record: the players by colour, the date, the
 // clock, the result as scored (":r" when a side forfeited) and the moves,
-// the opening marked as given.
+// the opening marked as given (a listed one also named with its value in
+// the comment).
 GgfGame MatchGgf(const MatchGame& game, const std::string& black, const std::string& white,
                  const MatchOptions& options, Seconds ourLimit, Seconds theirLimit) {
   GgfGame g;
@@ -405,7 +411,15 @@ GgfGame MatchGgf(const MatchGame& game, const std::string& black, const std::str
   g.date = GgfDate(TodayDate());
   g.timeLimit = theirLimit == ourLimit ? ourLimit : -1;  // time odds: no one TI
   g.result = GgfResult(game.blackDiscs - game.whiteDiscs) + (game.forfeitSide != 0 ? ":r" : "");
-  g.givenPlies = options.openingPlies;
+  if (options.openingList.empty()) {
+    g.givenPlies = options.openingPlies;
+  } else {
+    const ListedOpening& opening =
+        PickListedOpening(options.openingList, options.seed, (game.number - 1) / 2);
+    g.givenPlies = static_cast<int>(opening.moves.size());
+    g.comment = "fair opening " + opening.transcript + ", value " + FormatSigned(opening.value, 2) +
+                " for the side to move";
+  }
   StandardPosition(g.start, g.side);
   Side side = g.side;
   for (size_t i = 0; i + 1 < game.transcript.size(); i += 2) {
@@ -437,8 +451,13 @@ int RunGtpMatch(const MatchOptions& options) {
   if (OpponentMinutes(options) != options.minutes)
     minutes = FormatReal(options.minutes, 0, 2) + " minutes for " + ourName + ", " +
               FormatReal(OpponentMinutes(options), 0, 2) + " for the opponent";
-  std::printf("%s against '%s': %d games, %s, openings of %d plies, seed %llu\n", ourName,
-              command.c_str(), options.games, minutes.c_str(), options.openingPlies,
+  const std::string openings =
+      options.openingList.empty()
+          ? "random level openings of " + std::to_string(options.openingPlies) + " plies"
+          : "fair openings (" + std::to_string(options.openingList.size()) + " in " +
+                ShortenMiddle(options.openingListFile) + ")";
+  std::printf("%s against '%s': %d games, %s, %s, seed %llu\n", ourName, command.c_str(),
+              options.games, minutes.c_str(), openings.c_str(),
               static_cast<unsigned long long>(options.seed));
   std::fflush(stdout);
 

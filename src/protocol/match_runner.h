@@ -1,7 +1,8 @@
 #pragma once
 // Matches of a program's engine against any GTP engine run as a child
-// process: colours alternating, each pair of games from the same random
-// balanced opening, every ply checked on our own board.
+// process: colours alternating, each pair of games from the same opening
+// (a listed fair one, or random level plies), every ply checked on our own
+// board.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "board/board.h"
 #include "engine/engine_interface.h"
 #include "platform/clock.h"
+#include "protocol/opening_list.h"
 
 namespace orv {
 
@@ -28,6 +30,10 @@ struct MatchOptions {
   double minutes = 2;          // each side's time for a game
   double opponentMinutes = 0;  // the opponent's, when it differs (time odds); 0: the same
   int openingPlies = 4;        // random plies from the start before the engines play
+  // When it holds any: each pair's opening drawn from this list instead
+  // (PickListedOpening), named on the match's first line by its file.
+  std::vector<ListedOpening> openingList;
+  std::string openingListFile;
   uint64_t seed = 1;
   std::string gamesFile;  // a GGF record a line for each game, appended; empty: none
   int jobs = 1;           // games played at the same time
@@ -48,6 +54,10 @@ struct MatchGame {
 // drawn until ORVEX's shallow search finds the position level (the most level
 // of the draws otherwise). Draws from the program's generator.
 std::vector<Square> DrawOpening(uint64_t seed, int pair, int plies);
+
+// The opening of game pair `pair` (0-based): from the list when the
+// options hold one, else DrawOpening's.
+std::vector<Square> PairOpening(const MatchOptions& options, int pair);
 
 // Plays game `number` (1-based; ours is black in the odd games). A game the
 // opponent could not even be started for has `fault` set and forfeitSide 0;

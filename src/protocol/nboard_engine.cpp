@@ -42,6 +42,8 @@ bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& wh
   SetSessionPosition(s, game.start, game.side);
   if (game.timeLimit > 0) s.timeLimit[kBlack] = s.timeLimit[kWhite] = game.timeLimit;
   s.usedTime[kBlack] = s.usedTime[kWhite] = 0;
+  s.playerName[kBlack] = game.black;
+  s.playerName[kWhite] = game.white;
   for (const GgfMove& move : game.moves) {
     std::string refused;
     if (!PlaySessionMove(s, move.side, move.square, refused)) {

@@ -38,7 +38,7 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& line);
 // could not be written.
 int RunNboardEngine(NboardEngine& engine, std::FILE* in, std::FILE* out);
 
-// A GGF game: its start position, moves and clocks into the session. False
+// A GGF game: its start position, moves, clocks and players' names into the session. False
 // with a reason, the session unchanged, when the text is no playable game.
 bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& why);
 

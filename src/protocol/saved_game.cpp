@@ -23,10 +23,12 @@ bool Append(const std::string& file, const std::string& text, std::string& why) 
   return ok;
 }
 
-// The session's game: its start and the plies played since, without passes
-// a GUI sends once the game is over.
+// The session's game: the players' names it was given, its start and the
+// plies played since, without passes a GUI sends once the game is over.
 GgfGame SessionGame(const EngineSession& session) {
   GgfGame game;
+  game.black = session.playerName[kBlack];
+  game.white = session.playerName[kWhite];
   game.start = session.startBoard;
   game.side = session.startSide;
   for (const SessionPly& ply : session.history) {
@@ -40,10 +42,12 @@ bool SameMoves(const GgfMove& a, const GgfMove& b) {
   return a.side == b.side && a.square == b.square;
 }
 
-// `later` goes on from `earlier` (or takes moves of it back): one game. A
-// game back at its start is a new one: that is what a GUI's new game sends.
+// `later` goes on from `earlier` (or takes moves of it back) between the
+// same players: one game. A game back at its start is a new one: that is
+// what a GUI's new game sends.
 bool SameGame(const GgfGame& earlier, const GgfGame& later) {
-  if (!(earlier.start == later.start) || earlier.side != later.side || later.moves.empty())
+  if (!(earlier.start == later.start) || earlier.side != later.side || later.moves.empty() ||
+      earlier.black != later.black || earlier.white != later.white)
     return false;
   const size_t n = std::min(earlier.moves.size(), later.moves.size());
   for (size_t i = 0; i < n; ++i)
@@ -53,8 +57,11 @@ bool SameGame(const GgfGame& earlier, const GgfGame& later) {
 
 bool Write(GameSaver& saver, std::string& why) {
   GgfGame g = saver.game;
-  g.black = saver.engineSide[kBlack] ? saver.engineName : "?";
-  g.white = saver.engineSide[kWhite] ? saver.engineName : "?";
+  // The names the GUI gave, else the engine's for the sides it moved for.
+  for (Side s : {kBlack, kWhite}) {
+    std::string& name = s == kBlack ? g.black : g.white;
+    if (name.empty()) name = saver.engineSide[s] ? saver.engineName : "?";
+  }
   g.date = GgfDate(TodayDate());
   Board board = g.start;
   for (const GgfMove& m : g.moves) {

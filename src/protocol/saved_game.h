@@ -12,8 +12,8 @@
 namespace orv {
 
 struct GameSaver {
-  std::string file;                            // empty: no game is kept
-  std::string engineName;                      // the name of the side(s) the engine played
+  std::string file;        // empty: no game is kept
+  std::string engineName;  // the name of the side(s) the engine played, where the GUI gave none
   bool engineSide[3] = {false, false, false};  // sides the engine moved for in this game
   GgfGame game;                                // the game so far
   bool haveGame = false;                       // `game` holds a move

@@ -261,6 +261,7 @@ TEST(Ggf, RandomGamesRoundTrip) {
     game.white = n % 5 ? "white" : "";
     game.result = n % 4 ? GgfResult(static_cast<int>(rng() % 129) - 64) : "";
     game.timeLimit = n % 2 ? static_cast<double>(rng() % 1000000) / 100 : -1;
+    game.comment = n % 3 ? "fair opening f5d6c3d3, value +0.04 (" + std::to_string(n) + ")" : "";
     Board board = game.start;
     Side side = game.side;
     for (int passes = 0; passes < 2;) {
@@ -290,6 +291,7 @@ TEST(Ggf, RandomGamesRoundTrip) {
     EXPECT_EQ(back.black, game.black);
     EXPECT_EQ(back.white, game.white);
     EXPECT_EQ(back.result, game.result);
+    EXPECT_EQ(back.comment, game.comment);
     EXPECT_NEAR(back.timeLimit, game.timeLimit, 1e-9) << text;
     ASSERT_EQ(back.moves.size(), game.moves.size()) << text;
     for (size_t i = 0; i < game.moves.size(); ++i) {

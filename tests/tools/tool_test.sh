@@ -82,7 +82,7 @@ expect_refused "--budget: '-1' is no number from 0 to 1e+09" orvan "$mid" --budg
 expect_refused "--used: '-1' is no number from 0 to 1e+10" choose "$mid" --used -1
 expect_refused 'analyze: --depth has no effect with --seconds' analyze p1.txt --seconds 1 --depth 4
 for o in '--engine orvan' '--weights w' '--opponent-minutes 1' '--openings 2' '--games-file g' \
-         '--jobs 2'; do
+         '--jobs 2' '--openings-file f'; do
   # shellcheck disable=SC2086
   expect_refused "match: ${o%% *} has no effect without --opponent" match --games 1 $o
 done
@@ -226,7 +226,39 @@ printf 'nboard 2\nset game (;GM[Othello]TY[8]BO[8 %s *]B[f5]W[f6];)\ngo\n' \
   "$tool" nboard --save-game "$work/nboard.ggf" >/dev/null || fail "nboard --save-game"
 grep -q '^(;GM\[Othello\]PB\[ORVEX\]PW\[?\].*B\[f5\]W\[f6\];)$' "$work/nboard.ggf" ||
   fail "nboard --save-game: $(cat "$work/nboard.ggf")"
+# The names a GUI gives in set game go into the saved game (a name it leaves
+# out stays the engine's or '?'); other players make another game.
+board='---------------------------O*------*O---------------------------'
+printf 'nboard 2\nset game (;GM[Othello]PB[Ann Smith]PW[]TY[8]BO[8 %s *]B[f5]W[f6];)\ngo\n%s\n' \
+  "$board" "set game (;GM[Othello]PB[Bob]PW[Cy]TY[8]BO[8 $board *]B[f5];)" |
+  "$tool" nboard --save-game "$work/names.ggf" >/dev/null || fail "nboard --save-game, names"
+sed -n 1p "$work/names.ggf" | grep -q '^(;GM\[Othello\]PB\[Ann Smith\]PW\[?\].*B\[f5\]W\[f6\];)$' ||
+  fail "the GUI's names: $(cat "$work/names.ggf")"
+sed -n 2p "$work/names.ggf" | grep -q '^(;GM\[Othello\]PB\[Bob\]PW\[Cy\].*BO\[[^]]*\]B\[f5\];)$' ||
+  fail "other players, another game: $(cat "$work/names.ggf")"
 expect_bad gtp --save-game "$work/no/such/dir.ggf"
+
+# A match plays the shipped fair openings by default: both games of a pair
+# from one listed opening, marked in the games file as given, with its value;
+# a broken list is refused with its file and line.
+"$tool" match --opponent "$tool gtp --engine orvan --seed 2" --games 2 --minutes 0.02 --seed 3 \
+  --games-file "$work/fair.ggf" >/dev/null || fail "match with fair openings"
+openings=()
+for n in 1 2; do
+  record=$(sed -n "${n}p" "$work/fair.ggf")
+  noted=$(printf '%s' "$record" |
+    sed -n 's/.*GIVEN\[4\]C\[fair opening \([a-h1-8]*\), value \([+-][0-9.]*\) for the side to move\].*/\1 \2/p')
+  played=$(printf '%s' "$record" | grep -o '[BW]\[[a-h][1-8]\]' | head -n 4 | cut -c3-4 | tr -d '\n')
+  grep -qx "$noted" "$(dirname "$tool")/fair-openings.txt" || fail "game $n: no listed opening: $record"
+  [ "${noted%% *}" = "$played" ] || fail "game $n played $played, not its opening '$noted'"
+  openings+=("$noted")
+done
+[ "${openings[0]}" = "${openings[1]}" ] || fail "a pair from two openings: ${openings[*]}"
+printf '# by hand\nf5d6c3d3 +0.04\nf5f5 0\n' >"$work/bad-openings.txt"
+expect_refused "--openings-file: $work/bad-openings.txt:3: ply 2: f5 is not a legal move for white" \
+  match --opponent sh --openings-file "$work/bad-openings.txt"
+expect_refused "match: --openings-file has no effect with --openings K" \
+  match --opponent sh --openings 2 --openings-file "$work/bad-openings.txt"
 expect_bad nboard --save-game ""
 
 "$tool" help | grep -q '^  perft DEPTH' || fail "help lists no perft"
