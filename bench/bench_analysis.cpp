@@ -203,18 +203,24 @@ void EngineSearchThreads(benchmark::State& state) {
   analysis_engine::SearchLimits limits;
   limits.maxDepth = 12;
   uint64_t nodes = 0;
+  double seconds = 0;
   for (auto _ : state) {
     nodes = 0;
+    seconds = 0;
     for (int i = 0; i < kThreadSetSize; ++i) {
       state.PauseTiming();
       analysis_engine::ClearAnalysisEngine(*engine);
       state.ResumeTiming();
       const BitPosition p = ToBits(all[i].board, all[i].side);
-      nodes += analysis_engine::SearchPosition(*engine, p.own, p.opp, limits).nodes;
+      const analysis_engine::SearchResult r =
+          analysis_engine::SearchPosition(*engine, p.own, p.opp, limits);
+      nodes += r.nodes;
+      seconds += r.seconds;
     }
   }
   state.counters["threads"] = threads;
   state.counters["set_nodes"] = static_cast<double>(nodes);
+  state.counters["Mnodes/s"] = seconds > 0 ? nodes / seconds / 1e6 : 0;
 }
 BENCHMARK(EngineSearchThreads)
     ->ArgName("threads")

@@ -30,17 +30,6 @@ uint32_t GetU32(const unsigned char* p) {
 
 constexpr size_t kHeaderBytes = 8 + 5 * 4;
 
-[[gnu::always_inline]] inline int GlobalSum(const LearnedEval& eval, int phase, Bits own,
-                                            Bits opp) {
-  const std::array<int, kGlobalFeatureCount> g = GlobalFeatures(own, opp);
-  const std::array<int, kGlobalFeatureCount>& w = eval.global[phase];
-  int sum = 0;
-  for (int k = 0; k < kGlobalFeatureCount; ++k) sum += w[k] * g[k];
-  return sum;
-}
-
-inline int Clamp(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
-
 #if defined(__x86_64__)
 [[gnu::target("bmi2,popcnt")]] int EvaluateByGather(const LearnedEval& eval, Bits own, Bits opp) {
   const int phase = PhaseOf(PopCount(~(own | opp)));
@@ -51,7 +40,7 @@ inline int Clamp(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
   for (int i = 0; i < kInstanceCount; ++i, toShape += kInstanceBits)
     sum += t[eval.offset[i] + toShape[_pext_u64(own, eval.masks[i])] +
              2 * toShape[_pext_u64(opp, eval.masks[i])]];
-  return Clamp(sum + GlobalSum(eval, phase, own, opp));
+  return ClampEval(sum + GlobalSum(eval, phase, own, opp));
 }
 #endif
 
@@ -148,6 +137,9 @@ void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
     eval.offset[i] = inst.tableOffset;
     eval.bitsToShape.insert(eval.bitsToShape.end(), inst.bitsToShape.begin(),
                             inst.bitsToShape.end());
+    int rank = 0;
+    for (Bits b = inst.mask; b; b &= b - 1, ++rank)
+      eval.squareDigit[LowestSquare(b)][i] = inst.bitsToShape[1 << rank];
   }
   eval.patternWeights = set.patternWeights;
   eval.table.assign(static_cast<size_t>(kPhaseCount) * set.patternWeights, 0);
@@ -179,7 +171,21 @@ int EvaluatePortable(const LearnedEval& eval, Bits own, Bits opp) {
     const uint16_t* toShape = eval.bitsToShape.data() + i * kInstanceBits;
     sum += t[eval.offset[i] + toShape[ownBits] + 2 * toShape[oppBits]];
   }
-  return Clamp(sum + GlobalSum(eval, phase, own, opp));
+  return ClampEval(sum + GlobalSum(eval, phase, own, opp));
+}
+
+PatternState MakePatternState(const LearnedEval& eval, Bits own, Bits opp) {
+  PatternState state{};
+  for (Bits b = own | opp; b; b &= b - 1) {
+    const int x = LowestSquare(b);
+    const bool mine = own & SquareBit(x);
+    for (int i = 0; i < kInstanceCount; ++i) {
+      const uint16_t d = eval.squareDigit[x][i];
+      state.own[i] = static_cast<uint16_t>(state.own[i] + (mine ? d : 2 * d));
+      state.opp[i] = static_cast<uint16_t>(state.opp[i] + (mine ? 2 * d : d));
+    }
+  }
+  return state;
 }
 
 int Evaluate(const LearnedEval& eval, Bits own, Bits opp) {

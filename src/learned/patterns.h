@@ -100,22 +100,63 @@ struct Features {
   std::array<int, kGlobalFeatureCount> global{};
 };
 
-// The squares next to any square of `b`.
-[[gnu::always_inline]] inline Bits Around(Bits b) {
-  return Step<1, 0>(b) | Step<-1, 0>(b) | Step<0, 1>(b) | Step<0, -1>(b) | Step<1, 1>(b) |
-         Step<1, -1>(b) | Step<-1, 1>(b) | Step<-1, -1>(b);
+// The global features take both sides' moves and neighbours in one pass:
+// the side to move's sets in one lane of a two-lane vector (one SSE2
+// register on x86-64), the opponent's in the other, where the evaluation
+// would otherwise run LegalMoves twice.
+using BitsPair = uint64_t __attribute__((vector_size(16)));
+
+template <int shift>
+[[gnu::always_inline]] inline BitsPair ShiftPair(BitsPair b) {
+  if constexpr (shift > 0)
+    return b << shift;
+  else
+    return b >> (-shift);
+}
+
+// LegalMoves' run along one direction, in both lanes.
+template <int shift>
+[[gnu::always_inline]] inline BitsPair MovesAlongPair(BitsPair own, BitsPair opp, BitsPair empty) {
+  BitsPair run = opp & ShiftPair<shift>(own);
+  run |= opp & ShiftPair<shift>(run);
+  const BitsPair pairs = opp & ShiftPair<shift>(opp);
+  run |= pairs & ShiftPair<2 * shift>(run);
+  run |= pairs & ShiftPair<2 * shift>(run);
+  return ShiftPair<shift>(run) & empty;
+}
+
+// The squares where each lane's `own` side can move against its `opp`.
+[[gnu::always_inline]] inline BitsPair LegalMovesPair(BitsPair own, BitsPair opp) {
+  const BitsPair empty = ~(own | opp);
+  const BitsPair inner = opp & (kNotRow1 & kNotRow8);
+  return MovesAlongPair<8>(own, opp, empty) | MovesAlongPair<-8>(own, opp, empty) |
+         MovesAlongPair<1>(own, inner, empty) | MovesAlongPair<-1>(own, inner, empty) |
+         MovesAlongPair<9>(own, inner, empty) | MovesAlongPair<-9>(own, inner, empty) |
+         MovesAlongPair<7>(own, inner, empty) | MovesAlongPair<-7>(own, inner, empty);
+}
+
+// Each lane's squares and the squares next to them: a step along the
+// column, then along the row of what that reached.
+[[gnu::always_inline]] inline BitsPair WithNeighboursPair(BitsPair b) {
+  const BitsPair column = b | ShiftPair<1>(b & kNotRow8) | ShiftPair<-1>(b & kNotRow1);
+  return column | ShiftPair<8>(column) | ShiftPair<-8>(column);
 }
 
 // The global features of a position (side owning `own` to move). Inline, so
-// that the evaluation's gathering form builds it with its own instructions.
+// that each form of the evaluation builds it with its own instructions.
 [[gnu::always_inline]] inline std::array<int, kGlobalFeatureCount> GlobalFeatures(Bits own,
                                                                                   Bits opp) {
   const Bits empty = ~(own | opp);
+  const BitsPair mine = {own, opp}, theirs = {opp, own};
+  const BitsPair moves = LegalMovesPair(mine, theirs);
+  // A disc is never empty, so the squares next to a side's discs that are
+  // empty are those of its discs with their neighbours.
+  const BitsPair near = WithNeighboursPair(theirs) & empty;
   std::array<int, kGlobalFeatureCount> g{};
-  g[kOwnMobility] = PopCount(LegalMoves(own, opp));
-  g[kOppMobility] = PopCount(LegalMoves(opp, own));
-  g[kOwnPotential] = PopCount(Around(opp) & empty);
-  g[kOppPotential] = PopCount(Around(own) & empty);
+  g[kOwnMobility] = PopCount(moves[0]);
+  g[kOppMobility] = PopCount(moves[1]);
+  g[kOwnPotential] = PopCount(near[0]);
+  g[kOppPotential] = PopCount(near[1]);
   g[kOddEmpties] = PopCount(empty) & 1;
   g[kBias] = 1;
   return g;
