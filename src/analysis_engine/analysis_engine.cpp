@@ -212,27 +212,39 @@ int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bi
   for (; legal; legal &= legal - 1) {
     Child& c = out[n++];
     PlayChild(own, opp, LowestSquare(legal), c);
+    // A child of two plies or more looks itself up in the table: its bucket
+    // is on its way meanwhile.
+    if (depth > 2) __builtin_prefetch(BucketOf(s, c.own, c.opp));
     if (c.square == tableMove) {
       c.order = kTableMoveOrder;
       continue;
     }
     ChildState(s, state, opp, c, child);
-    int value;
+    int value, moves;
     if (depth >= kShallowOrderDepth) {
       const int plies = depth >= kDeepOrderDepth ? kDeepOrderPlies : kShallowOrderPlies;
       value =
           learned::SearchValue(s.eval, child, c.own, c.opp, plies, -kInfinity, kInfinity, s.nodes);
+      moves = PopCount(LegalMoves(c.own, c.opp));
     } else {
-      value = LeafValue(s.eval, child, c.own, c.opp);
+      value = LeafValue(s.eval, child, c.own, c.opp, &moves);
     }
-    c.order = -value - kMobilityOrderWeight * PopCount(LegalMoves(c.own, c.opp));
+    c.order = -value - kMobilityOrderWeight * moves;
   }
-  for (int i = 1; i < n; ++i) {  // insertion sort, stable
-    const Child c = out[i];
+  // A stable insertion sort, on keys that hold the order above the child's
+  // index (earlier first among equals) so that only the keys move.
+  uint64_t keys[kMaxMoves];
+  for (int i = 0; i < n; ++i) {
+    const uint64_t key =
+        (static_cast<uint64_t>(static_cast<uint32_t>(out[i].order) ^ 0x80000000u) << 8) |
+        static_cast<uint64_t>(kMaxMoves - 1 - i);
     int j = i;
-    for (; j > 0 && out[j - 1].order < c.order; --j) out[j] = out[j - 1];
-    out[j] = c;
+    for (; j > 0 && keys[j - 1] < key; --j) keys[j] = keys[j - 1];
+    keys[j] = key;
   }
+  Child unsorted[kMaxMoves];
+  std::copy(out, out + n, unsorted);
+  for (int i = 0; i < n; ++i) out[i] = unsorted[kMaxMoves - 1 - (keys[i] & 0xFF)];
   return n;
 }
 

@@ -38,8 +38,8 @@ constexpr size_t kHeaderBytes = 8 + 5 * 4;
   const uint16_t* toShape = eval.bitsToShape.data();
 #pragma GCC unroll 46
   for (int i = 0; i < kInstanceCount; ++i, toShape += kInstanceBits)
-    sum += t[eval.offset[i] + toShape[_pext_u64(own, eval.masks[i])] +
-             2 * toShape[_pext_u64(opp, eval.masks[i])]];
+    sum += t[kInstances[i].tableOffset + toShape[_pext_u64(own, kInstances[i].mask)] +
+             2 * toShape[_pext_u64(opp, kInstances[i].mask)]];
   return ClampEval(sum + GlobalSum(eval, phase, own, opp));
 }
 #endif
@@ -133,8 +133,6 @@ void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
   eval.bitsToShape.clear();
   for (int i = 0; i < kInstanceCount; ++i) {
     const PatternInstance& inst = set.instances[i];
-    eval.masks[i] = inst.mask;
-    eval.offset[i] = inst.tableOffset;
     eval.bitsToShape.insert(eval.bitsToShape.end(), inst.bitsToShape.begin(),
                             inst.bitsToShape.end());
     int rank = 0;
@@ -163,13 +161,13 @@ int EvaluatePortable(const LearnedEval& eval, Bits own, Bits opp) {
   int sum = 0;
   for (int i = 0; i < kInstanceCount; ++i) {
     uint32_t ownBits = 0, oppBits = 0, bit = 1;
-    for (Bits b = eval.masks[i]; b; b &= b - 1, bit <<= 1) {
+    for (Bits b = kInstances[i].mask; b; b &= b - 1, bit <<= 1) {
       const Bits square = b & (0 - b);
       if (own & square) ownBits |= bit;
       if (opp & square) oppBits |= bit;
     }
     const uint16_t* toShape = eval.bitsToShape.data() + i * kInstanceBits;
-    sum += t[eval.offset[i] + toShape[ownBits] + 2 * toShape[oppBits]];
+    sum += t[kInstances[i].tableOffset + toShape[ownBits] + 2 * toShape[oppBits]];
   }
   return ClampEval(sum + GlobalSum(eval, phase, own, opp));
 }

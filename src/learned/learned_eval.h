@@ -51,8 +51,6 @@ using IndexLanes = std::array<uint16_t, kIndexLanes>;
 // (each index holds the weight of its canonical index), so that all images
 // of a shape read one table, a few hundred kilobytes a phase.
 struct LearnedEval {
-  std::array<Bits, kInstanceCount> masks{};  // each instance's squares
-  std::array<int, kInstanceCount> offset{};  // its shape's first entry in a phase's table
   // Each instance's PatternInstance::bitsToShape, one after the other.
   std::vector<uint16_t> bitsToShape;
   int patternWeights = 0;      // the entries of one phase's table (Patterns().patternWeights)
@@ -147,16 +145,24 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
   child.opp = parent.own;
 }
 
-// Evaluate's value of the position whose state is `state`: a sum of table
-// reads and the global features.
+// Evaluate's value of the position whose state is `state` and whose global
+// features are `g` (GlobalFeatures): a sum of table reads and the features.
 [[gnu::always_inline]] inline int EvaluatePatterns(const LearnedEval& eval,
-                                                   const PatternState& state, Bits own, Bits opp) {
+                                                   const PatternState& state, Bits own, Bits opp,
+                                                   const std::array<int, kGlobalFeatureCount>& g) {
   const int phase = PhaseOf(PopCount(~(own | opp)));
   const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights;
   int sum = 0;
 #pragma GCC unroll 46
-  for (int i = 0; i < kInstanceCount; ++i) sum += t[eval.offset[i] + state.own[i]];
-  return ClampEval(sum + GlobalSum(eval, phase, own, opp));
+  for (int i = 0; i < kInstanceCount; ++i) sum += t[kInstances[i].tableOffset + state.own[i]];
+  const std::array<int, kGlobalFeatureCount>& w = eval.global[phase];
+  for (int k = 0; k < kGlobalFeatureCount; ++k) sum += w[k] * g[k];
+  return ClampEval(sum);
+}
+// The same, the global features from the bitboards.
+[[gnu::always_inline]] inline int EvaluatePatterns(const LearnedEval& eval,
+                                                   const PatternState& state, Bits own, Bits opp) {
+  return EvaluatePatterns(eval, state, own, opp, GlobalFeatures(own, opp));
 }
 
 inline double ToDiscs(int value) { return static_cast<double>(value) / kEvalScale; }

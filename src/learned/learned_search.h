@@ -23,10 +23,18 @@ inline int FinalValue(Bits own, Bits opp) { return FinalScoreOfDiscs(own, opp) *
 inline int LeafValue(const LearnedEval& eval, Bits own, Bits opp) {
   return (own | opp) == ~Bits{0} ? FinalValue(own, opp) : Evaluate(eval, own, opp);
 }
-// The same from the position's pattern state (the searches' form).
+// The same from the position's pattern state (the searches' form); with
+// `moves`, also the number of legal moves of the side to move, which the
+// evaluation counts anyway (none on a full board).
 [[gnu::always_inline]] inline int LeafValue(const LearnedEval& eval, const PatternState& state,
-                                            Bits own, Bits opp) {
-  return (own | opp) == ~Bits{0} ? FinalValue(own, opp) : EvaluatePatterns(eval, state, own, opp);
+                                            Bits own, Bits opp, int* moves = nullptr) {
+  if ((own | opp) == ~Bits{0}) {
+    if (moves) *moves = 0;
+    return FinalValue(own, opp);
+  }
+  const std::array<int, kGlobalFeatureCount> g = GlobalFeatures(own, opp);
+  if (moves) *moves = g[kOwnMobility];
+  return EvaluatePatterns(eval, state, own, opp, g);
 }
 
 struct LearnedSearchResult {
