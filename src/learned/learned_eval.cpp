@@ -40,7 +40,7 @@ constexpr size_t kHeaderBytes = 8 + 5 * 4;
   for (int i = 0; i < kInstanceCount; ++i, toShape += kInstanceBits)
     sum += t[kInstances[i].tableOffset + toShape[_pext_u64(own, kInstances[i].mask)] +
              2 * toShape[_pext_u64(opp, kInstances[i].mask)]];
-  return ClampEval(sum + GlobalSum(eval, phase, own, opp));
+  return ClampEval(sum + GlobalSum(eval, phase, GlobalFeatures(own, opp)));
 }
 #endif
 
@@ -169,19 +169,23 @@ int EvaluatePortable(const LearnedEval& eval, Bits own, Bits opp) {
     const uint16_t* toShape = eval.bitsToShape.data() + i * kInstanceBits;
     sum += t[kInstances[i].tableOffset + toShape[ownBits] + 2 * toShape[oppBits]];
   }
-  return ClampEval(sum + GlobalSum(eval, phase, own, opp));
+  return ClampEval(sum + GlobalSum(eval, phase, GlobalFeatures(own, opp)));
 }
 
 PatternState MakePatternState(const LearnedEval& eval, Bits own, Bits opp) {
-  PatternState state{};
-  for (Bits b = own | opp; b; b &= b - 1) {
-    const int x = LowestSquare(b);
-    const bool mine = own & SquareBit(x);
-    for (int i = 0; i < kInstanceCount; ++i) {
-      const uint16_t d = eval.squareDigit[x][i];
-      state.own[i] = static_cast<uint16_t>(state.own[i] + (mine ? d : 2 * d));
-      state.opp[i] = static_cast<uint16_t>(state.opp[i] + (mine ? 2 * d : d));
-    }
+  IndexVector mine[kIndexVectors] = {}, theirs[kIndexVectors] = {};  // digits of weight 1
+  for (Bits b = own; b; b &= b - 1) {
+    const uint16_t* d = eval.squareDigit[LowestSquare(b)].data();
+    for (int k = 0; k < kIndexVectors; ++k) mine[k] += LoadIndices(d + 8 * k);
+  }
+  for (Bits b = opp; b; b &= b - 1) {
+    const uint16_t* d = eval.squareDigit[LowestSquare(b)].data();
+    for (int k = 0; k < kIndexVectors; ++k) theirs[k] += LoadIndices(d + 8 * k);
+  }
+  PatternState state;
+  for (int k = 0; k < kIndexVectors; ++k) {
+    StoreIndices(state.own.data() + 8 * k, mine[k] + theirs[k] + theirs[k]);
+    StoreIndices(state.opp.data() + 8 * k, theirs[k] + mine[k] + mine[k]);
   }
   return state;
 }

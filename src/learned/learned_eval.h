@@ -75,11 +75,9 @@ int EvaluatePortable(const LearnedEval& eval, Bits own, Bits opp);
 // A sum of weights clamped to the range of evaluations.
 inline int ClampEval(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
 
-// The sum of the global features' weights for the position (side owning
-// `own` to move) in `phase`.
-[[gnu::always_inline]] inline int GlobalSum(const LearnedEval& eval, int phase, Bits own,
-                                            Bits opp) {
-  const std::array<int, kGlobalFeatureCount> g = GlobalFeatures(own, opp);
+// The weighted sum of a position's global features `g` in `phase`.
+[[gnu::always_inline]] inline int GlobalSum(const LearnedEval& eval, int phase,
+                                            const std::array<int, kGlobalFeatureCount>& g) {
   const std::array<int, kGlobalFeatureCount>& w = eval.global[phase];
   int sum = 0;
   for (int k = 0; k < kGlobalFeatureCount; ++k) sum += w[k] * g[k];
@@ -92,9 +90,10 @@ inline int ClampEval(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
 // index in its shape's table order, before the shape's offset), for both
 // sides: `own` with the side to move's discs as digit 1 and the opponent's
 // as 2, `opp` the other way round, so that after a move or a pass the two
-// trade places. A search makes each child's state from its parent's and
-// drops it on the way back (a copy of 192 bytes per move is cheaper than
-// taking the move's digits back out).
+// trade places. A search writes each child's state from its parent's (the
+// same pass over the indices as changing them in place) and drops it on the
+// way back, where undoing in place would take the move's digits back out in
+// a second pass.
 struct PatternState {
   alignas(16) IndexLanes own;
   alignas(16) IndexLanes opp;
@@ -155,9 +154,7 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
   int sum = 0;
 #pragma GCC unroll 46
   for (int i = 0; i < kInstanceCount; ++i) sum += t[kInstances[i].tableOffset + state.own[i]];
-  const std::array<int, kGlobalFeatureCount>& w = eval.global[phase];
-  for (int k = 0; k < kGlobalFeatureCount; ++k) sum += w[k] * g[k];
-  return ClampEval(sum);
+  return ClampEval(sum + GlobalSum(eval, phase, g));
 }
 // The same, the global features from the bitboards.
 [[gnu::always_inline]] inline int EvaluatePatterns(const LearnedEval& eval,
