@@ -7,7 +7,7 @@
 // Then the threads: the solver on the first ten positions of the 20 and 22
 // empties sets, and the analysis engine to depth 12 on ten positions of 40
 // empty squares, on 1, 2, 4, 8 threads and all cores (0), in wall time with
-// the nodes of every thread.
+// the nodes of every thread and their rate over the searches' own time.
 
 #include <benchmark/benchmark.h>
 
