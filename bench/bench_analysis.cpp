@@ -7,7 +7,7 @@
 // Then the threads: the solver on the first ten positions of the 20 and 22
 // empties sets, and the analysis engine to depth 12 on ten positions of 40
 // empty squares, on 1, 2, 4, 8 threads and all cores (0), in wall time with
-// the nodes of every thread.
+// the nodes of every thread and their rate over the searches' own time.
 
 #include <benchmark/benchmark.h>
 
@@ -203,18 +203,24 @@ void EngineSearchThreads(benchmark::State& state) {
   analysis_engine::SearchLimits limits;
   limits.maxDepth = 12;
   uint64_t nodes = 0;
+  double seconds = 0;
   for (auto _ : state) {
     nodes = 0;
+    seconds = 0;
     for (int i = 0; i < kThreadSetSize; ++i) {
       state.PauseTiming();
       analysis_engine::ClearAnalysisEngine(*engine);
       state.ResumeTiming();
       const BitPosition p = ToBits(all[i].board, all[i].side);
-      nodes += analysis_engine::SearchPosition(*engine, p.own, p.opp, limits).nodes;
+      const analysis_engine::SearchResult r =
+          analysis_engine::SearchPosition(*engine, p.own, p.opp, limits);
+      nodes += r.nodes;
+      seconds += r.seconds;
     }
   }
   state.counters["threads"] = threads;
   state.counters["set_nodes"] = static_cast<double>(nodes);
+  state.counters["Mnodes/s"] = seconds > 0 ? nodes / seconds / 1e6 : 0;
 }
 BENCHMARK(EngineSearchThreads)
     ->ArgName("threads")

@@ -1,5 +1,6 @@
-// The learned evaluation: one evaluation by bit gathers and square by square,
-// and the shallow search over it, on positions of random games.
+// The learned evaluation: one evaluation by bit gathers, square by square and
+// from the pattern state a search keeps, one move's update of that state, and
+// the shallow search over it, on positions of random games.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/bitboard.h"
@@ -64,6 +66,54 @@ void LearnedEvaluate(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(LearnedEvaluate, learned::Evaluate)->Name("LearnedEvaluate/gather");
 BENCHMARK_TEMPLATE(LearnedEvaluate, learned::EvaluatePortable)->Name("LearnedEvaluate/portable");
+
+// The positions' pattern states.
+const std::vector<learned::PatternState>& States() {
+  static std::vector<learned::PatternState> states;
+  if (states.empty())
+    for (const BitPosition& p : Positions())
+      states.push_back(learned::MakePatternState(ShippedLearnedEval(), p.own, p.opp));
+  return states;
+}
+
+void LearnedEvaluateState(benchmark::State& state) {
+  const learned::LearnedEval& eval = ShippedLearnedEval();
+  const std::vector<BitPosition>& set = Positions();
+  const std::vector<learned::PatternState>& states = States();
+  size_t i = 0;
+  int sum = 0;
+  for (auto _ : state) {
+    const size_t k = i++ & 4095;
+    sum += learned::EvaluatePatterns(eval, states[k], set[k].own, set[k].opp);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LearnedEvaluateState)->Name("LearnedEvaluate/incremental");
+
+// One move's update: the state of the child after each position's first
+// legal move (its flips found beforehand).
+void LearnedPlayPatterns(benchmark::State& state) {
+  const learned::LearnedEval& eval = ShippedLearnedEval();
+  const std::vector<BitPosition>& set = Positions();
+  const std::vector<learned::PatternState>& states = States();
+  std::vector<std::pair<int, Bits>> moves;
+  for (const BitPosition& p : set) {
+    const Bits legal = LegalMoves(p.own, p.opp);
+    const int x = legal ? LowestSquare(legal) : kNoSquare;
+    moves.emplace_back(x, legal ? Flips(p.own, p.opp, x) : 0);
+  }
+  size_t i = 0;
+  learned::PatternState child;
+  for (auto _ : state) {
+    const size_t k = i++ & 4095;
+    if (moves[k].first == kNoSquare) continue;
+    learned::PlayPatterns(eval, states[k], moves[k].first, moves[k].second, child);
+    benchmark::DoNotOptimize(child);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LearnedPlayPatterns);
 
 void LearnedSearch4(benchmark::State& state) {
   const learned::LearnedEval& eval = ShippedLearnedEval();

@@ -98,12 +98,16 @@ struct SharedSearch : Search {
   SplitPoint* split = nullptr;  // the innermost split point this thread works under
 };
 
-// The opponent's value after a move, from a shallow search over the learned
+// The opponent's value after the move `x` turning `flips` in the position
+// whose pattern state is `state`, from a shallow search over the learned
 // evaluation, in 1/kEvalScale of a disc: lower is better for the mover.
-inline int LearnedOrder(const Search& s, Bits childOwn, Bits childOpp, int depth) {
+inline int LearnedOrder(const Search& s, const learned::PatternState& state, Bits own, Bits opp,
+                        int x, Bits flips, int depth) {
+  learned::PatternState child;
+  learned::PlayPatterns(*s.eval, state, x, flips, child);
   uint64_t nodes = 0;
-  return learned::SearchValue(*s.eval, childOwn, childOpp, depth, -learned::kEvalLimit - 1,
-                              learned::kEvalLimit + 1, nodes);
+  return learned::SearchValue(*s.eval, child, opp ^ flips, own | flips | SquareBit(x), depth,
+                              -learned::kEvalLimit - 1, learned::kEvalLimit + 1, nodes);
 }
 
 // A position's bucket: two entries side by side. The first keeps the
@@ -474,6 +478,9 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
   Move moves[32];
   int count = 0;
   const Bits odd = OddQuadrantSquares(empty);
+  const bool learnedOrder = s.eval && empties >= kLearnedOrderEmpties;
+  learned::PatternState state;
+  if (learnedOrder) state = learned::MakePatternState(*s.eval, own, opp);
   for (; legal; legal &= legal - 1) {
     const int x = LowestSquare(legal);
     Move& m = moves[count++];
@@ -487,10 +494,10 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
     }
     if (x == hashMove) {
       m.order = INT32_MIN;
-    } else if (s.eval && empties >= kLearnedOrderEmpties) {
-      const Bits childOwn = opp ^ m.flips, childOpp = own | m.flips | SquareBit(x);
-      m.order = LearnedOrder(s, childOwn, childOpp, LearnedOrderDepth(empties)) +
-                kLearnedReplyWeight * PopCount(LegalMoves(childOwn, childOpp));
+    } else if (learnedOrder) {
+      m.order =
+          LearnedOrder(s, state, own, opp, x, m.flips, LearnedOrderDepth(empties)) +
+          kLearnedReplyWeight * PopCount(LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x)));
     } else {
       // Fastest first: the fewer replies the opponent has, the smaller the
       // subtree; a corner handed to the opponent counts twice.
@@ -574,13 +581,15 @@ ExactResult SolveRoot(S& s, Bits own, Bits opp) {
   ++s.nodes;
   Move moves[32];
   int count = 0;
+  learned::PatternState state;
+  if (s.eval) state = learned::MakePatternState(*s.eval, own, opp);
   for (; legal; legal &= legal - 1) {
     const int x = LowestSquare(legal);
     Move& m = moves[count++];
     m.square = x;
     m.flips = Flips(own, opp, x);
     if (s.eval) {
-      m.order = LearnedOrder(s, opp ^ m.flips, own | m.flips | SquareBit(x), kLearnedRootDepth);
+      m.order = LearnedOrder(s, state, own, opp, x, m.flips, kLearnedRootDepth);
     } else {
       const Bits replies = LegalMoves(opp ^ m.flips, own | m.flips | SquareBit(x));
       m.order = PopCount(replies) + PopCount(replies & kCornerBits);

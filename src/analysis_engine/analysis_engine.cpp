@@ -14,6 +14,7 @@ namespace {
 using learned::FinalValue;
 using learned::kEvalScale;
 using learned::LeafValue;
+using learned::PatternState;
 
 constexpr int kBucketEntries = 2;
 // Nodes between two readings of the clock.
@@ -195,54 +196,81 @@ inline void PlayChild(Bits own, Bits opp, int x, Child& c) {
   c.square = x;
 }
 
+// The pattern state of the child `c` of the position with `state` (the
+// child's flips are the discs the opponent, `opp`, lost).
+inline void ChildState(const Search& s, const PatternState& state, Bits opp, const Child& c,
+                       PatternState& child) {
+  learned::PlayPatterns(s.eval, state, c.square, c.own ^ opp, child);
+}
+
 // The children of the position, the table move first, then by how little
 // the shallow search or the evaluation gives the opponent and how few moves.
-int OrderedChildren(Search& s, Bits own, Bits opp, Bits legal, int depth, int tableMove,
-                    Child* out) {
+int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, int depth,
+                    int tableMove, Child* out) {
   int n = 0;
+  PatternState child;
   for (; legal; legal &= legal - 1) {
     Child& c = out[n++];
     PlayChild(own, opp, LowestSquare(legal), c);
+    // A child of two plies or more looks itself up in the table: its bucket
+    // is on its way meanwhile.
+    if (depth > 2) __builtin_prefetch(BucketOf(s, c.own, c.opp));
     if (c.square == tableMove) {
       c.order = kTableMoveOrder;
       continue;
     }
-    int value;
+    ChildState(s, state, opp, c, child);
+    int value, moves;
     if (depth >= kShallowOrderDepth) {
       const int plies = depth >= kDeepOrderDepth ? kDeepOrderPlies : kShallowOrderPlies;
-      value = learned::SearchValue(s.eval, c.own, c.opp, plies, -kInfinity, kInfinity, s.nodes);
+      value =
+          learned::SearchValue(s.eval, child, c.own, c.opp, plies, -kInfinity, kInfinity, s.nodes);
+      moves = PopCount(LegalMoves(c.own, c.opp));
     } else {
-      value = LeafValue(s.eval, c.own, c.opp);
+      value = LeafValue(s.eval, child, c.own, c.opp, &moves);
     }
-    c.order = -value - kMobilityOrderWeight * PopCount(LegalMoves(c.own, c.opp));
+    c.order = -value - kMobilityOrderWeight * moves;
   }
-  for (int i = 1; i < n; ++i) {  // insertion sort, stable
-    const Child c = out[i];
+  // A stable insertion sort, on keys that hold the order above the child's
+  // index (earlier first among equals) so that only the keys move.
+  uint64_t keys[kMaxMoves];
+  for (int i = 0; i < n; ++i) {
+    const uint64_t key =
+        (static_cast<uint64_t>(static_cast<uint32_t>(out[i].order) ^ 0x80000000u) << 8) |
+        static_cast<uint64_t>(kMaxMoves - 1 - i);
     int j = i;
-    for (; j > 0 && out[j - 1].order < c.order; --j) out[j] = out[j - 1];
-    out[j] = c;
+    for (; j > 0 && keys[j - 1] < key; --j) keys[j] = keys[j - 1];
+    keys[j] = key;
   }
+  Child unsorted[kMaxMoves];
+  std::copy(out, out + n, unsorted);
+  for (int i = 0; i < n; ++i) out[i] = unsorted[kMaxMoves - 1 - (keys[i] & 0xFF)];
   return n;
 }
 
 // One ply to the leaves: the best child's leaf value, fail-soft; a node of
 // the open window (`pvNode`) leaves its best move as its line.
-int DepthOne(Search& s, Bits own, Bits opp, int ply, int beta, bool pvNode) {
+int DepthOne(Search& s, const PatternState& state, Bits own, Bits opp, int ply, int beta,
+             bool pvNode) {
   ++s.nodes;
   if (pvNode) s.lines->length[ply] = 0;
   Bits legal = LegalMoves(own, opp);
   if (!legal) {
     if (!LegalMoves(opp, own)) return FinalValue(own, opp);
-    const int v = -DepthOne(s, opp, own, ply + 1, kInfinity, pvNode);
+    PatternState passed;
+    learned::PassPatterns(state, passed);
+    const int v = -DepthOne(s, passed, opp, own, ply + 1, kInfinity, pvNode);
     if (pvNode) SetLine(*s.lines, ply, kNoSquare);
     return v;
   }
   int best = -kInfinity, bestMove = kNoSquare;
+  PatternState child;
   for (; legal; legal &= legal - 1) {
     Child c;
     PlayChild(own, opp, LowestSquare(legal), c);
     ++s.nodes;
-    const int v = -LeafValue(s.eval, c.own, c.opp);
+    ChildState(s, state, opp, c, child);
+    const int v = -LeafValue(s.eval, child, c.own, c.opp);
     if (v > best) {
       best = v;
       bestMove = c.square;
@@ -262,25 +290,28 @@ int DepthOne(Search& s, Bits own, Bits opp, int ply, int beta, bool pvNode) {
 // of the game. A node of the open window (wider than a null window) leaves
 // its best line in its row of the PV lines; it takes no exact value from the
 // table, which would cut its line short.
-int Pvs(Search& s, Bits own, Bits opp, int depth, int ply, int alpha, int beta) {
+int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, int depth, int ply, int alpha,
+        int beta) {
   const bool pvNode = beta - alpha > 1;
   if (pvNode) s.lines->length[ply] = 0;
   const int empties = EmptyCount(own, opp);
   depth = std::min(depth, empties);
   if (depth == 0) {
     ++s.nodes;
-    return LeafValue(s.eval, own, opp);
+    return LeafValue(s.eval, state, own, opp);
   }
   if (depth == 1) {
     // After a pass the opponent's reply still needs its one ply.
-    return DepthOne(s, own, opp, ply, beta, pvNode);
+    return DepthOne(s, state, own, opp, ply, beta, pvNode);
   }
   ++s.nodes;
   if (TimeUp(s)) return 0;
   const Bits legal = LegalMoves(own, opp);
   if (!legal) {
     if (!LegalMoves(opp, own)) return FinalValue(own, opp);
-    const int v = -Pvs(s, opp, own, depth, ply + 1, -beta, -alpha);
+    PatternState passed;
+    learned::PassPatterns(state, passed);
+    const int v = -Pvs(s, passed, opp, own, depth, ply + 1, -beta, -alpha);
     if (pvNode) SetLine(*s.lines, ply, kNoSquare);
     return v;
   }
@@ -298,22 +329,27 @@ int Pvs(Search& s, Bits own, Bits opp, int depth, int ply, int alpha, int beta) 
   if (s.probcutMargin > 0 && beta - alpha == 1 && depth >= kProbcutDepth && depth < empties) {
     const int shallow = ProbcutShallowDepth(depth);
     const int up = beta + s.probcutMargin, down = alpha - s.probcutMargin;
-    if (up < learned::kEvalLimit && Pvs(s, own, opp, shallow, ply, up - 1, up) >= up) return beta;
-    if (down > -learned::kEvalLimit && Pvs(s, own, opp, shallow, ply, down, down + 1) <= down)
+    if (up < learned::kEvalLimit && Pvs(s, state, own, opp, shallow, ply, up - 1, up) >= up)
+      return beta;
+    if (down > -learned::kEvalLimit &&
+        Pvs(s, state, own, opp, shallow, ply, down, down + 1) <= down)
       return alpha;
     if (s.stop) return 0;
   }
   Child children[kMaxMoves];
-  const int n = OrderedChildren(s, own, opp, legal, depth, tableMove, children);
+  const int n = OrderedChildren(s, state, own, opp, legal, depth, tableMove, children);
   int best = -kInfinity, bestMove = kNoSquareByte, a = alpha;
+  PatternState child;
   for (int i = 0; i < n; ++i) {
     const Child& c = children[i];
+    ChildState(s, state, opp, c, child);
     int v;
     if (i == 0) {
-      v = -Pvs(s, c.own, c.opp, depth - 1, ply + 1, -beta, -a);
+      v = -Pvs(s, child, c.own, c.opp, depth - 1, ply + 1, -beta, -a);
     } else {
-      v = -Pvs(s, c.own, c.opp, depth - 1, ply + 1, -a - 1, -a);
-      if (v > a && v < beta && !s.stop) v = -Pvs(s, c.own, c.opp, depth - 1, ply + 1, -beta, -a);
+      v = -Pvs(s, child, c.own, c.opp, depth - 1, ply + 1, -a - 1, -a);
+      if (v > a && v < beta && !s.stop)
+        v = -Pvs(s, child, c.own, c.opp, depth - 1, ply + 1, -beta, -a);
     }
     if (s.stop) return 0;
     if (v > best) {
@@ -335,6 +371,7 @@ int Pvs(Search& s, Bits own, Bits opp, int depth, int ply, int alpha, int beta) 
 
 struct RootMove {
   Child child;
+  PatternState state;  // the child's
   int value = -kInfinity;
 };
 
@@ -353,18 +390,18 @@ int RootIteration(Search& s, std::vector<RootMove>& moves, int depth, int alpha,
     if (allMoves) {
       low = -kInfinity;
       high = kInfinity;
-      v = -Pvs(s, c.own, c.opp, depth - 1, 1, -high, -low);
+      v = -Pvs(s, moves[i].state, c.own, c.opp, depth - 1, 1, -high, -low);
     } else if (i == 0) {
       low = a;
       high = beta;
-      v = -Pvs(s, c.own, c.opp, depth - 1, 1, -high, -low);
+      v = -Pvs(s, moves[i].state, c.own, c.opp, depth - 1, 1, -high, -low);
     } else {
       low = a;
       high = a + 1;
-      v = -Pvs(s, c.own, c.opp, depth - 1, 1, -high, -low);
+      v = -Pvs(s, moves[i].state, c.own, c.opp, depth - 1, 1, -high, -low);
       if (v > a && v < beta && !s.stop) {
         high = beta;
-        v = -Pvs(s, c.own, c.opp, depth - 1, 1, -high, -low);
+        v = -Pvs(s, moves[i].state, c.own, c.opp, depth - 1, 1, -high, -low);
       }
     }
     if (s.stop) break;
@@ -435,10 +472,15 @@ SearchResult Solve(AnalysisEngine& engine, Bits own, Bits opp, bool allMoves) {
 
 // The root's moves in the order of an inner node's (before any table move).
 std::vector<RootMove> RootMoves(Search& s, Bits own, Bits opp) {
+  const PatternState state = learned::MakePatternState(s.eval, own, opp);
   Child children[kMaxMoves];
-  const int n = OrderedChildren(s, own, opp, LegalMoves(own, opp), 0, kNoSquareByte, children);
-  std::vector<RootMove> moves;
-  for (int i = 0; i < n; ++i) moves.push_back(RootMove{children[i], -kInfinity});
+  const int n =
+      OrderedChildren(s, state, own, opp, LegalMoves(own, opp), 0, kNoSquareByte, children);
+  std::vector<RootMove> moves(n);
+  for (int i = 0; i < n; ++i) {
+    moves[i].child = children[i];
+    ChildState(s, state, opp, children[i], moves[i].state);
+  }
   return moves;
 }
 
@@ -666,7 +708,9 @@ int SearchMoveValue(AnalysisEngine& engine, Bits own, Bits opp, int square, int 
   Search s = MakeSearch(engine, 0);
   Child c;
   PlayChild(own, opp, square, c);
-  const int v = -Pvs(s, c.own, c.opp, depth - 1, 1, -kInfinity, kInfinity);
+  PatternState child;
+  ChildState(s, learned::MakePatternState(s.eval, own, opp), opp, c, child);
+  const int v = -Pvs(s, child, c.own, c.opp, depth - 1, 1, -kInfinity, kInfinity);
   nodes += s.nodes;
   return v;
 }

@@ -30,17 +30,6 @@ uint32_t GetU32(const unsigned char* p) {
 
 constexpr size_t kHeaderBytes = 8 + 5 * 4;
 
-[[gnu::always_inline]] inline int GlobalSum(const LearnedEval& eval, int phase, Bits own,
-                                            Bits opp) {
-  const std::array<int, kGlobalFeatureCount> g = GlobalFeatures(own, opp);
-  const std::array<int, kGlobalFeatureCount>& w = eval.global[phase];
-  int sum = 0;
-  for (int k = 0; k < kGlobalFeatureCount; ++k) sum += w[k] * g[k];
-  return sum;
-}
-
-inline int Clamp(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
-
 #if defined(__x86_64__)
 [[gnu::target("bmi2,popcnt")]] int EvaluateByGather(const LearnedEval& eval, Bits own, Bits opp) {
   const int phase = PhaseOf(PopCount(~(own | opp)));
@@ -49,9 +38,9 @@ inline int Clamp(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
   const uint16_t* toShape = eval.bitsToShape.data();
 #pragma GCC unroll 46
   for (int i = 0; i < kInstanceCount; ++i, toShape += kInstanceBits)
-    sum += t[eval.offset[i] + toShape[_pext_u64(own, eval.masks[i])] +
-             2 * toShape[_pext_u64(opp, eval.masks[i])]];
-  return Clamp(sum + GlobalSum(eval, phase, own, opp));
+    sum += t[kInstances[i].tableOffset + toShape[_pext_u64(own, kInstances[i].mask)] +
+             2 * toShape[_pext_u64(opp, kInstances[i].mask)]];
+  return ClampEval(sum + GlobalSum(eval, phase, GlobalFeatures(own, opp)));
 }
 #endif
 
@@ -144,10 +133,11 @@ void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
   eval.bitsToShape.clear();
   for (int i = 0; i < kInstanceCount; ++i) {
     const PatternInstance& inst = set.instances[i];
-    eval.masks[i] = inst.mask;
-    eval.offset[i] = inst.tableOffset;
     eval.bitsToShape.insert(eval.bitsToShape.end(), inst.bitsToShape.begin(),
                             inst.bitsToShape.end());
+    int rank = 0;
+    for (Bits b = inst.mask; b; b &= b - 1, ++rank)
+      eval.squareDigit[LowestSquare(b)][i] = inst.bitsToShape[1 << rank];
   }
   eval.patternWeights = set.patternWeights;
   eval.table.assign(static_cast<size_t>(kPhaseCount) * set.patternWeights, 0);
@@ -171,15 +161,33 @@ int EvaluatePortable(const LearnedEval& eval, Bits own, Bits opp) {
   int sum = 0;
   for (int i = 0; i < kInstanceCount; ++i) {
     uint32_t ownBits = 0, oppBits = 0, bit = 1;
-    for (Bits b = eval.masks[i]; b; b &= b - 1, bit <<= 1) {
+    for (Bits b = kInstances[i].mask; b; b &= b - 1, bit <<= 1) {
       const Bits square = b & (0 - b);
       if (own & square) ownBits |= bit;
       if (opp & square) oppBits |= bit;
     }
     const uint16_t* toShape = eval.bitsToShape.data() + i * kInstanceBits;
-    sum += t[eval.offset[i] + toShape[ownBits] + 2 * toShape[oppBits]];
+    sum += t[kInstances[i].tableOffset + toShape[ownBits] + 2 * toShape[oppBits]];
   }
-  return Clamp(sum + GlobalSum(eval, phase, own, opp));
+  return ClampEval(sum + GlobalSum(eval, phase, GlobalFeatures(own, opp)));
+}
+
+PatternState MakePatternState(const LearnedEval& eval, Bits own, Bits opp) {
+  IndexVector mine[kIndexVectors] = {}, theirs[kIndexVectors] = {};  // digits of weight 1
+  for (Bits b = own; b; b &= b - 1) {
+    const uint16_t* d = eval.squareDigit[LowestSquare(b)].data();
+    for (int k = 0; k < kIndexVectors; ++k) mine[k] += LoadIndices(d + 8 * k);
+  }
+  for (Bits b = opp; b; b &= b - 1) {
+    const uint16_t* d = eval.squareDigit[LowestSquare(b)].data();
+    for (int k = 0; k < kIndexVectors; ++k) theirs[k] += LoadIndices(d + 8 * k);
+  }
+  PatternState state;
+  for (int k = 0; k < kIndexVectors; ++k) {
+    StoreIndices(state.own.data() + 8 * k, mine[k] + theirs[k] + theirs[k]);
+    StoreIndices(state.opp.data() + 8 * k, theirs[k] + mine[k] + mine[k]);
+  }
+  return state;
 }
 
 int Evaluate(const LearnedEval& eval, Bits own, Bits opp) {

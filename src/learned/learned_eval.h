@@ -9,8 +9,10 @@
 // and a uint64 FNV-1a checksum of everything before it. Reading it gives a
 // whole set of weights or one error; nothing is ever half read.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,18 +43,24 @@ bool WriteWeightsFile(const std::string& path, const LearnedWeights& weights, st
 // truncated, of another version or pattern set, or fails its checksum.
 bool ReadWeightsFile(const std::string& path, LearnedWeights& weights, std::string& error);
 
+// kInstanceCount rounded up to whole 16-byte vectors of indices.
+constexpr int kIndexLanes = 48;
+using IndexLanes = std::array<uint16_t, kIndexLanes>;
+
 // The evaluation ready to run: per phase every shape's table made symmetric
 // (each index holds the weight of its canonical index), so that all images
 // of a shape read one table, a few hundred kilobytes a phase.
 struct LearnedEval {
-  std::array<Bits, kInstanceCount> masks{};  // each instance's squares
-  std::array<int, kInstanceCount> offset{};  // its shape's first entry in a phase's table
   // Each instance's PatternInstance::bitsToShape, one after the other.
   std::vector<uint16_t> bitsToShape;
   int patternWeights = 0;      // the entries of one phase's table (Patterns().patternWeights)
   std::vector<int16_t> table;  // kPhaseCount * patternWeights
   std::array<std::array<int, kGlobalFeatureCount>, kPhaseCount> global{};
   bool gather = false;  // bit gathers (BMI2) available on this processor
+  // For each square, the weight of its digit in each instance's index (0 in
+  // the instances without it): a disc of the side to move adds it once, a
+  // disc of the opponent twice.
+  alignas(16) std::array<IndexLanes, 64> squareDigit{};
 };
 
 void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval);
@@ -63,6 +71,96 @@ int Evaluate(const LearnedEval& eval, Bits own, Bits opp);
 // The same, square by square (no bit gathers): the form for processors
 // without them, and the one the gathering form is tested against.
 int EvaluatePortable(const LearnedEval& eval, Bits own, Bits opp);
+
+// A sum of weights clamped to the range of evaluations.
+inline int ClampEval(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
+
+// The weighted sum of a position's global features `g` in `phase`.
+[[gnu::always_inline]] inline int GlobalSum(const LearnedEval& eval, int phase,
+                                            const std::array<int, kGlobalFeatureCount>& g) {
+  const std::array<int, kGlobalFeatureCount>& w = eval.global[phase];
+  int sum = 0;
+  for (int k = 0; k < kGlobalFeatureCount; ++k) sum += w[k] * g[k];
+  return sum;
+}
+
+// ---- The evaluation kept up to date move by move ----------------------------------
+
+// The pattern indices of a position as Evaluate reads them (each instance's
+// index in its shape's table order, before the shape's offset), for both
+// sides: `own` with the side to move's discs as digit 1 and the opponent's
+// as 2, `opp` the other way round, so that after a move or a pass the two
+// trade places. A search writes each child's state from its parent's (the
+// same pass over the indices as changing them in place) and drops it on the
+// way back, where undoing in place would take the move's digits back out in
+// a second pass.
+struct PatternState {
+  alignas(16) IndexLanes own;
+  alignas(16) IndexLanes opp;
+};
+
+// The state of a position, instance by instance.
+PatternState MakePatternState(const LearnedEval& eval, Bits own, Bits opp);
+
+// Eight indices as one vector (the compilers' vector extension: one SSE2
+// register on x86-64), and its loads and stores at any 16-byte boundary.
+using IndexVector = uint16_t __attribute__((vector_size(16)));
+constexpr int kIndexVectors = kIndexLanes / 8;
+[[gnu::always_inline]] inline IndexVector LoadIndices(const uint16_t* p) {
+  IndexVector v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline void StoreIndices(uint16_t* p, IndexVector v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// The child's state after the side to move plays `square` and turns `flips`.
+// Indices wrap modulo 2^16 on the way, which leaves every final index exact.
+[[gnu::always_inline]] inline void PlayPatterns(const LearnedEval& eval, const PatternState& parent,
+                                                int square, Bits flips, PatternState& child) {
+  IndexVector turned[kIndexVectors] = {};  // the flipped discs' digits: 2 -> 1 for the mover
+  for (; flips; flips &= flips - 1) {
+    const uint16_t* d = eval.squareDigit[LowestSquare(flips)].data();
+    for (int k = 0; k < kIndexVectors; ++k) turned[k] += LoadIndices(d + 8 * k);
+  }
+  const uint16_t* placed = eval.squareDigit[square].data();
+  IndexVector own[kIndexVectors], opp[kIndexVectors];
+  for (int k = 0; k < kIndexVectors; ++k) {
+    // The child's side to move is the mover's opponent.
+    const IndexVector p = LoadIndices(placed + 8 * k);
+    own[k] = LoadIndices(parent.opp.data() + 8 * k) + p + p + turned[k];
+    opp[k] = LoadIndices(parent.own.data() + 8 * k) + p - turned[k];
+  }
+  for (int k = 0; k < kIndexVectors; ++k) {
+    StoreIndices(child.own.data() + 8 * k, own[k]);
+    StoreIndices(child.opp.data() + 8 * k, opp[k]);
+  }
+}
+
+// The state after a pass: the same discs for the other side.
+inline void PassPatterns(const PatternState& parent, PatternState& child) {
+  child.own = parent.opp;
+  child.opp = parent.own;
+}
+
+// Evaluate's value of the position whose state is `state` and whose global
+// features are `g` (GlobalFeatures): a sum of table reads and the features.
+[[gnu::always_inline]] inline int EvaluatePatterns(const LearnedEval& eval,
+                                                   const PatternState& state, Bits own, Bits opp,
+                                                   const std::array<int, kGlobalFeatureCount>& g) {
+  const int phase = PhaseOf(PopCount(~(own | opp)));
+  const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights;
+  int sum = 0;
+#pragma GCC unroll 46
+  for (int i = 0; i < kInstanceCount; ++i) sum += t[kInstances[i].tableOffset + state.own[i]];
+  return ClampEval(sum + GlobalSum(eval, phase, g));
+}
+// The same, the global features from the bitboards.
+[[gnu::always_inline]] inline int EvaluatePatterns(const LearnedEval& eval,
+                                                   const PatternState& state, Bits own, Bits opp) {
+  return EvaluatePatterns(eval, state, own, opp, GlobalFeatures(own, opp));
+}
 
 inline double ToDiscs(int value) { return static_cast<double>(value) / kEvalScale; }
 

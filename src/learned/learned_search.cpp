@@ -14,9 +14,16 @@ struct Child {
   int order;  // the child's leaf value for its side to move: lower first
 };
 
+// The child's pattern state (its flips are the discs the opponent lost).
+inline void ChildState(const LearnedEval& eval, const PatternState& parent, Bits opp,
+                       const Child& c, PatternState& child) {
+  PlayPatterns(eval, parent, c.square, c.own ^ opp, child);
+}
+
 // The children of the position in ascending square order, ordered by their
 // leaf value when the remaining depth pays for it.
-int Children(const LearnedEval& eval, Bits own, Bits opp, Bits legal, int depth, Child* out) {
+int Children(const LearnedEval& eval, const PatternState& state, Bits own, Bits opp, Bits legal,
+             int depth, Child* out) {
   int n = 0;
   for (; legal; legal &= legal - 1) {
     const int x = LowestSquare(legal);
@@ -25,7 +32,12 @@ int Children(const LearnedEval& eval, Bits own, Bits opp, Bits legal, int depth,
     c.own = opp ^ f;
     c.opp = own | f | SquareBit(x);
     c.square = x;
-    c.order = depth >= kOrderDepth ? LeafValue(eval, c.own, c.opp) : 0;
+    c.order = 0;
+    if (depth >= kOrderDepth) {
+      PatternState child;
+      ChildState(eval, state, opp, c, child);
+      c.order = LeafValue(eval, child, c.own, c.opp);
+    }
   }
   if (depth >= kOrderDepth)
     std::stable_sort(out, out + n,
@@ -33,21 +45,25 @@ int Children(const LearnedEval& eval, Bits own, Bits opp, Bits legal, int depth,
   return n;
 }
 
-int Node(const LearnedEval& eval, Bits own, Bits opp, int depth, int alpha, int beta, bool passed,
-         uint64_t& nodes) {
+int Node(const LearnedEval& eval, const PatternState& state, Bits own, Bits opp, int depth,
+         int alpha, int beta, bool passed, uint64_t& nodes) {
   ++nodes;
-  if (depth == 0) return LeafValue(eval, own, opp);
+  if (depth == 0) return LeafValue(eval, state, own, opp);
   const Bits legal = LegalMoves(own, opp);
   if (!legal) {
     if (passed) return FinalValue(own, opp);
     if (!LegalMoves(opp, own)) return FinalValue(own, opp);
-    return -Node(eval, opp, own, depth, -beta, -alpha, true, nodes);
+    PatternState passedState;
+    PassPatterns(state, passedState);
+    return -Node(eval, passedState, opp, own, depth, -beta, -alpha, true, nodes);
   }
   Child children[32];
-  const int n = Children(eval, own, opp, legal, depth, children);
+  const int n = Children(eval, state, own, opp, legal, depth, children);
   int best = -kEvalLimit - 1;
+  PatternState child;
   for (int i = 0; i < n; ++i) {
-    const int v = -Node(eval, children[i].own, children[i].opp, depth - 1, -beta,
+    ChildState(eval, state, opp, children[i], child);
+    const int v = -Node(eval, child, children[i].own, children[i].opp, depth - 1, -beta,
                         -std::max(alpha, best), false, nodes);
     if (v > best) {
       best = v;
@@ -61,7 +77,12 @@ int Node(const LearnedEval& eval, Bits own, Bits opp, int depth, int alpha, int 
 
 int SearchValue(const LearnedEval& eval, Bits own, Bits opp, int depth, int alpha, int beta,
                 uint64_t& nodes) {
-  return Node(eval, own, opp, depth, alpha, beta, false, nodes);
+  return Node(eval, MakePatternState(eval, own, opp), own, opp, depth, alpha, beta, false, nodes);
+}
+
+int SearchValue(const LearnedEval& eval, const PatternState& state, Bits own, Bits opp, int depth,
+                int alpha, int beta, uint64_t& nodes) {
+  return Node(eval, state, own, opp, depth, alpha, beta, false, nodes);
 }
 
 LearnedSearchResult SearchLearned(const LearnedEval& eval, Bits own, Bits opp, int depth) {
@@ -72,17 +93,20 @@ LearnedSearchResult SearchLearned(const LearnedEval& eval, Bits own, Bits opp, i
     r.nodes = 1;
     return r;
   }
+  const PatternState state = MakePatternState(eval, own, opp);
   if (depth == 0 || !legal) {
-    r.value = Node(eval, own, opp, depth, -kEvalLimit - 1, kEvalLimit + 1, false, r.nodes);
+    r.value = Node(eval, state, own, opp, depth, -kEvalLimit - 1, kEvalLimit + 1, false, r.nodes);
     return r;
   }
   ++r.nodes;
   Child children[32];
-  const int n = Children(eval, own, opp, legal, depth, children);
+  const int n = Children(eval, state, own, opp, legal, depth, children);
   int best = -kEvalLimit - 1;
+  PatternState child;
   for (int i = 0; i < n; ++i) {
-    const int v = -Node(eval, children[i].own, children[i].opp, depth - 1, -kEvalLimit - 1, -best,
-                        false, r.nodes);
+    ChildState(eval, state, opp, children[i], child);
+    const int v = -Node(eval, child, children[i].own, children[i].opp, depth - 1, -kEvalLimit - 1,
+                        -best, false, r.nodes);
     if (v > best) {
       best = v;
       r.move = children[i].square;

@@ -23,6 +23,19 @@ inline int FinalValue(Bits own, Bits opp) { return FinalScoreOfDiscs(own, opp) *
 inline int LeafValue(const LearnedEval& eval, Bits own, Bits opp) {
   return (own | opp) == ~Bits{0} ? FinalValue(own, opp) : Evaluate(eval, own, opp);
 }
+// The same from the position's pattern state (the searches' form); with
+// `moves`, also the number of legal moves of the side to move, which the
+// evaluation counts anyway (none on a full board).
+[[gnu::always_inline]] inline int LeafValue(const LearnedEval& eval, const PatternState& state,
+                                            Bits own, Bits opp, int* moves = nullptr) {
+  if ((own | opp) == ~Bits{0}) {
+    if (moves) *moves = 0;
+    return FinalValue(own, opp);
+  }
+  const std::array<int, kGlobalFeatureCount> g = GlobalFeatures(own, opp);
+  if (moves) *moves = g[kOwnMobility];
+  return EvaluatePatterns(eval, state, own, opp, g);
+}
 
 struct LearnedSearchResult {
   int move = kNoSquare;  // a best move for the side to move
@@ -33,6 +46,9 @@ struct LearnedSearchResult {
 // The value of the position to `depth` plies, fail-soft within (alpha, beta).
 int SearchValue(const LearnedEval& eval, Bits own, Bits opp, int depth, int alpha, int beta,
                 uint64_t& nodes);
+// The same for a position whose pattern state the caller has.
+int SearchValue(const LearnedEval& eval, const PatternState& state, Bits own, Bits opp, int depth,
+                int alpha, int beta, uint64_t& nodes);
 
 // The best move and its value to `depth` plies (depth 0: the leaf value, no
 // move); a finished game is worth its final score at any depth.

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "board/bitboard.h"
@@ -31,8 +33,75 @@ struct PatternShape {
   std::array<int8_t, kMaxPatternSquares> squares;
 };
 
+// A shape from its squares as (x, y) = (column - 1, row - 1).
+constexpr PatternShape Shape(const char* name, std::initializer_list<std::pair<int, int>> squares) {
+  PatternShape s{name, static_cast<int>(squares.size()), {}};
+  int j = 0;
+  for (const auto& [x, y] : squares) s.squares[j++] = static_cast<int8_t>(x * 8 + y);
+  return s;
+}
+
 // The shapes, in the order of their weight tables.
-extern const std::vector<PatternShape> kPatternShapes;
+inline constexpr std::array<PatternShape, 11> kPatternShapes = {
+    Shape("edge+2X",
+          {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {1, 1}, {6, 1}}),
+    Shape("corner2x5",
+          {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}),
+    Shape("corner3x3", {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}),
+    Shape("line2", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}}),
+    Shape("line3", {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}}),
+    Shape("line4", {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}}),
+    Shape("diag8", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}),
+    Shape("diag7", {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}}),
+    Shape("diag6", {{0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {5, 7}}),
+    Shape("diag5", {{0, 3}, {1, 4}, {2, 5}, {3, 6}, {4, 7}}),
+    Shape("diag4", {{0, 4}, {1, 5}, {2, 6}, {3, 7}}),
+};
+
+// The board's symmetry `s` (0..7) applied to a square.
+constexpr int MapSquare(int s, int offset) {
+  int x = offset / 8, y = offset % 8;
+  if (s & 4) std::swap(x, y);
+  if (s & 1) x = 7 - x;
+  if (s & 2) y = 7 - y;
+  return x * 8 + y;
+}
+
+constexpr uint32_t PowerOf3(int n) { return n == 0 ? 1 : 3 * PowerOf3(n - 1); }
+
+// The squares of the shape's image under symmetry `s`.
+constexpr Bits ShapeMask(const PatternShape& shape, int s) {
+  Bits m = 0;
+  for (int j = 0; j < shape.size; ++j) m |= SquareBit(MapSquare(s, shape.squares[j]));
+  return m;
+}
+
+// The instances, worked out at compile time: every shape's images with
+// distinct squares, shape by shape in the order of the symmetries, and where
+// each shape's weights start in a phase's vector. The evaluation's table
+// reads take these offsets as constants.
+struct InstanceSquares {
+  int shape;
+  Bits mask;
+  int tableOffset;
+};
+constexpr std::array<InstanceSquares, kInstanceCount> MakeInstanceSquares() {
+  std::array<InstanceSquares, kInstanceCount> result{};
+  int n = 0, offset = 0;
+  for (int k = 0; k < static_cast<int>(kPatternShapes.size()); ++k) {
+    const int first = n;
+    for (int s = 0; s < 8; ++s) {
+      const Bits mask = ShapeMask(kPatternShapes[k], s);
+      bool seen = false;
+      for (int i = first; i < n; ++i) seen = seen || result[i].mask == mask;
+      if (!seen) result.at(n++) = InstanceSquares{k, mask, offset};  // at(): the count must agree
+    }
+    offset += static_cast<int>(PowerOf3(kPatternShapes[k].size));
+  }
+  if (n != kInstanceCount) throw "the declaration and kInstanceCount disagree";
+  return result;
+}
+inline constexpr std::array<InstanceSquares, kInstanceCount> kInstances = MakeInstanceSquares();
 
 // One look-up of an evaluation: the squares of one image of a shape. Its
 // index is read in ascending bit order (digit i from the i-th lowest square),
@@ -100,22 +169,63 @@ struct Features {
   std::array<int, kGlobalFeatureCount> global{};
 };
 
-// The squares next to any square of `b`.
-[[gnu::always_inline]] inline Bits Around(Bits b) {
-  return Step<1, 0>(b) | Step<-1, 0>(b) | Step<0, 1>(b) | Step<0, -1>(b) | Step<1, 1>(b) |
-         Step<1, -1>(b) | Step<-1, 1>(b) | Step<-1, -1>(b);
+// The global features take both sides' moves and neighbours in one pass:
+// the side to move's sets in one lane of a two-lane vector (one SSE2
+// register on x86-64), the opponent's in the other, where the evaluation
+// would otherwise run LegalMoves twice.
+using BitsPair = uint64_t __attribute__((vector_size(16)));
+
+template <int shift>
+[[gnu::always_inline]] inline BitsPair ShiftPair(BitsPair b) {
+  if constexpr (shift > 0)
+    return b << shift;
+  else
+    return b >> (-shift);
+}
+
+// LegalMoves' run along one direction, in both lanes.
+template <int shift>
+[[gnu::always_inline]] inline BitsPair MovesAlongPair(BitsPair own, BitsPair opp, BitsPair empty) {
+  BitsPair run = opp & ShiftPair<shift>(own);
+  run |= opp & ShiftPair<shift>(run);
+  const BitsPair pairs = opp & ShiftPair<shift>(opp);
+  run |= pairs & ShiftPair<2 * shift>(run);
+  run |= pairs & ShiftPair<2 * shift>(run);
+  return ShiftPair<shift>(run) & empty;
+}
+
+// The squares where each lane's `own` side can move against its `opp`.
+[[gnu::always_inline]] inline BitsPair LegalMovesPair(BitsPair own, BitsPair opp) {
+  const BitsPair empty = ~(own | opp);
+  const BitsPair inner = opp & (kNotRow1 & kNotRow8);
+  return MovesAlongPair<8>(own, opp, empty) | MovesAlongPair<-8>(own, opp, empty) |
+         MovesAlongPair<1>(own, inner, empty) | MovesAlongPair<-1>(own, inner, empty) |
+         MovesAlongPair<9>(own, inner, empty) | MovesAlongPair<-9>(own, inner, empty) |
+         MovesAlongPair<7>(own, inner, empty) | MovesAlongPair<-7>(own, inner, empty);
+}
+
+// Each lane's squares and the squares next to them: a step along the
+// column, then along the row of what that reached.
+[[gnu::always_inline]] inline BitsPair WithNeighboursPair(BitsPair b) {
+  const BitsPair column = b | ShiftPair<1>(b & kNotRow8) | ShiftPair<-1>(b & kNotRow1);
+  return column | ShiftPair<8>(column) | ShiftPair<-8>(column);
 }
 
 // The global features of a position (side owning `own` to move). Inline, so
-// that the evaluation's gathering form builds it with its own instructions.
+// that each form of the evaluation builds it with its own instructions.
 [[gnu::always_inline]] inline std::array<int, kGlobalFeatureCount> GlobalFeatures(Bits own,
                                                                                   Bits opp) {
   const Bits empty = ~(own | opp);
+  const BitsPair mine = {own, opp}, theirs = {opp, own};
+  const BitsPair moves = LegalMovesPair(mine, theirs);
+  // A disc is never empty, so the squares next to a side's discs that are
+  // empty are those of its discs with their neighbours.
+  const BitsPair near = WithNeighboursPair(theirs) & empty;
   std::array<int, kGlobalFeatureCount> g{};
-  g[kOwnMobility] = PopCount(LegalMoves(own, opp));
-  g[kOppMobility] = PopCount(LegalMoves(opp, own));
-  g[kOwnPotential] = PopCount(Around(opp) & empty);
-  g[kOppPotential] = PopCount(Around(own) & empty);
+  g[kOwnMobility] = PopCount(moves[0]);
+  g[kOppMobility] = PopCount(moves[1]);
+  g[kOwnPotential] = PopCount(near[0]);
+  g[kOppPotential] = PopCount(near[1]);
   g[kOddEmpties] = PopCount(empty) & 1;
   g[kBias] = 1;
   return g;
@@ -128,8 +238,7 @@ uint32_t AscendingIndex(const PatternInstance& inst, Bits own, Bits opp);
 // evaluation gathers the same indices a whole instance at a time).
 Features ExtractFeatures(Bits own, Bits opp);
 
-// The board's symmetry `s` (0..7) applied to a square and to a whole set.
-int MapSquare(int s, int offset);
+// The board's symmetry `s` (0..7) applied to a whole set.
 Bits MapBits(int s, Bits b);
 
 }  // namespace orv::learned
