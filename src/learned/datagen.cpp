@@ -36,12 +36,6 @@ constexpr int kXSquareDiscs = 2;
 // In the 3 x 3 corner block, digit 0 is the corner and digit 4 its X-square.
 constexpr int kCornerDigit = 0, kXSquareDigit = 4;
 
-int Power3(int n) {
-  int p = 1;
-  while (n-- > 0) p *= 3;
-  return p;
-}
-
 int ShapeNamed(std::string_view name) {
   for (size_t k = 0; k < kPatternShapes.size(); ++k)
     if (name == kPatternShapes[k].name) return static_cast<int>(k);
@@ -124,8 +118,9 @@ LearnedWeights StartingWeights() {
   LearnedWeights w = ZeroWeights();
   const PatternSet& set = Patterns();
   const int block = ShapeNamed("corner3x3");
-  const int entries = Power3(kPatternShapes[block].size);
-  const int cornerPlace = Power3(kCornerDigit), xPlace = Power3(kXSquareDigit);
+  const int entries = static_cast<int>(PowerOf3(kPatternShapes[block].size));
+  const int cornerPlace = static_cast<int>(PowerOf3(kCornerDigit));
+  const int xPlace = static_cast<int>(PowerOf3(kXSquareDigit));
   for (auto& phase : w.phases) {
     phase[set.patternWeights + kOwnMobility] = kEvalScale / 2;
     phase[set.patternWeights + kOppMobility] = -kEvalScale / 2;
