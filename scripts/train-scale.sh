@@ -7,7 +7,7 @@
 #                          [--rounds R] [--pieces P] [--jobs J] [--out FILE] [--tool PATH]
 #
 # 1. Positions. Each run of LIST ("SEED:GAMES:CHUNKS", separated by spaces;
-#    default "7:250000:250 8:150000:150") is one datagen over the hosts
+#    default "7:250000:250 8:150000:150 9:20000:20") is one datagen over the hosts
 #    (scripts/datagen-hosts.sh; LIST of --hosts as there, default "J/:", J
 #    chunks at a time on this machine, one core each): the engine plays both
 #    sides at depth 4 from 2 to 6 random plies, choosing among near-best moves
@@ -34,7 +34,7 @@ dir=$root/build/learned-scale
 from=$root/data/orv-learned.weights
 jobs=$(nproc)
 hosts=
-runs="7:250000:250 8:150000:150"
+runs="7:250000:250 8:150000:150 9:20000:20"
 rounds=2
 pieces=40
 out=
