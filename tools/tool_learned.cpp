@@ -60,6 +60,13 @@ void TakeLabelOptions(int& argc, char** argv, learned::DatagenOptions& o) {
   o.exactEmpties = static_cast<int>(TakeIntOption(argc, argv, "exact-empties", 0, 0, 30));
 }
 
+// The run's last line on standard error: positions, time and the cost of one
+// position on one core.
+void ReportRun(const char* command, size_t positions, Seconds elapsed, int jobs) {
+  std::fprintf(stderr, "%s: %zu positions in %.1f s on %d jobs, %.4f s a position on one core\n",
+               command, positions, elapsed, jobs, positions ? elapsed * jobs / positions : 0.0);
+}
+
 // Writes the positions to `out` (whole), or to standard output.
 void WriteData(const std::string& out, const std::vector<LabelledPosition>& data) {
   std::string text;
@@ -133,9 +140,7 @@ int RunDatagen(int argc, char** argv) {
   FinishProgress(progress);
   const Seconds elapsed = RealSeconds() - start;
   WriteData(out, data);
-  std::fprintf(stderr,
-               "datagen: %zu positions in %.1f s on %d jobs, %.3f s a position on one core\n",
-               data.size(), elapsed, jobs, data.empty() ? 0.0 : elapsed * jobs / data.size());
+  ReportRun("datagen", data.size(), elapsed, jobs);
   return 0;
 }
 
@@ -158,9 +163,7 @@ int RunRelabel(int argc, char** argv) {
   FinishProgress(progress);
   const Seconds elapsed = RealSeconds() - start;
   WriteData(out, data);
-  std::fprintf(stderr,
-               "relabel: %zu positions in %.1f s on %d jobs, %.4f s a position on one core\n",
-               data.size(), elapsed, jobs, data.empty() ? 0.0 : elapsed * jobs / data.size());
+  ReportRun("relabel", data.size(), elapsed, jobs);
   return 0;
 }
 
