@@ -120,13 +120,23 @@ void ReviewMidgamePly(analysis_engine::AnalysisEngine& engine, const Board& boar
 // The longest line a mistake shows.
 constexpr size_t kMaxLine = 16;
 
-// The exact best line from the position, to the end of the game or kMaxLine
-// moves: each move the solver's best, a pass where the side must pass.
-std::vector<Square> ExactLine(analysis::ExactSolver& solver, Board board, Side side) {
+// The exact best line from the position of exact value `value` for `side`,
+// to the end of the game or kMaxLine moves: each move a best one, a pass
+// where the side must pass. The first is `first`, the best move of the solve
+// that found the value; each later one needs no solve, only a move that
+// keeps the value.
+std::vector<Square> ExactLine(analysis::ExactSolver& solver, Board board, Side side, Square first,
+                              int value) {
   std::vector<Square> line;
   int passes = 0;
   while (line.size() < kMaxLine && passes < 2) {
-    const analysis::ExactResult best = analysis::SolveExact(solver, board, side);
+    analysis::ExactResult best;
+    best.move = first;
+    if (!line.empty()) {
+      const BitPosition p = ToBits(board, side);
+      best = analysis::BestExactMove(solver, p.own, p.opp, value);
+    }
+    value = -value;
     if (best.move == kNoMove) {
       ++passes;
       const BitPosition p = ToBits(board, side);
@@ -205,9 +215,11 @@ void AddJob(ReviewJobs& jobs, int cost, std::function<void(Worker&)> run) {
 int JobCost(bool exact, int empties) { return exact ? 100 + empties : empties; }
 
 // The details of an exact mistake: the exact lines of the best and of the
-// played move on the ply's own table, and every other legal move's exact
-// value in a job of its own (the best and the played move's are known).
-void DetailExactMistake(ReviewJobs& jobs, Worker& w, PlyReview& r) {
+// played move on the ply's own table (from the best move and from `reply`,
+// the best answer to the played move, which the ply's solves found), and
+// every other legal move's exact value in a job of its own (the best and the
+// played move's are known).
+void DetailExactMistake(ReviewJobs& jobs, Worker& w, PlyReview& r, Square reply) {
   const BitPosition p = ToBits(r.before, r.side);
   for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
     const Square m = SquareOf(LowestSquare(moves));
@@ -223,9 +235,10 @@ void DetailExactMistake(ReviewJobs& jobs, Worker& w, PlyReview& r) {
   Board after;
   uint8_t ok = 0;
   PlayMove(r.before, r.move.column, r.move.row, r.side, after, ok);
-  r.line = ExactLine(w.solver, r.before, r.side);
+  r.line = ExactLine(w.solver, r.before, r.side, r.best, static_cast<int>(r.bestValue));
   r.playedLine = {r.move};
-  const std::vector<Square> rest = ExactLine(w.solver, after, Opponent(r.side));
+  const std::vector<Square> rest =
+      ExactLine(w.solver, after, Opponent(r.side), reply, -static_cast<int>(r.playedValue));
   r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
 }
 
@@ -306,6 +319,7 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
       r.given = i < info.givenPlies;
       r.before = at.board;
       r.empties = empties;
+      Square reply = kNoMove;  // exact: the best answer to the move played
       if (r.move != kNoMove) {
         r.exact = r.empties <= limits.exactEmpties;
         if (r.exact) {
@@ -314,16 +328,21 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
           r.best = best.move;
           r.line = {best.move};
           r.bestValue = best.value;
-          const int played = analysis::ExactMoveValue(worker.solver, at.board, at.side, r.move);
-          r.playedValue = played;
-          r.lost = best.value - played;
+          Board after;
+          uint8_t ok = 0;
+          PlayMove(at.board, r.move.column, r.move.row, at.side, after, ok);
+          const analysis::ExactResult answer =
+              analysis::SolveExact(worker.solver, after, Opponent(at.side));
+          reply = answer.move;
+          r.playedValue = -answer.value;
+          r.lost = best.value + answer.value;
         } else {
           analysis_engine::ClearAnalysisEngine(worker.engine);
           ReviewMidgamePly(worker.engine, at.board, at.side, limits, r);
         }
         if (limits.detailedMistakes > 0 && IsMistake(r, limits.detailedMistakes)) {
           if (r.exact)
-            DetailExactMistake(jobs, worker, r);
+            DetailExactMistake(jobs, worker, r, reply);
           else
             DetailMidgameMistake(worker, r);
         }

@@ -566,11 +566,16 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
 }
 
 // The root: its moves ordered once like an inner node's, then null-window
-// tests that close in on the exact value.
+// tests that close in on the exact value; when the value is `known`, one
+// test at it finds a move that reaches it.
 template <class S>
-ExactResult SolveRoot(S& s, Bits own, Bits opp) {
+ExactResult SolveRoot(S& s, Bits own, Bits opp, const int* known) {
   ExactResult result;
   Bits legal = LegalMoves(own, opp);
+  if (!legal && known) {
+    result.value = *known;
+    return result;
+  }
   if (!legal) {
     result.value = LegalMoves(opp, own) ? -SearchNode(s, opp, own, kMinScore, kMaxScore, true)
                                         : FinalScoreOfDiscs(own, opp);
@@ -598,6 +603,10 @@ ExactResult SolveRoot(S& s, Bits own, Bits opp) {
   for (int i = 0; i < count; ++i) PickNext(moves, i, count);
   int lower = kMinScore, upper = kMaxScore, guess = 0;
   if (s.eval) guess = static_cast<int>(std::lround(learned::ToDiscs(-moves[0].order)));
+  if (known) {
+    lower = *known - 1;
+    upper = guess = *known;
+  }
   // With no test failing high every move scores kMinScore, so any is best.
   int bestMove = moves[0].square;
   while (lower < upper) {
@@ -645,7 +654,9 @@ void ClearExactSolver(ExactSolver& solver) {
   solver.generation = 0;
 }
 
-ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
+namespace {
+
+ExactResult Solve(ExactSolver& solver, Bits own, Bits opp, const int* known) {
   if (solver.table.empty()) InitExactSolver(solver);
   // Entries of earlier solves stay true and are used; the generation only
   // lets this solve's entries push them out of their slots.
@@ -654,7 +665,7 @@ ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
   ExactResult result;
   if (!solver.pool) {
     Search s = base;
-    result = SolveRoot(s, own, opp);
+    result = SolveRoot(s, own, opp, known);
     result.nodes = s.nodes;
   } else {
     // The caller searches the root; every helper works where a node splits
@@ -669,7 +680,7 @@ ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
       SubmitTask(*solver.pool, [&searches](int worker) {
         HelperLoop(searches[static_cast<size_t>(worker) + 1]);
       });
-    result = SolveRoot(searches[0], own, opp);
+    result = SolveRoot(searches[0], own, opp, known);
     {
       std::lock_guard<std::mutex> lock(shared.mutex);
       shared.done = true;
@@ -680,6 +691,16 @@ ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
   }
   solver.nodes += result.nodes;
   return result;
+}
+
+}  // namespace
+
+ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp) {
+  return Solve(solver, own, opp, nullptr);
+}
+
+ExactResult BestExactMove(ExactSolver& solver, Bits own, Bits opp, int value) {
+  return Solve(solver, own, opp, &value);
 }
 
 ExactResult SolveExact(ExactSolver& solver, const Board& board, Side side) {

@@ -72,6 +72,13 @@ struct ExactResult {
 ExactResult SolveExact(ExactSolver& solver, Bits own, Bits opp);
 ExactResult SolveExact(ExactSolver& solver, const Board& board, Side side);
 
+// A best move of a position whose exact value is `value` (as SolveExact
+// found it), for less than a solve: a single test at that value, with no
+// second one to show that nothing does better. The result is SolveExact's
+// for that position, its move possibly another of equal value. A wrong
+// `value` gives a wrong result.
+ExactResult BestExactMove(ExactSolver& solver, Bits own, Bits opp, int value);
+
 // The exact value for `side` of playing `move` (which must be legal).
 int ExactMoveValue(ExactSolver& solver, const Board& board, Side side, Square move);
 

@@ -168,6 +168,39 @@ TEST_P(ExactSolverOrdering, AgreesWithMinimaxOnSmallPositions) {
   }
 }
 
+// Given the value a solve found, BestExactMove names a legal move that
+// reaches it (none for a pass or a finished game), on one thread and on
+// several, on a table warm from the solve and on one that is not.
+TEST_P(ExactSolverOrdering, BestExactMoveReachesTheSolvedValue) {
+  analysis::InitExactSolver(solver, size_t{4} << 20);
+  analysis::ExactSolver cold, parallel;
+  analysis::InitExactSolver(cold, size_t{4} << 20);
+  analysis::InitExactSolver(parallel, size_t{4} << 20, 3);
+  cold.eval = parallel.eval = solver.eval;
+  std::mt19937_64 rng(90);
+  for (int i = 0; i < (Sanitized() ? 40 : 120); ++i) {
+    Board board;
+    Side side;
+    if (i % 4 == 3)
+      RandomFill(rng, 1 + static_cast<int>(rng() % 12), kRoots[i % 3], board, side);
+    else
+      RandomPosition(rng, 4 + static_cast<int>(rng() % 13), board, side);
+    const BitPosition p = ToBits(board, side);
+    const int value = analysis::SolveExact(solver, p.own, p.opp).value;
+    for (analysis::ExactSolver* s : {&solver, &cold, &parallel}) {
+      analysis::ClearExactSolver(cold);
+      const analysis::ExactResult best = analysis::BestExactMove(*s, p.own, p.opp, value);
+      EXPECT_EQ(best.value, value);
+      if (!LegalMoves(p.own, p.opp)) {
+        EXPECT_EQ(best.move, kNoMove);
+        continue;
+      }
+      ASSERT_TRUE(LegalMoves(p.own, p.opp) & SquareBit(Offset(best.move.column, best.move.row)));
+      EXPECT_EQ(analysis::ExactMoveValue(cold, board, side, best.move), value);
+    }
+  }
+}
+
 // A table of one bucket makes every position share two slots: the values
 // must not change, only the speed.
 TEST(ExactSolver, TinyTableGivesTheSameValues) {
