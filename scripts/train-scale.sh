@@ -15,7 +15,7 @@
 #    symmetries and labelled exactly at 16 empty squares or fewer, by a
 #    depth-6 search over the starting weights above. The runs are merged,
 #    unique across them, into DIR/positions.txt.
-# 2. Round 1 fits all phases to those labels (ridge 16) (DIR/round-1.weights). Each
+# 2. Round 1 (the default: R is 1) fits all phases to those labels (ridge 16) (DIR/round-1.weights). Each
 #    further round relabels the positions in P pieces (DIR/round-N/piece-K.txt,
 #    exact at 16 or fewer, depth 6 over the last round's weights elsewhere)
 #    and fits again.
@@ -35,7 +35,7 @@ from=$root/data/orv-learned.weights
 jobs=$(nproc)
 hosts=
 runs="7:250000:250 8:150000:150 9:20000:20"
-rounds=2
+rounds=1
 pieces=40
 out=
 tool=
