@@ -193,6 +193,15 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
   return labelled;
 }
 
+// A worker's solver, its table allocated at its first use when the options
+// label any position exactly.
+static void ReadySolver(const DatagenOptions& options, analysis::ExactSolver& solver) {
+  if (NeedsSolver(options) && solver.table.empty()) {
+    analysis::InitExactSolver(solver, kSolverTableBytes);
+    solver.eval = options.eval;
+  }
+}
+
 std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, ThreadPool& pool,
                                            ProgressBar* progress) {
   std::vector<analysis::ExactSolver> solvers(static_cast<size_t>(PoolThreads(pool)));
@@ -200,10 +209,7 @@ std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, Thread
   std::vector<std::vector<LabelledPosition>> byGame(static_cast<size_t>(options.games));
   ParallelFor(pool, byGame.size(), [&](size_t g, int worker) {
     analysis::ExactSolver& solver = solvers[static_cast<size_t>(worker)];
-    if (NeedsSolver(options) && solver.table.empty()) {
-      analysis::InitExactSolver(solver, kSolverTableBytes);
-      solver.eval = options.eval;
-    }
+    ReadySolver(options, solver);
     auto& engine = engines[static_cast<size_t>(worker)];
     if (options.enginePlayers && !engine) {
       engine = std::make_unique<analysis_engine::AnalysisEngine>();
@@ -227,10 +233,7 @@ void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPositio
   constexpr size_t kBlock = 256;
   ParallelFor(pool, (positions.size() + kBlock - 1) / kBlock, [&](size_t b, int worker) {
     analysis::ExactSolver& solver = solvers[static_cast<size_t>(worker)];
-    if (NeedsSolver(options) && solver.table.empty()) {
-      analysis::InitExactSolver(solver, kSolverTableBytes);
-      solver.eval = options.eval;
-    }
+    ReadySolver(options, solver);
     const size_t end = std::min(positions.size(), (b + 1) * kBlock);
     for (size_t i = b * kBlock; i < end; ++i) {
       LabelledPosition& p = positions[i];
