@@ -6,12 +6,14 @@
 #   scripts/train-scale.sh [--dir DIR] [--from WEIGHTS] [--hosts LIST] [--runs LIST]
 #                          [--rounds R] [--pieces P] [--jobs J] [--out FILE] [--tool PATH]
 #
-# 1. Positions. Each run of LIST ("SEED:GAMES:CHUNKS", separated by spaces;
-#    default "7:250000:250 8:150000:150 9:20000:20") is one datagen over the hosts
+# 1. Positions. Each run of LIST ("SEED:GAMES:CHUNKS[:TEMPERATURE[:A-B]]",
+#    separated by spaces; default "7:250000:250 8:150000:150 9:20000:20
+#    11:60000:60:2:2-10") is one datagen over the hosts
 #    (scripts/datagen-hosts.sh; LIST of --hosts as there, default "J/:", J
 #    chunks at a time on this machine, one core each): the engine plays both
-#    sides at depth 4 from 2 to 6 random plies, choosing among near-best moves
-#    (temperature 0.5 disc); every position of a game is kept once under the
+#    sides at depth 4 from A to B random plies (2-6), choosing among near-best
+#    moves (TEMPERATURE in discs, 0.5; the wider choice of the last default
+#    run gives the more lopsided games of weaker players); every position of a game is kept once under the
 #    symmetries and labelled exactly at 16 empty squares or fewer, by a
 #    depth-6 search over the starting weights above. The runs are merged,
 #    unique across them, into DIR/positions.txt.
@@ -34,7 +36,7 @@ dir=$root/build/learned-scale
 from=$root/data/orv-learned.weights
 jobs=$(nproc)
 hosts=
-runs="7:250000:250 8:150000:150 9:20000:20"
+runs="7:250000:250 8:150000:150 9:20000:20 11:60000:60:2:2-10"
 rounds=1
 pieces=40
 out=
@@ -81,11 +83,12 @@ say() { echo "train-scale: $* ($(( $(date +%s) - start )) s)"; }
 # 1. The positions.
 merge=()
 for r in $runs; do
-  IFS=: read -r seed games chunks <<< "$r"
+  IFS=: read -r seed games chunks temperature plies <<< "$r"
+  temperature=${temperature:-0.5} plies=${plies:-2-6}
   say "positions of seed $seed: $games games in $chunks chunks on $hosts"
   scripts/datagen-hosts.sh --hosts "$hosts" --dir "$dir/positions-$seed" --games "$games" \
     --chunks "$chunks" --tool "$tool" --unique -- --seed "$seed" --players engine \
-    --play-depth 4 --temperature 0.5 --random-plies 2:6 --empties 1:60 --per-game 60 \
+    --play-depth 4 --temperature "$temperature" --random-plies "${plies/-/:}" --empties 1:60 --per-game 60 \
     "${labels[@]}" --jobs 1 --weights "$dir/start.weights"
   merge+=(--data "$dir/positions-$seed/all.txt")
 done

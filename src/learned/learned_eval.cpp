@@ -36,7 +36,7 @@ constexpr size_t kHeaderBytes = 8 + 5 * 4;
   const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights;
   int sum = 0;
   const uint16_t* toShape = eval.bitsToShape.data();
-#pragma GCC unroll 46
+#pragma GCC unroll 64
   for (int i = 0; i < kInstanceCount; ++i, toShape += kInstanceBits)
     sum += t[kInstances[i].tableOffset + toShape[_pext_u64(own, kInstances[i].mask)] +
              2 * toShape[_pext_u64(opp, kInstances[i].mask)]];
@@ -140,6 +140,7 @@ void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
       eval.squareDigit[LowestSquare(b)][i] = inst.bitsToShape[1 << rank];
   }
   eval.patternWeights = set.patternWeights;
+  eval.countOffset = set.countOffset;
   eval.table.assign(static_cast<size_t>(kPhaseCount) * set.patternWeights, 0);
   for (int phase = 0; phase < kPhaseCount; ++phase) {
     const std::vector<int16_t>& w = weights.phases[phase];
@@ -150,6 +151,7 @@ void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
       for (size_t index = 0; index < canonical.size(); ++index)
         t[base + index] = w[base + canonical[index]];
     }
+    for (int i = set.countOffset; i < set.patternWeights; ++i) t[i] = w[i];
     for (int k = 0; k < kGlobalFeatureCount; ++k) eval.global[phase][k] = w[set.patternWeights + k];
   }
   eval.gather = CpuHasX86_64V3();

@@ -44,7 +44,7 @@ bool WriteWeightsFile(const std::string& path, const LearnedWeights& weights, st
 bool ReadWeightsFile(const std::string& path, LearnedWeights& weights, std::string& error);
 
 // kInstanceCount rounded up to whole 16-byte vectors of indices.
-constexpr int kIndexLanes = 48;
+constexpr int kIndexLanes = (kInstanceCount + 7) / 8 * 8;
 using IndexLanes = std::array<uint16_t, kIndexLanes>;
 
 // The evaluation ready to run: per phase every shape's table made symmetric
@@ -54,6 +54,7 @@ struct LearnedEval {
   // Each instance's PatternInstance::bitsToShape, one after the other.
   std::vector<uint16_t> bitsToShape;
   int patternWeights = 0;      // the entries of one phase's table (Patterns().patternWeights)
+  int countOffset = 0;         // where its count tables start (Patterns().countOffset)
   std::vector<int16_t> table;  // kPhaseCount * patternWeights
   std::array<std::array<int, kGlobalFeatureCount>, kPhaseCount> global{};
   bool gather = false;  // bit gathers (BMI2) available on this processor
@@ -79,7 +80,11 @@ inline int ClampEval(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
 [[gnu::always_inline]] inline int GlobalSum(const LearnedEval& eval, int phase,
                                             const std::array<int, kGlobalFeatureCount>& g) {
   const std::array<int, kGlobalFeatureCount>& w = eval.global[phase];
+  const int16_t* c =
+      eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights + eval.countOffset;
   int sum = 0;
+  for (int k = 0; k < kCountTables; ++k)
+    sum += c[k * kCountTableSize + std::min(g[k], kCountTableSize - 1)];
   for (int k = 0; k < kGlobalFeatureCount; ++k) sum += w[k] * g[k];
   return sum;
 }
@@ -152,7 +157,7 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
   const int phase = PhaseOf(PopCount(~(own | opp)));
   const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights;
   int sum = 0;
-#pragma GCC unroll 46
+#pragma GCC unroll 64
   for (int i = 0; i < kInstanceCount; ++i) sum += t[kInstances[i].tableOffset + state.own[i]];
   return ClampEval(sum + GlobalSum(eval, phase, g));
 }

@@ -97,7 +97,10 @@ PatternSet MakePatternSet() {
     set.canonical.push_back(std::move(canonical));
     offset += static_cast<int>(PowerOf3(shape.size));
   }
-  set.patternWeights = offset;
+  set.countOffset = offset;
+  set.patternWeights = offset + kCountTables * kCountTableSize;
+  mix(kCountTables);
+  mix(kCountTableSize);
   mix(kGlobalFeatureCount);
   mix(kPhaseCount);
   mix(kEmptiesPerPhase);
@@ -131,6 +134,9 @@ Features ExtractFeatures(Bits own, Bits opp) {
   for (const PatternInstance& inst : set.instances)
     f.pattern[f.patternCount++] = inst.tableOffset + inst.toShape[AscendingIndex(inst, own, opp)];
   f.global = GlobalFeatures(own, opp);
+  for (int k = 0; k < kCountTables; ++k)
+    f.pattern[f.patternCount++] =
+        set.countOffset + k * kCountTableSize + std::min(f.global[k], kCountTableSize - 1);
   return f;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // The learned evaluation's features, declared once as data: the board
 // patterns (edges with their X-squares, corner blocks of 2 x 5 and 3 x 3, the
-// lines two to four squares in from an edge, the diagonals of length 4 to 8)
-// and a few global counts (mobility, potential mobility, parity). Extraction,
-// training and evaluation all read this declaration.
+// lines two to four squares in from an edge, the diagonals of length 4 to 8,
+// the corner triangles of ten squares, an edge's corners and middle four
+// squares with the four next to those on the second line), a few global
+// counts (mobility, potential mobility, parity) and a table of values for each
+// count of moves and potential moves. Extraction, training and evaluation all
+// read this declaration.
 //
 // Every pattern is a list of squares; its images under the eight symmetries of
 // the board share one weight table. An image with the same squares as another
-// is one instance: the 46 instances are the pattern look-ups of one
+// is one instance: the 54 instances are the pattern look-ups of one
 // evaluation. A square's state is a base-3 digit, 0 empty, 1 the side to move,
 // 2 the opponent.
 
@@ -22,7 +25,7 @@
 namespace orv::learned {
 
 constexpr int kMaxPatternSquares = 10;
-constexpr int kInstanceCount = 46;       // the look-ups of one evaluation
+constexpr int kInstanceCount = 54;       // the pattern look-ups of one evaluation
 constexpr int kMaxPatternIndex = 59049;  // 3^10
 
 // A pattern's squares as board offsets, in the order of its digits (digit i
@@ -42,7 +45,7 @@ constexpr PatternShape Shape(const char* name, std::initializer_list<std::pair<i
 }
 
 // The shapes, in the order of their weight tables.
-inline constexpr std::array<PatternShape, 11> kPatternShapes = {
+inline constexpr std::array<PatternShape, 13> kPatternShapes = {
     Shape("edge+2X",
           {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {1, 1}, {6, 1}}),
     Shape("corner2x5",
@@ -56,6 +59,10 @@ inline constexpr std::array<PatternShape, 11> kPatternShapes = {
     Shape("diag6", {{0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {5, 7}}),
     Shape("diag5", {{0, 3}, {1, 4}, {2, 5}, {3, 6}, {4, 7}}),
     Shape("diag4", {{0, 4}, {1, 5}, {2, 6}, {3, 7}}),
+    Shape("triangle",
+          {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {0, 3}}),
+    Shape("corner-block",
+          {{0, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {7, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}),
 };
 
 // The board's symmetry `s` (0..7) applied to a square.
@@ -130,7 +137,8 @@ struct PatternSet {
   // For each shape, its canonical index of every index in its own digit order.
   std::vector<std::vector<uint32_t>> canonical;
   std::vector<int> shapeOffset;  // each shape's first weight in a phase's vector
-  int patternWeights = 0;        // the weights of all shape tables
+  int countOffset = 0;           // the first count table's first weight
+  int patternWeights = 0;        // the weights of all shape and count tables
   uint32_t signature = 0;        // identifies the declaration (in weight files)
 };
 
@@ -148,7 +156,17 @@ enum GlobalFeature : int {
   kGlobalFeatureCount
 };
 
-// Weights of one phase: every shape's table, then the global features.
+// Count tables: a weight for each value of the first kCountTables global
+// features (each side's mobility and potential mobility), read like a
+// pattern's table, so that the fit may value a count other than in
+// proportion to it. They follow the shapes' tables.
+constexpr int kCountTables = 4;
+constexpr int kCountTableSize = 64;
+// The look-ups of one evaluation's tables: the instances, then the counts.
+constexpr int kTableReads = kInstanceCount + kCountTables;
+
+// Weights of one phase: every shape's table, the count tables, then the
+// global features.
 inline int PhaseWeightCount() { return Patterns().patternWeights + kGlobalFeatureCount; }
 
 // Phases by number of empty squares: 1..4 is phase 0, ..., 57..60 phase 14.

@@ -25,7 +25,7 @@ struct Design {
 Design MakeDesign(const std::vector<LabelledPosition>& positions,
                   const std::vector<double>& prior) {
   Design d;
-  d.instances = Patterns().instances.size();
+  d.instances = kTableReads;
   d.rows = positions.size();
   d.pattern.resize(d.rows * d.instances);
   d.global.resize(d.rows * kGlobalFeatureCount);

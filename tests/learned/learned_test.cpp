@@ -53,10 +53,10 @@ uint32_t LiteralIndex(const PatternInstance& inst, Bits own, Bits opp) {
   return best;
 }
 
-TEST(LearnedPatterns, FortySixInstancesOfElevenShapes) {
+TEST(LearnedPatterns, FiftyFourInstancesOfThirteenShapes) {
   const PatternSet& set = Patterns();
-  EXPECT_EQ(kPatternShapes.size(), 11u);
-  EXPECT_EQ(set.instances.size(), 46u);
+  EXPECT_EQ(kPatternShapes.size(), 13u);
+  EXPECT_EQ(set.instances.size(), 54u);
   // Every shape's images cover the board's symmetric places: each square is in
   // the same number of instances as its images.
   std::array<int, 64> cover{};
@@ -83,6 +83,14 @@ TEST(LearnedPatterns, IndicesAndValuesMatchTheLiteralFormOnAllImages) {
       const uint32_t index = LiteralIndex(set.instances[i], own, opp);
       ASSERT_EQ(f.pattern[i], set.instances[i].tableOffset + index) << "instance " << i;
       literal += w[set.instances[i].tableOffset + index];
+    }
+    // A count's table entry, the last entry for any larger count.
+    ASSERT_EQ(f.patternCount, kTableReads);
+    for (int k = 0; k < kCountTables; ++k) {
+      const int entry = set.countOffset + k * kCountTableSize +
+                        (f.global[k] < kCountTableSize ? f.global[k] : kCountTableSize - 1);
+      ASSERT_EQ(f.pattern[set.instances.size() + k], static_cast<uint32_t>(entry)) << "count " << k;
+      literal += w[entry];
     }
     for (int k = 0; k < kGlobalFeatureCount; ++k)
       literal += w[set.patternWeights + k] * f.global[k];

@@ -156,7 +156,7 @@ if command -v parallel >/dev/null; then
   # in pieces by the first round's weights and fitted again; run again, it
   # finds every step made.
   scale="$(dirname "$0")/../../scripts/train-scale.sh"
-  scaleArgs=(--dir "$work/scale" --from "$work/w.weights" --runs "1:10:2 2:6:2" --rounds 2
+  scaleArgs=(--dir "$work/scale" --from "$work/w.weights" --runs "1:10:2 2:6:2:2:3-5" --rounds 2
              --pieces 3 --jobs 2 --tool "$tool")
   "$scale" "${scaleArgs[@]}" >/dev/null 2>&1 || fail "train-scale failed"
   "$tool" estimate "$start" --weights "$work/scale/orv-learned.weights" >/dev/null ||
