@@ -13,10 +13,10 @@
 #    chunks at a time on this machine, one core each): the engine plays both
 #    sides at depth 4 from A to B random plies (2-6), choosing among near-best
 #    moves (TEMPERATURE in discs, 0.5; the wider choice of the last default
-#    run gives the more lopsided games of weaker players); every position of a game is kept once under the
-#    symmetries and labelled exactly at 16 empty squares or fewer, by a
-#    depth-6 search over the starting weights above. The runs are merged,
-#    unique across them, into DIR/positions.txt.
+#    run gives the more lopsided games of weaker players); every position of
+#    a game is kept once under the symmetries and labelled exactly at 16
+#    empty squares or fewer, by a depth-6 search over the starting weights
+#    above. The runs are merged, unique across them, into DIR/positions.txt.
 # 2. Round 1 (the default: R is 1) fits all phases to those labels (ridge 16) (DIR/round-1.weights). Each
 #    further round relabels the positions in P pieces (DIR/round-N/piece-K.txt,
 #    exact at 16 or fewer, depth 6 over the last round's weights elsewhere)

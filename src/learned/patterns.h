@@ -179,10 +179,11 @@ constexpr int PhaseOf(int empties) {
 constexpr int PhaseFirstEmpties(int phase) { return phase * kEmptiesPerPhase + 1; }
 constexpr int PhaseLastEmpties(int phase) { return phase * kEmptiesPerPhase + kEmptiesPerPhase; }
 
-// One position's features for training: for each instance the weight it
-// reads (an index into the phase's vector), and the global features' values.
+// One position's features for training: for each table read (the instances,
+// then the count tables) the weight it reads (an index into the phase's
+// vector), and the global features' values.
 struct Features {
-  std::array<uint32_t, 64> pattern;  // the first Patterns().instances.size() are used
+  std::array<uint32_t, kTableReads> pattern;
   int patternCount = 0;
   std::array<int, kGlobalFeatureCount> global{};
 };
