@@ -4,6 +4,11 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "learned/learned_search.h"
 #include "platform/thread_pool.h"
@@ -549,6 +554,21 @@ void HelperSearch(AnalysisEngine& engine, Bits own, Bits opp, int helper, int la
 }
 
 }  // namespace
+
+void* AllocateTable(size_t bytes) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  if (bytes < kHugePage) {
+    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+    throw std::bad_alloc();
+  }
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (!p) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+  madvise(p, rounded, MADV_HUGEPAGE);  // advice only: without huge pages the table still works
+#endif
+  return p;
+}
 
 int EngineThreads(const AnalysisEngine& engine) {
   return engine.helpers ? PoolThreads(*engine.helpers) + 1 : 1;
