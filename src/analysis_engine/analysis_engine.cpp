@@ -46,8 +46,6 @@ constexpr int kProbcutMargin = 6 * kEvalScale;
 // The shallow depth: about half, of the same parity (the values of odd and
 // even depths differ by a tempo).
 constexpr int ProbcutShallowDepth(int depth) { return ((depth / 2) & ~1) | (depth & 1); }
-// The table move before every other.
-constexpr int kTableMoveOrder = 1 << 30;
 // At most this many legal moves in any position.
 constexpr int kMaxMoves = 32;
 // The longest line from a root: a move for each empty square, a pass before each.
@@ -208,10 +206,10 @@ inline void ChildState(const Search& s, const PatternState& state, Bits opp, con
   learned::PlayPatterns(s.eval, state, c.square, c.own ^ opp, child);
 }
 
-// The children of the position, the table move first, then by how little
-// the shallow search or the evaluation gives the opponent and how few moves.
+// The children of the position (the moves `legal`) by how little the
+// shallow search or the evaluation gives the opponent and how few moves.
 int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, int depth,
-                    int tableMove, Child* out) {
+                    Child* out) {
   int n = 0;
   PatternState child;
   for (; legal; legal &= legal - 1) {
@@ -220,10 +218,6 @@ int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bi
     // A child of two plies or more looks itself up in the table: its bucket
     // is on its way meanwhile.
     if (depth > 2) __builtin_prefetch(BucketOf(s, c.own, c.opp));
-    if (c.square == tableMove) {
-      c.order = kTableMoveOrder;
-      continue;
-    }
     ChildState(s, state, opp, c, child);
     int value, moves;
     if (depth >= kShallowOrderDepth) {
@@ -341,11 +335,25 @@ int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, int depth, int
       return alpha;
     if (s.stop) return 0;
   }
+  // The table move is searched before the others are made and ordered: when
+  // it cuts off, that work is saved.
   Child children[kMaxMoves];
-  const int n = OrderedChildren(s, state, own, opp, legal, depth, tableMove, children);
+  int n = 0;
+  Bits rest = legal;
+  if (tableMove != kNoSquareByte && (legal & SquareBit(tableMove))) {
+    PlayChild(own, opp, tableMove, children[n++]);
+    rest ^= SquareBit(tableMove);
+  } else {
+    n = OrderedChildren(s, state, own, opp, rest, depth, children);
+    rest = 0;
+  }
   int best = -kInfinity, bestMove = kNoSquareByte, a = alpha;
   PatternState child;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n || rest; ++i) {
+    if (i == n) {
+      n += OrderedChildren(s, state, own, opp, rest, depth, children + n);
+      rest = 0;
+    }
     const Child& c = children[i];
     ChildState(s, state, opp, c, child);
     int v;
@@ -479,8 +487,7 @@ SearchResult Solve(AnalysisEngine& engine, Bits own, Bits opp, bool allMoves) {
 std::vector<RootMove> RootMoves(Search& s, Bits own, Bits opp) {
   const PatternState state = learned::MakePatternState(s.eval, own, opp);
   Child children[kMaxMoves];
-  const int n =
-      OrderedChildren(s, state, own, opp, LegalMoves(own, opp), 0, kNoSquareByte, children);
+  const int n = OrderedChildren(s, state, own, opp, LegalMoves(own, opp), 0, children);
   std::vector<RootMove> moves(n);
   for (int i = 0; i < n; ++i) {
     moves[i].child = children[i];
