@@ -140,6 +140,14 @@ inline EngineEntry* BucketOf(const Search& s, Bits own, Bits opp) {
   return s.table + kBucketEntries * BucketIndex(own, opp, s.buckets);
 }
 
+// Asks for the position's bucket ahead of its probe: both its ends, since a
+// bucket may straddle two cache lines.
+inline void PrefetchBucket(const Search& s, Bits own, Bits opp) {
+  const EngineEntry* bucket = BucketOf(s, own, opp);
+  __builtin_prefetch(bucket);
+  __builtin_prefetch(reinterpret_cast<const char*>(bucket + kBucketEntries) - 1);
+}
+
 // The words of an entry are read and written one at a time as relaxed
 // atomics: plain loads and stores, and no data race between threads.
 inline uint64_t LoadWord(const uint64_t& w) {
@@ -267,8 +275,8 @@ int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bi
         d = Child{0, 0, 0, 0};
       }
       if (depth > 2) {
-        __builtin_prefetch(BucketOf(s, c.own, c.opp));
-        if (d.opp) __builtin_prefetch(BucketOf(s, d.own, d.opp));
+        PrefetchBucket(s, c.own, c.opp);
+        if (d.opp) PrefetchBucket(s, d.own, d.opp);
       }
       const learned::BitsPair moves =
           learned::LegalMovesPair(learned::BitsPair{c.own, d.own}, learned::BitsPair{c.opp, d.opp});
@@ -288,7 +296,7 @@ int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bi
     PlayChild(own, opp, LowestSquare(legal), c);
     // A child of two plies or more looks itself up in the table: its bucket
     // is on its way meanwhile.
-    if (depth > 2) __builtin_prefetch(BucketOf(s, c.own, c.opp));
+    if (depth > 2) PrefetchBucket(s, c.own, c.opp);
     int value, moves;
     if (depth >= kShallowOrderDepth) {
       ChildState(s, state, opp, c, child);
