@@ -4,6 +4,11 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "learned/learned_search.h"
 #include "platform/thread_pool.h"
@@ -32,6 +37,24 @@ constexpr int kDeepOrderDepth = 12;
 constexpr int kShallowOrderPlies = 1;
 constexpr int kDeepOrderPlies = 2;
 constexpr int kMobilityOrderWeight = 4 * kEvalScale;
+// Nodes of at most this depth, whose subtrees are too small to pay for an
+// evaluation of each child, order their moves by the opponent's moves and
+// the kind of square alone (tried against the leaf value at depths 2 to 4:
+// a slightly bigger tree in much less time).
+constexpr int kMobilityOrderDepth = 3;
+constexpr int kSquareOrderWeight = kEvalScale / 2;
+// The kinds of square for that ordering, the same in every symmetry: corners
+// first, the squares next to the corners last.
+constexpr int8_t kSquareOrder[64] = {
+    8,  -4, 2, 2, 2, 2, -4, 8,   //
+    -4, -8, 0, 0, 0, 0, -8, -4,  //
+    2,  0,  1, 1, 1, 1, 0,  2,   //
+    2,  0,  1, 0, 0, 1, 0,  2,   //
+    2,  0,  1, 0, 0, 1, 0,  2,   //
+    2,  0,  1, 1, 1, 1, 0,  2,   //
+    -4, -8, 0, 0, 0, 0, -8, -4,  //
+    8,  -4, 2, 2, 2, 2, -4, 8,
+};
 // ProbCut: from this depth a null-window node first asks a search of about
 // half the depth whether the value lies a margin outside the window, and
 // takes its word. The margin is a little more than the standard deviation
@@ -41,8 +64,6 @@ constexpr int kProbcutMargin = 6 * kEvalScale;
 // The shallow depth: about half, of the same parity (the values of odd and
 // even depths differ by a tempo).
 constexpr int ProbcutShallowDepth(int depth) { return ((depth / 2) & ~1) | (depth & 1); }
-// The table move before every other.
-constexpr int kTableMoveOrder = 1 << 30;
 // At most this many legal moves in any position.
 constexpr int kMaxMoves = 32;
 // The longest line from a root: a move for each empty square, a pass before each.
@@ -119,6 +140,14 @@ inline EngineEntry* BucketOf(const Search& s, Bits own, Bits opp) {
   return s.table + kBucketEntries * BucketIndex(own, opp, s.buckets);
 }
 
+// Asks for the position's bucket ahead of its probe: both its ends, since a
+// bucket may straddle two cache lines.
+inline void PrefetchBucket(const Search& s, Bits own, Bits opp) {
+  const EngineEntry* bucket = BucketOf(s, own, opp);
+  __builtin_prefetch(bucket);
+  __builtin_prefetch(reinterpret_cast<const char*>(bucket + kBucketEntries) - 1);
+}
+
 // The words of an entry are read and written one at a time as relaxed
 // atomics: plain loads and stores, and no data race between threads.
 inline uint64_t LoadWord(const uint64_t& w) {
@@ -186,8 +215,16 @@ void Store(Search& s, EngineEntry* bucket, Bits own, Bits opp, int depth, int lo
 struct Child {
   Bits own, opp;  // the child for its side to move
   int square;
-  int order;  // higher first
+  // Higher first: the ordering's value above the child's place among the
+  // moves in reverse (so that earlier goes first among equals, and no two
+  // keys are the same).
+  uint64_t key;
 };
+
+inline uint64_t OrderKey(int order, int index) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u) << 8) |
+         static_cast<uint64_t>(kMaxMoves - 1 - index);
+}
 
 inline void PlayChild(Bits own, Bits opp, int x, Child& c) {
   const Bits f = Flips(own, opp, x);
@@ -203,49 +240,85 @@ inline void ChildState(const Search& s, const PatternState& state, Bits opp, con
   learned::PlayPatterns(s.eval, state, c.square, c.own ^ opp, child);
 }
 
-// The children of the position, the table move first, then by how little
-// the shallow search or the evaluation gives the opponent and how few moves.
+// The leaf value of the child `c` of the position with `state`, and with
+// `moves` the number of moves of the child's side to move. learned::LeafValue's
+// rule, but the child's state is made only as far as its value reads it.
+[[gnu::always_inline]] inline int ChildLeafValue(const Search& s, const PatternState& state,
+                                                 Bits opp, const Child& c, int* moves = nullptr) {
+  if ((c.own | c.opp) == ~Bits{0}) {
+    if (moves) *moves = 0;
+    return FinalValue(c.own, c.opp);
+  }
+  const std::array<int, learned::kGlobalFeatureCount> g = learned::GlobalFeatures(c.own, c.opp);
+  if (moves) *moves = g[learned::kOwnMobility];
+  return learned::EvaluateAfterMove(s.eval, state, c.square, c.own ^ opp, c.own, c.opp, g);
+}
+
+// The children of the position (the moves `legal`) with their order keys:
+// by how little the shallow search or the evaluation gives the opponent and
+// how few moves, near the leaves by the moves and the squares alone. The
+// caller takes them best first with NextChild.
 int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, int depth,
-                    int tableMove, Child* out) {
+                    Child* out) {
   int n = 0;
+  if (depth > 0 && depth <= kMobilityOrderDepth) {
+    // Two children at a time: one count of moves on both sides of the pair.
+    while (legal) {
+      Child& c = out[n];
+      PlayChild(own, opp, LowestSquare(legal), c);
+      legal &= legal - 1;
+      Child& d = out[n + 1];  // out has room for kMaxMoves + 1
+      if (legal) {
+        PlayChild(own, opp, LowestSquare(legal), d);
+        legal &= legal - 1;
+      } else {
+        d = Child{0, 0, 0, 0};
+      }
+      if (depth > 2) {
+        PrefetchBucket(s, c.own, c.opp);
+        if (d.opp) PrefetchBucket(s, d.own, d.opp);
+      }
+      const learned::BitsPair moves =
+          learned::LegalMovesPair(learned::BitsPair{c.own, d.own}, learned::BitsPair{c.opp, d.opp});
+      c.key = OrderKey(
+          kSquareOrderWeight * kSquareOrder[c.square] - kMobilityOrderWeight * PopCount(moves[0]),
+          n);
+      d.key = OrderKey(
+          kSquareOrderWeight * kSquareOrder[d.square] - kMobilityOrderWeight * PopCount(moves[1]),
+          n + 1);
+      n += d.opp ? 2 : 1;
+    }
+    return n;
+  }
   PatternState child;
-  for (; legal; legal &= legal - 1) {
-    Child& c = out[n++];
+  for (; legal; legal &= legal - 1, ++n) {
+    Child& c = out[n];
     PlayChild(own, opp, LowestSquare(legal), c);
     // A child of two plies or more looks itself up in the table: its bucket
     // is on its way meanwhile.
-    if (depth > 2) __builtin_prefetch(BucketOf(s, c.own, c.opp));
-    if (c.square == tableMove) {
-      c.order = kTableMoveOrder;
-      continue;
-    }
-    ChildState(s, state, opp, c, child);
+    if (depth > 2) PrefetchBucket(s, c.own, c.opp);
     int value, moves;
     if (depth >= kShallowOrderDepth) {
+      ChildState(s, state, opp, c, child);
       const int plies = depth >= kDeepOrderDepth ? kDeepOrderPlies : kShallowOrderPlies;
       value =
           learned::SearchValue(s.eval, child, c.own, c.opp, plies, -kInfinity, kInfinity, s.nodes);
       moves = PopCount(LegalMoves(c.own, c.opp));
     } else {
-      value = LeafValue(s.eval, child, c.own, c.opp, &moves);
+      value = ChildLeafValue(s, state, opp, c, &moves);
     }
-    c.order = -value - kMobilityOrderWeight * moves;
+    c.key = OrderKey(-value - kMobilityOrderWeight * moves, n);
   }
-  // A stable insertion sort, on keys that hold the order above the child's
-  // index (earlier first among equals) so that only the keys move.
-  uint64_t keys[kMaxMoves];
-  for (int i = 0; i < n; ++i) {
-    const uint64_t key =
-        (static_cast<uint64_t>(static_cast<uint32_t>(out[i].order) ^ 0x80000000u) << 8) |
-        static_cast<uint64_t>(kMaxMoves - 1 - i);
-    int j = i;
-    for (; j > 0 && keys[j - 1] < key; --j) keys[j] = keys[j - 1];
-    keys[j] = key;
-  }
-  Child unsorted[kMaxMoves];
-  std::copy(out, out + n, unsorted);
-  for (int i = 0; i < n; ++i) out[i] = unsorted[kMaxMoves - 1 - (keys[i] & 0xFF)];
   return n;
+}
+
+// Brings the best of children[i..n) to place i: a selection as the search
+// goes, since a cut-off after the first few spares ordering the rest.
+inline void NextChild(Child* children, int i, int n) {
+  int best = i;
+  for (int j = i + 1; j < n; ++j)
+    if (children[j].key > children[best].key) best = j;
+  std::swap(children[i], children[best]);
 }
 
 // One ply to the leaves: the best child's leaf value, fail-soft; a node of
@@ -264,13 +337,11 @@ int DepthOne(Search& s, const PatternState& state, Bits own, Bits opp, int ply, 
     return v;
   }
   int best = -kInfinity, bestMove = kNoSquare;
-  PatternState child;
   for (; legal; legal &= legal - 1) {
     Child c;
     PlayChild(own, opp, LowestSquare(legal), c);
     ++s.nodes;
-    ChildState(s, state, opp, c, child);
-    const int v = -LeafValue(s.eval, child, c.own, c.opp);
+    const int v = -ChildLeafValue(s, state, opp, c);
     if (v > best) {
       best = v;
       bestMove = c.square;
@@ -336,11 +407,26 @@ int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, int depth, int
       return alpha;
     if (s.stop) return 0;
   }
-  Child children[kMaxMoves];
-  const int n = OrderedChildren(s, state, own, opp, legal, depth, tableMove, children);
+  // The table move is searched before the others are made and ordered: when
+  // it cuts off, that work is saved.
+  Child children[kMaxMoves + 1];
+  int n = 0;
+  Bits rest = legal;
+  if (tableMove != kNoSquareByte && (legal & SquareBit(tableMove))) {
+    PlayChild(own, opp, tableMove, children[n++]);
+    rest ^= SquareBit(tableMove);
+  } else {
+    n = OrderedChildren(s, state, own, opp, rest, depth, children);
+    rest = 0;
+  }
   int best = -kInfinity, bestMove = kNoSquareByte, a = alpha;
   PatternState child;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n || rest; ++i) {
+    if (i == n) {
+      n += OrderedChildren(s, state, own, opp, rest, depth, children + n);
+      rest = 0;
+    }
+    NextChild(children, i, n);
     const Child& c = children[i];
     ChildState(s, state, opp, c, child);
     int v;
@@ -473,11 +559,11 @@ SearchResult Solve(AnalysisEngine& engine, Bits own, Bits opp, bool allMoves) {
 // The root's moves in the order of an inner node's (before any table move).
 std::vector<RootMove> RootMoves(Search& s, Bits own, Bits opp) {
   const PatternState state = learned::MakePatternState(s.eval, own, opp);
-  Child children[kMaxMoves];
-  const int n =
-      OrderedChildren(s, state, own, opp, LegalMoves(own, opp), 0, kNoSquareByte, children);
+  Child children[kMaxMoves + 1];
+  const int n = OrderedChildren(s, state, own, opp, LegalMoves(own, opp), 0, children);
   std::vector<RootMove> moves(n);
   for (int i = 0; i < n; ++i) {
+    NextChild(children, i, n);
     moves[i].child = children[i];
     ChildState(s, state, opp, children[i], moves[i].state);
   }
@@ -549,6 +635,21 @@ void HelperSearch(AnalysisEngine& engine, Bits own, Bits opp, int helper, int la
 }
 
 }  // namespace
+
+void* AllocateTable(size_t bytes) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  if (bytes < kHugePage) {
+    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+    throw std::bad_alloc();
+  }
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (!p) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+  madvise(p, rounded, MADV_HUGEPAGE);  // advice only: without huge pages the table still works
+#endif
+  return p;
+}
 
 int EngineThreads(const AnalysisEngine& engine) {
   return engine.helpers ? PoolThreads(*engine.helpers) + 1 : 1;

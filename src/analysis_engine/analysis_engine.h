@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,22 @@ constexpr int kNoHandover = -1;
 
 constexpr size_t kDefaultEngineTableBytes = size_t{64} << 20;
 
+// Storage for the table: from 2 MB on it is aligned to and backed by huge
+// pages where the system grants them, since the search probes it at random
+// and would otherwise miss the address translation cache on almost every
+// probe. Smaller requests come from the heap as usual.
+void* AllocateTable(size_t bytes);  // freed by std::free; throws std::bad_alloc
+template <class T>
+struct TableAllocator {
+  using value_type = T;
+  TableAllocator() = default;
+  template <class U>
+  TableAllocator(const TableAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateTable(n * sizeof(T))); }
+  void deallocate(T* p, size_t) { std::free(p); }
+  bool operator==(const TableAllocator&) const { return true; }
+};
+
 // One remembered position: bounds of its value at `depth` plies (a depth of
 // at least the empty squares is the exact value) and its best or cut-off
 // move, packed in the data word; the position's halves are stored xored with
@@ -45,7 +62,7 @@ struct EngineEntry {
 // solver it hands the ending to, its helper threads and a stop request.
 struct AnalysisEngine {
   const learned::LearnedEval* eval = nullptr;
-  std::vector<EngineEntry> table;  // buckets of two entries
+  std::vector<EngineEntry, TableAllocator<EngineEntry>> table;  // buckets of two entries
   uint8_t generation = 0;
   analysis::ExactSolver solver;
   // With more than one thread: threads - 1 helpers that search the same root

@@ -120,15 +120,23 @@ constexpr int kIndexVectors = kIndexLanes / 8;
   std::memcpy(p, &v, sizeof v);
 }
 
-// The child's state after the side to move plays `square` and turns `flips`.
-// Indices wrap modulo 2^16 on the way, which leaves every final index exact.
-[[gnu::always_inline]] inline void PlayPatterns(const LearnedEval& eval, const PatternState& parent,
-                                                int square, Bits flips, PatternState& child) {
-  IndexVector turned[kIndexVectors] = {};  // the flipped discs' digits: 2 -> 1 for the mover
+// The digits that turning `flips` moves from the opponent to the mover, in
+// the mover's indices (2 -> 1): the sum of the discs' digit weights.
+[[gnu::always_inline]] inline void TurnedDigits(const LearnedEval& eval, Bits flips,
+                                                IndexVector (&turned)[kIndexVectors]) {
+  for (int k = 0; k < kIndexVectors; ++k) turned[k] = IndexVector{};
   for (; flips; flips &= flips - 1) {
     const uint16_t* d = eval.squareDigit[LowestSquare(flips)].data();
     for (int k = 0; k < kIndexVectors; ++k) turned[k] += LoadIndices(d + 8 * k);
   }
+}
+
+// The child's state after the side to move plays `square` and turns `flips`.
+// Indices wrap modulo 2^16 on the way, which leaves every final index exact.
+[[gnu::always_inline]] inline void PlayPatterns(const LearnedEval& eval, const PatternState& parent,
+                                                int square, Bits flips, PatternState& child) {
+  IndexVector turned[kIndexVectors];
+  TurnedDigits(eval, flips, turned);
   const uint16_t* placed = eval.squareDigit[square].data();
   IndexVector own[kIndexVectors], opp[kIndexVectors];
   for (int k = 0; k < kIndexVectors; ++k) {
@@ -149,22 +157,54 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
   child.opp = parent.own;
 }
 
+// The sum of the pattern weights of `phase` at the indices `own` (a state's
+// own half: the side to move's indices).
+[[gnu::always_inline]] inline int PatternSum(const LearnedEval& eval, int phase,
+                                             const IndexLanes& own) {
+  const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights;
+  // The phase's table as one register, so that each read takes its
+  // instance's offset as a constant displacement (left alone, the compiler
+  // adds the offsets to the index, one instruction more a read).
+  asm("" : "+r"(t));
+  int sum = 0;
+#pragma GCC unroll 64
+  for (int i = 0; i < kInstanceCount; ++i) sum += (t + kInstances[i].tableOffset)[own[i]];
+  return sum;
+}
+
 // Evaluate's value of the position whose state is `state` and whose global
 // features are `g` (GlobalFeatures): a sum of table reads and the features.
 [[gnu::always_inline]] inline int EvaluatePatterns(const LearnedEval& eval,
                                                    const PatternState& state, Bits own, Bits opp,
                                                    const std::array<int, kGlobalFeatureCount>& g) {
   const int phase = PhaseOf(PopCount(~(own | opp)));
-  const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights;
-  int sum = 0;
-#pragma GCC unroll 64
-  for (int i = 0; i < kInstanceCount; ++i) sum += t[kInstances[i].tableOffset + state.own[i]];
-  return ClampEval(sum + GlobalSum(eval, phase, g));
+  return ClampEval(PatternSum(eval, phase, state.own) + GlobalSum(eval, phase, g));
 }
 // The same, the global features from the bitboards.
 [[gnu::always_inline]] inline int EvaluatePatterns(const LearnedEval& eval,
                                                    const PatternState& state, Bits own, Bits opp) {
   return EvaluatePatterns(eval, state, own, opp, GlobalFeatures(own, opp));
+}
+
+// Evaluate's value of the child that playing `square` and turning `flips`
+// makes of the position with `parent`, for the child's side to move (its
+// discs `own`, the mover's `opp`) and with the child's global features `g`.
+// A leaf's form: only the half of the child's state that the value reads is
+// made, and it is never stored.
+[[gnu::always_inline]] inline int EvaluateAfterMove(const LearnedEval& eval,
+                                                    const PatternState& parent, int square,
+                                                    Bits flips, Bits own, Bits opp,
+                                                    const std::array<int, kGlobalFeatureCount>& g) {
+  IndexVector turned[kIndexVectors];
+  TurnedDigits(eval, flips, turned);
+  const uint16_t* placed = eval.squareDigit[square].data();
+  alignas(16) IndexLanes child;
+  for (int k = 0; k < kIndexVectors; ++k) {
+    const IndexVector p = LoadIndices(placed + 8 * k);
+    StoreIndices(child.data() + 8 * k, LoadIndices(parent.opp.data() + 8 * k) + p + p + turned[k]);
+  }
+  const int phase = PhaseOf(PopCount(~(own | opp)));
+  return ClampEval(PatternSum(eval, phase, child) + GlobalSum(eval, phase, g));
 }
 
 inline double ToDiscs(int value) { return static_cast<double>(value) / kEvalScale; }

@@ -1,8 +1,8 @@
 // The evaluation kept up to date move by move: along random walks of moves,
 // passes and take-backs, as a search makes them, the state's indices are
-// those made afresh from the bitboards and its value is Evaluate's and
-// EvaluatePortable's; and the global features it adds against their literal
-// form on byte boards.
+// those made afresh from the bitboards, its value is Evaluate's and
+// EvaluatePortable's, and so is a child's value made from it in passing; and the global features it
+// adds against their literal form on byte boards.
 
 #include <gtest/gtest.h>
 
@@ -107,6 +107,12 @@ void CheckWalk(const LearnedEval& eval, std::mt19937_64& rng, int steps) {
       const Bits f = Flips(node.own, node.opp, x);
       WalkNode next{node.opp ^ f, node.own | f | SquareBit(x), {}};
       PlayPatterns(eval, node.state, x, f, next.state);
+      if (~(next.own | next.opp)) {
+        ASSERT_EQ(EvaluateAfterMove(eval, node.state, x, f, next.own, next.opp,
+                                    GlobalFeatures(next.own, next.opp)),
+                  Evaluate(eval, next.own, next.opp))
+            << "step " << step;
+      }
       path.push_back(next);
     }
   }
