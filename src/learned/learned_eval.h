@@ -83,8 +83,7 @@ inline int ClampEval(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
   const int16_t* c =
       eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights + eval.countOffset;
   int sum = 0;
-  for (int k = 0; k < kCountTables; ++k)
-    sum += c[k * kCountTableSize + std::min(g[k], kCountTableSize - 1)];
+  for (int k = 0; k < kCountTables; ++k) sum += c[k * kCountTableSize + g[k]];
   for (int k = 0; k < kGlobalFeatureCount; ++k) sum += w[k] * g[k];
   return sum;
 }

@@ -135,8 +135,7 @@ Features ExtractFeatures(Bits own, Bits opp) {
     f.pattern[f.patternCount++] = inst.tableOffset + inst.toShape[AscendingIndex(inst, own, opp)];
   f.global = GlobalFeatures(own, opp);
   for (int k = 0; k < kCountTables; ++k)
-    f.pattern[f.patternCount++] =
-        set.countOffset + k * kCountTableSize + std::min(f.global[k], kCountTableSize - 1);
+    f.pattern[f.patternCount++] = set.countOffset + k * kCountTableSize + f.global[k];
   return f;
 }
 

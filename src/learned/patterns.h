@@ -159,7 +159,8 @@ enum GlobalFeature : int {
 // Count tables: a weight for each value of the first kCountTables global
 // features (each side's mobility and potential mobility), read like a
 // pattern's table, so that the fit may value a count other than in
-// proportion to it. They follow the shapes' tables.
+// proportion to it. They follow the shapes' tables. Each count is of empty
+// squares, and a position has a disc, so it is below kCountTableSize.
 constexpr int kCountTables = 4;
 constexpr int kCountTableSize = 64;
 // The look-ups of one evaluation's tables: the instances, then the counts.

@@ -84,11 +84,11 @@ TEST(LearnedPatterns, IndicesAndValuesMatchTheLiteralFormOnAllImages) {
       ASSERT_EQ(f.pattern[i], set.instances[i].tableOffset + index) << "instance " << i;
       literal += w[set.instances[i].tableOffset + index];
     }
-    // A count's table entry, the last entry for any larger count.
+    // A count's table entry.
     ASSERT_EQ(f.patternCount, kTableReads);
     for (int k = 0; k < kCountTables; ++k) {
-      const int entry = set.countOffset + k * kCountTableSize +
-                        (f.global[k] < kCountTableSize ? f.global[k] : kCountTableSize - 1);
+      ASSERT_LT(f.global[k], kCountTableSize);
+      const int entry = set.countOffset + k * kCountTableSize + f.global[k];
       ASSERT_EQ(f.pattern[set.instances.size() + k], static_cast<uint32_t>(entry)) << "count " << k;
       literal += w[entry];
     }
