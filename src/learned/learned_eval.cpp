@@ -140,7 +140,6 @@ void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
       eval.squareDigit[LowestSquare(b)][i] = inst.bitsToShape[1 << rank];
   }
   eval.patternWeights = set.patternWeights;
-  eval.countOffset = set.countOffset;
   eval.table.assign(static_cast<size_t>(kPhaseCount) * set.patternWeights, 0);
   for (int phase = 0; phase < kPhaseCount; ++phase) {
     const std::vector<int16_t>& w = weights.phases[phase];
@@ -151,7 +150,7 @@ void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
       for (size_t index = 0; index < canonical.size(); ++index)
         t[base + index] = w[base + canonical[index]];
     }
-    for (int i = set.countOffset; i < set.patternWeights; ++i) t[i] = w[i];
+    for (int i = kCountOffset; i < set.patternWeights; ++i) t[i] = w[i];
     for (int k = 0; k < kGlobalFeatureCount; ++k) eval.global[phase][k] = w[set.patternWeights + k];
   }
   eval.gather = CpuHasX86_64V3();

@@ -54,7 +54,6 @@ struct LearnedEval {
   // Each instance's PatternInstance::bitsToShape, one after the other.
   std::vector<uint16_t> bitsToShape;
   int patternWeights = 0;      // the entries of one phase's table (Patterns().patternWeights)
-  int countOffset = 0;         // where its count tables start (Patterns().countOffset)
   std::vector<int16_t> table;  // kPhaseCount * patternWeights
   std::array<std::array<int, kGlobalFeatureCount>, kPhaseCount> global{};
   bool gather = false;  // bit gathers (BMI2) available on this processor
@@ -80,8 +79,7 @@ inline int ClampEval(int v) { return std::clamp(v, -kEvalLimit, kEvalLimit); }
 [[gnu::always_inline]] inline int GlobalSum(const LearnedEval& eval, int phase,
                                             const std::array<int, kGlobalFeatureCount>& g) {
   const std::array<int, kGlobalFeatureCount>& w = eval.global[phase];
-  const int16_t* c =
-      eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights + eval.countOffset;
+  const int16_t* c = eval.table.data() + phase * kPhaseTableEntries + kCountOffset;
   int sum = 0;
   for (int k = 0; k < kCountTables; ++k) sum += c[k * kCountTableSize + g[k]];
   for (int k = 0; k < kGlobalFeatureCount; ++k) sum += w[k] * g[k];
@@ -160,7 +158,7 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
 // own half: the side to move's indices).
 [[gnu::always_inline]] inline int PatternSum(const LearnedEval& eval, int phase,
                                              const IndexLanes& own) {
-  const int16_t* t = eval.table.data() + static_cast<size_t>(phase) * eval.patternWeights;
+  const int16_t* t = eval.table.data() + phase * kPhaseTableEntries;
   // The phase's table as one register, so that each read takes its
   // instance's offset as a constant displacement (left alone, the compiler
   // adds the offsets to the index, one instruction more a read).

@@ -97,7 +97,6 @@ PatternSet MakePatternSet() {
     set.canonical.push_back(std::move(canonical));
     offset += static_cast<int>(PowerOf3(shape.size));
   }
-  set.countOffset = offset;
   set.patternWeights = offset + kCountTables * kCountTableSize;
   mix(kCountTables);
   mix(kCountTableSize);
@@ -135,7 +134,7 @@ Features ExtractFeatures(Bits own, Bits opp) {
     f.pattern[f.patternCount++] = inst.tableOffset + inst.toShape[AscendingIndex(inst, own, opp)];
   f.global = GlobalFeatures(own, opp);
   for (int k = 0; k < kCountTables; ++k)
-    f.pattern[f.patternCount++] = set.countOffset + k * kCountTableSize + f.global[k];
+    f.pattern[f.patternCount++] = kCountOffset + k * kCountTableSize + f.global[k];
   return f;
 }
 

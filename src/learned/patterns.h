@@ -137,7 +137,6 @@ struct PatternSet {
   // For each shape, its canonical index of every index in its own digit order.
   std::vector<std::vector<uint32_t>> canonical;
   std::vector<int> shapeOffset;  // each shape's first weight in a phase's vector
-  int countOffset = 0;           // the first count table's first weight
   int patternWeights = 0;        // the weights of all shape and count tables
   uint32_t signature = 0;        // identifies the declaration (in weight files)
 };
@@ -165,6 +164,16 @@ constexpr int kCountTables = 4;
 constexpr int kCountTableSize = 64;
 // The look-ups of one evaluation's tables: the instances, then the counts.
 constexpr int kTableReads = kInstanceCount + kCountTables;
+// Where the count tables start in a phase's weights, after every shape's
+// table, and the entries of all those tables: constants, so that the
+// evaluation's reads take them as fixed displacements.
+constexpr int ShapeTableEntries() {
+  int n = 0;
+  for (const PatternShape& shape : kPatternShapes) n += static_cast<int>(PowerOf3(shape.size));
+  return n;
+}
+constexpr int kCountOffset = ShapeTableEntries();
+constexpr int kPhaseTableEntries = kCountOffset + kCountTables * kCountTableSize;
 
 // Weights of one phase: every shape's table, the count tables, then the
 // global features.

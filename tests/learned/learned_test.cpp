@@ -57,6 +57,10 @@ TEST(LearnedPatterns, FiftyFourInstancesOfThirteenShapes) {
   const PatternSet& set = Patterns();
   EXPECT_EQ(kPatternShapes.size(), 13u);
   EXPECT_EQ(set.instances.size(), 54u);
+  // The evaluation's constant layout is the one the set works out.
+  EXPECT_EQ(set.patternWeights, kPhaseTableEntries);
+  EXPECT_EQ(set.shapeOffset.back() + PowerOf3(kPatternShapes.back().size),
+            static_cast<uint32_t>(kCountOffset));
   // Every shape's images cover the board's symmetric places: each square is in
   // the same number of instances as its images.
   std::array<int, 64> cover{};
@@ -88,7 +92,7 @@ TEST(LearnedPatterns, IndicesAndValuesMatchTheLiteralFormOnAllImages) {
     ASSERT_EQ(f.patternCount, kTableReads);
     for (int k = 0; k < kCountTables; ++k) {
       ASSERT_LT(f.global[k], kCountTableSize);
-      const int entry = set.countOffset + k * kCountTableSize + f.global[k];
+      const int entry = kCountOffset + k * kCountTableSize + f.global[k];
       ASSERT_EQ(f.pattern[set.instances.size() + k], static_cast<uint32_t>(entry)) << "count " << k;
       literal += w[entry];
     }
