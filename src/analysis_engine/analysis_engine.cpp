@@ -245,10 +245,12 @@ inline Bits MovesOf(const Child& c) {
 }
 
 // The pattern state of the child `c` of the position with `state` (the
-// child's flips are the discs the opponent, `opp`, lost).
+// child's flips are the discs the opponent, `opp`, lost); with kOwnHalf
+// false only the half DepthOne reads.
+template <bool kOwnHalf = true>
 inline void ChildState(const Search& s, const PatternState& state, Bits opp, const Child& c,
                        PatternState& child) {
-  learned::PlayPatterns(s.eval, state, c.square, c.own ^ opp, child);
+  learned::PlayPatterns<kOwnHalf>(s.eval, state, c.square, c.own ^ opp, child);
 }
 
 // The leaf value of the child `c` of the position with `state`, and with
@@ -337,7 +339,8 @@ inline void NextChild(Child* children, int i, int n) {
 
 // One ply to the leaves (the moves `legal`): the best child's leaf value,
 // fail-soft; a node of the open window (`pvNode`) leaves its best move as its
-// line.
+// line. Its leaves read only the `opp` half of `state`; a pass makes the
+// other half afresh.
 int DepthOne(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, int ply,
              int beta, bool pvNode) {
   ++s.nodes;
@@ -345,8 +348,7 @@ int DepthOne(Search& s, const PatternState& state, Bits own, Bits opp, Bits lega
   if (!legal) {
     const Bits replies = LegalMoves(opp, own);
     if (!replies) return FinalValue(own, opp);
-    PatternState passed;
-    learned::PassPatterns(state, passed);
+    const PatternState passed = learned::MakePatternState(s.eval, opp, own);
     const int v = -DepthOne(s, passed, opp, own, replies, ply + 1, kInfinity, pvNode);
     if (pvNode) SetLine(*s.lines, ply, kNoSquare);
     return v;
@@ -443,7 +445,11 @@ int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, in
     }
     NextChild(children, i, n);
     const Child& c = children[i];
-    ChildState(s, state, opp, c, child);
+    // A child of depth 1 is a DepthOne node.
+    if (depth == 2)
+      ChildState<false>(s, state, opp, c, child);
+    else
+      ChildState(s, state, opp, c, child);
     const Bits moves = MovesOf(c);
     int v;
     if (i == 0) {
