@@ -212,9 +212,14 @@ void Store(Search& s, EngineEntry* bucket, Bits own, Bits opp, int depth, int lo
   StoreWord(bucket[slot].oppKey, opp ^ d);
 }
 
+// A set of moves no position has (every move is to an empty square): the
+// child's moves are not known yet.
+constexpr Bits kMovesUnknown = ~Bits{0};
+
 struct Child {
   Bits own, opp;  // the child for its side to move
   int square;
+  Bits moves;  // the legal moves of the child's side to move, or kMovesUnknown
   // Higher first: the ordering's value above the child's place among the
   // moves in reverse (so that earlier goes first among equals, and no two
   // keys are the same).
@@ -231,13 +236,21 @@ inline void PlayChild(Bits own, Bits opp, int x, Child& c) {
   c.own = opp ^ f;
   c.opp = own | f | SquareBit(x);
   c.square = x;
+  c.moves = kMovesUnknown;
+}
+
+// The legal moves of the child's side to move.
+inline Bits MovesOf(const Child& c) {
+  return c.moves != kMovesUnknown ? c.moves : LegalMoves(c.own, c.opp);
 }
 
 // The pattern state of the child `c` of the position with `state` (the
-// child's flips are the discs the opponent, `opp`, lost).
+// child's flips are the discs the opponent, `opp`, lost); with kOwnHalf
+// false only the half DepthOne reads.
+template <bool kOwnHalf = true>
 inline void ChildState(const Search& s, const PatternState& state, Bits opp, const Child& c,
                        PatternState& child) {
-  learned::PlayPatterns(s.eval, state, c.square, c.own ^ opp, child);
+  learned::PlayPatterns<kOwnHalf>(s.eval, state, c.square, c.own ^ opp, child);
 }
 
 // The leaf value of the child `c` of the position with `state`, and with
@@ -272,7 +285,7 @@ int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bi
         PlayChild(own, opp, LowestSquare(legal), d);
         legal &= legal - 1;
       } else {
-        d = Child{0, 0, 0, 0};
+        d = Child{0, 0, 0, 0, 0};
       }
       if (depth > 2) {
         PrefetchBucket(s, c.own, c.opp);
@@ -280,6 +293,8 @@ int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bi
       }
       const learned::BitsPair moves =
           learned::LegalMovesPair(learned::BitsPair{c.own, d.own}, learned::BitsPair{c.opp, d.opp});
+      c.moves = moves[0];
+      d.moves = moves[1];
       c.key = OrderKey(
           kSquareOrderWeight * kSquareOrder[c.square] - kMobilityOrderWeight * PopCount(moves[0]),
           n);
@@ -303,7 +318,8 @@ int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bi
       const int plies = depth >= kDeepOrderDepth ? kDeepOrderPlies : kShallowOrderPlies;
       value =
           learned::SearchValue(s.eval, child, c.own, c.opp, plies, -kInfinity, kInfinity, s.nodes);
-      moves = PopCount(LegalMoves(c.own, c.opp));
+      c.moves = LegalMoves(c.own, c.opp);
+      moves = PopCount(c.moves);
     } else {
       value = ChildLeafValue(s, state, opp, c, &moves);
     }
@@ -321,18 +337,19 @@ inline void NextChild(Child* children, int i, int n) {
   std::swap(children[i], children[best]);
 }
 
-// One ply to the leaves: the best child's leaf value, fail-soft; a node of
-// the open window (`pvNode`) leaves its best move as its line.
-int DepthOne(Search& s, const PatternState& state, Bits own, Bits opp, int ply, int beta,
-             bool pvNode) {
+// One ply to the leaves (the moves `legal`): the best child's leaf value,
+// fail-soft; a node of the open window (`pvNode`) leaves its best move as its
+// line. Its leaves read only the `opp` half of `state`; a pass makes the
+// other half afresh.
+int DepthOne(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, int ply,
+             int beta, bool pvNode) {
   ++s.nodes;
   if (pvNode) s.lines->length[ply] = 0;
-  Bits legal = LegalMoves(own, opp);
   if (!legal) {
-    if (!LegalMoves(opp, own)) return FinalValue(own, opp);
-    PatternState passed;
-    learned::PassPatterns(state, passed);
-    const int v = -DepthOne(s, passed, opp, own, ply + 1, kInfinity, pvNode);
+    const Bits replies = LegalMoves(opp, own);
+    if (!replies) return FinalValue(own, opp);
+    const PatternState passed = learned::MakePatternState(s.eval, opp, own);
+    const int v = -DepthOne(s, passed, opp, own, replies, ply + 1, kInfinity, pvNode);
     if (pvNode) SetLine(*s.lines, ply, kNoSquare);
     return v;
   }
@@ -355,14 +372,14 @@ int DepthOne(Search& s, const PatternState& state, Bits own, Bits opp, int ply, 
   return best;
 }
 
-// The principal-variation search: the value of the position to `depth`
-// plies, fail-soft within (alpha, beta), `ply` plies below the root. A pass
-// costs no depth; a depth of the empty squares or more searches to the end
-// of the game. A node of the open window (wider than a null window) leaves
-// its best line in its row of the PV lines; it takes no exact value from the
-// table, which would cut its line short.
-int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, int depth, int ply, int alpha,
-        int beta) {
+// The principal-variation search: the value of the position (its moves
+// `legal`) to `depth` plies, fail-soft within (alpha, beta), `ply` plies
+// below the root. A pass costs no depth; a depth of the empty squares or
+// more searches to the end of the game. A node of the open window (wider
+// than a null window) leaves its best line in its row of the PV lines; it
+// takes no exact value from the table, which would cut its line short.
+int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, int depth, int ply,
+        int alpha, int beta) {
   const bool pvNode = beta - alpha > 1;
   if (pvNode) s.lines->length[ply] = 0;
   const int empties = EmptyCount(own, opp);
@@ -373,16 +390,16 @@ int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, int depth, int
   }
   if (depth == 1) {
     // After a pass the opponent's reply still needs its one ply.
-    return DepthOne(s, state, own, opp, ply, beta, pvNode);
+    return DepthOne(s, state, own, opp, legal, ply, beta, pvNode);
   }
   ++s.nodes;
   if (TimeUp(s)) return 0;
-  const Bits legal = LegalMoves(own, opp);
   if (!legal) {
-    if (!LegalMoves(opp, own)) return FinalValue(own, opp);
+    const Bits replies = LegalMoves(opp, own);
+    if (!replies) return FinalValue(own, opp);
     PatternState passed;
     learned::PassPatterns(state, passed);
-    const int v = -Pvs(s, passed, opp, own, depth, ply + 1, -beta, -alpha);
+    const int v = -Pvs(s, passed, opp, own, replies, depth, ply + 1, -beta, -alpha);
     if (pvNode) SetLine(*s.lines, ply, kNoSquare);
     return v;
   }
@@ -400,10 +417,10 @@ int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, int depth, int
   if (s.probcutMargin > 0 && beta - alpha == 1 && depth >= kProbcutDepth && depth < empties) {
     const int shallow = ProbcutShallowDepth(depth);
     const int up = beta + s.probcutMargin, down = alpha - s.probcutMargin;
-    if (up < learned::kEvalLimit && Pvs(s, state, own, opp, shallow, ply, up - 1, up) >= up)
+    if (up < learned::kEvalLimit && Pvs(s, state, own, opp, legal, shallow, ply, up - 1, up) >= up)
       return beta;
     if (down > -learned::kEvalLimit &&
-        Pvs(s, state, own, opp, shallow, ply, down, down + 1) <= down)
+        Pvs(s, state, own, opp, legal, shallow, ply, down, down + 1) <= down)
       return alpha;
     if (s.stop) return 0;
   }
@@ -428,14 +445,19 @@ int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, int depth, int
     }
     NextChild(children, i, n);
     const Child& c = children[i];
-    ChildState(s, state, opp, c, child);
+    // A child of depth 1 is a DepthOne node.
+    if (depth == 2)
+      ChildState<false>(s, state, opp, c, child);
+    else
+      ChildState(s, state, opp, c, child);
+    const Bits moves = MovesOf(c);
     int v;
     if (i == 0) {
-      v = -Pvs(s, child, c.own, c.opp, depth - 1, ply + 1, -beta, -a);
+      v = -Pvs(s, child, c.own, c.opp, moves, depth - 1, ply + 1, -beta, -a);
     } else {
-      v = -Pvs(s, child, c.own, c.opp, depth - 1, ply + 1, -a - 1, -a);
+      v = -Pvs(s, child, c.own, c.opp, moves, depth - 1, ply + 1, -a - 1, -a);
       if (v > a && v < beta && !s.stop)
-        v = -Pvs(s, child, c.own, c.opp, depth - 1, ply + 1, -beta, -a);
+        v = -Pvs(s, child, c.own, c.opp, moves, depth - 1, ply + 1, -beta, -a);
     }
     if (s.stop) return 0;
     if (v > best) {
@@ -476,18 +498,18 @@ int RootIteration(Search& s, std::vector<RootMove>& moves, int depth, int alpha,
     if (allMoves) {
       low = -kInfinity;
       high = kInfinity;
-      v = -Pvs(s, moves[i].state, c.own, c.opp, depth - 1, 1, -high, -low);
+      v = -Pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
     } else if (i == 0) {
       low = a;
       high = beta;
-      v = -Pvs(s, moves[i].state, c.own, c.opp, depth - 1, 1, -high, -low);
+      v = -Pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
     } else {
       low = a;
       high = a + 1;
-      v = -Pvs(s, moves[i].state, c.own, c.opp, depth - 1, 1, -high, -low);
+      v = -Pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
       if (v > a && v < beta && !s.stop) {
         high = beta;
-        v = -Pvs(s, moves[i].state, c.own, c.opp, depth - 1, 1, -high, -low);
+        v = -Pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
       }
     }
     if (s.stop) break;
@@ -565,6 +587,7 @@ std::vector<RootMove> RootMoves(Search& s, Bits own, Bits opp) {
   for (int i = 0; i < n; ++i) {
     NextChild(children, i, n);
     moves[i].child = children[i];
+    moves[i].child.moves = MovesOf(children[i]);
     ChildState(s, state, opp, children[i], moves[i].state);
   }
   return moves;
@@ -811,7 +834,7 @@ int SearchMoveValue(AnalysisEngine& engine, Bits own, Bits opp, int square, int 
   PlayChild(own, opp, square, c);
   PatternState child;
   ChildState(s, learned::MakePatternState(s.eval, own, opp), opp, c, child);
-  const int v = -Pvs(s, child, c.own, c.opp, depth - 1, 1, -kInfinity, kInfinity);
+  const int v = -Pvs(s, child, c.own, c.opp, MovesOf(c), depth - 1, 1, -kInfinity, kInfinity);
   nodes += s.nodes;
   return v;
 }

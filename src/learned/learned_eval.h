@@ -128,8 +128,11 @@ constexpr int kIndexVectors = kIndexLanes / 8;
   }
 }
 
-// The child's state after the side to move plays `square` and turns `flips`.
-// Indices wrap modulo 2^16 on the way, which leaves every final index exact.
+// The child's state after the side to move plays `square` and turns `flips`;
+// with kOwnHalf false only its `opp` half, all that a node whose children are
+// leaves reads. Indices wrap modulo 2^16 on the way, which leaves every final
+// index exact.
+template <bool kOwnHalf = true>
 [[gnu::always_inline]] inline void PlayPatterns(const LearnedEval& eval, const PatternState& parent,
                                                 int square, Bits flips, PatternState& child) {
   IndexVector turned[kIndexVectors];
@@ -139,11 +142,11 @@ constexpr int kIndexVectors = kIndexLanes / 8;
   for (int k = 0; k < kIndexVectors; ++k) {
     // The child's side to move is the mover's opponent.
     const IndexVector p = LoadIndices(placed + 8 * k);
-    own[k] = LoadIndices(parent.opp.data() + 8 * k) + p + p + turned[k];
+    if constexpr (kOwnHalf) own[k] = LoadIndices(parent.opp.data() + 8 * k) + p + p + turned[k];
     opp[k] = LoadIndices(parent.own.data() + 8 * k) + p - turned[k];
   }
   for (int k = 0; k < kIndexVectors; ++k) {
-    StoreIndices(child.own.data() + 8 * k, own[k]);
+    if constexpr (kOwnHalf) StoreIndices(child.own.data() + 8 * k, own[k]);
     StoreIndices(child.opp.data() + 8 * k, opp[k]);
   }
 }

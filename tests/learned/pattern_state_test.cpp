@@ -107,6 +107,9 @@ void CheckWalk(const LearnedEval& eval, std::mt19937_64& rng, int steps) {
       const Bits f = Flips(node.own, node.opp, x);
       WalkNode next{node.opp ^ f, node.own | f | SquareBit(x), {}};
       PlayPatterns(eval, node.state, x, f, next.state);
+      PatternState half{};
+      PlayPatterns<false>(eval, node.state, x, f, half);
+      ASSERT_EQ(half.opp, next.state.opp) << "step " << step;
       if (~(next.own | next.opp)) {
         ASSERT_EQ(EvaluateAfterMove(eval, node.state, x, f, next.own, next.opp,
                                     GlobalFeatures(next.own, next.opp)),
