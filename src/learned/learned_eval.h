@@ -132,6 +132,19 @@ constexpr int kIndexVectors = kIndexLanes / 8;
 // with kOwnHalf false only its `opp` half, all that a node whose children are
 // leaves reads. Indices wrap modulo 2^16 on the way, which leaves every final
 // index exact.
+// Vector k of the child's halves after a move, from the parent's state, the
+// placed square's digits `placed` and the turned discs' `turned`. The child's
+// side to move is the mover's opponent: its own half comes from the parent's
+// opp half with the placed disc as 2 and the turned ones from 2 to 1 for it.
+[[gnu::always_inline]] inline IndexVector ChildOwnIndices(const PatternState& parent, int k,
+                                                          IndexVector placed, IndexVector turned) {
+  return LoadIndices(parent.opp.data() + 8 * k) + placed + placed + turned;
+}
+[[gnu::always_inline]] inline IndexVector ChildOppIndices(const PatternState& parent, int k,
+                                                          IndexVector placed, IndexVector turned) {
+  return LoadIndices(parent.own.data() + 8 * k) + placed - turned;
+}
+
 template <bool kOwnHalf = true>
 [[gnu::always_inline]] inline void PlayPatterns(const LearnedEval& eval, const PatternState& parent,
                                                 int square, Bits flips, PatternState& child) {
@@ -140,10 +153,9 @@ template <bool kOwnHalf = true>
   const uint16_t* placed = eval.squareDigit[square].data();
   IndexVector own[kIndexVectors], opp[kIndexVectors];
   for (int k = 0; k < kIndexVectors; ++k) {
-    // The child's side to move is the mover's opponent.
     const IndexVector p = LoadIndices(placed + 8 * k);
-    if constexpr (kOwnHalf) own[k] = LoadIndices(parent.opp.data() + 8 * k) + p + p + turned[k];
-    opp[k] = LoadIndices(parent.own.data() + 8 * k) + p - turned[k];
+    if constexpr (kOwnHalf) own[k] = ChildOwnIndices(parent, k, p, turned[k]);
+    opp[k] = ChildOppIndices(parent, k, p, turned[k]);
   }
   for (int k = 0; k < kIndexVectors; ++k) {
     if constexpr (kOwnHalf) StoreIndices(child.own.data() + 8 * k, own[k]);
@@ -199,10 +211,9 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
   TurnedDigits(eval, flips, turned);
   const uint16_t* placed = eval.squareDigit[square].data();
   alignas(16) IndexLanes child;
-  for (int k = 0; k < kIndexVectors; ++k) {
-    const IndexVector p = LoadIndices(placed + 8 * k);
-    StoreIndices(child.data() + 8 * k, LoadIndices(parent.opp.data() + 8 * k) + p + p + turned[k]);
-  }
+  for (int k = 0; k < kIndexVectors; ++k)
+    StoreIndices(child.data() + 8 * k,
+                 ChildOwnIndices(parent, k, LoadIndices(placed + 8 * k), turned[k]));
   const int phase = PhaseOf(PopCount(~(own | opp)));
   return ClampEval(PatternSum(eval, phase, child) + GlobalSum(eval, phase, g));
 }
