@@ -4,7 +4,8 @@
 # weights making the next round's labels.
 #
 #   scripts/train-scale.sh [--dir DIR] [--from WEIGHTS] [--hosts LIST] [--runs LIST]
-#                          [--rounds R] [--pieces P] [--jobs J] [--out FILE] [--tool PATH]
+#                          [--rounds R] [--relabel-depth D] [--relabel-empties LO:HI]
+#                          [--pieces P] [--jobs J] [--out FILE] [--tool PATH]
 #
 # 1. Positions. Each run of LIST ("SEED:GAMES:CHUNKS[:TEMPERATURE[:A-B]]",
 #    separated by spaces; default "7:250000:250 8:150000:150 9:20000:20
@@ -17,10 +18,12 @@
 #    a game is kept once under the symmetries and labelled exactly at 16
 #    empty squares or fewer, by a depth-6 search over the starting weights
 #    above. The runs are merged, unique across them, into DIR/positions.txt.
-# 2. Round 1 (the default: R is 1) fits all phases to those labels (ridge 16) (DIR/round-1.weights). Each
-#    further round relabels the positions in P pieces (DIR/round-N/piece-K.txt,
-#    exact at 16 or fewer, depth 6 over the last round's weights elsewhere)
-#    and fits again.
+# 2. Round 1 (the default: R is 1) fits all phases to those labels (ridge 16)
+#    (DIR/round-1.weights). Each further round relabels the positions with
+#    LO..HI empty squares (default 1:60, all) in P pieces
+#    (DIR/round-N/piece-K.txt, exact at 16 or fewer, a depth-D search over
+#    the last round's weights elsewhere, D 6 by default; the other positions
+#    keep the labels of the round before) and fits again.
 # 3. The last round's weights are copied to FILE (default DIR/orv-learned.weights).
 #
 # PATH is the othello-tool to run (default this checkout's build/bin/othello-tool,
@@ -38,18 +41,22 @@ jobs=$(nproc)
 hosts=
 runs="7:250000:250 8:150000:150 9:20000:20 11:60000:60:2:2-10"
 rounds=1
+relabelDepth=6
+relabelEmpties=1:60
 pieces=40
 out=
 tool=
 while [ $# -gt 0 ]; do
   case $1 in
-    --dir|--from|--hosts|--runs|--rounds|--pieces|--jobs|--out|--tool)
+    --dir|--from|--hosts|--runs|--rounds|--relabel-depth|--relabel-empties|--pieces|--jobs|--out|--tool)
       [ $# -ge 2 ] || { echo "train-scale: $1 needs a value" >&2; exit 2; } ;;&
     --dir) dir=$2; shift 2 ;;
     --from) from=$2; shift 2 ;;
     --hosts) hosts=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
+    --relabel-depth) relabelDepth=$2; shift 2 ;;
+    --relabel-empties) relabelEmpties=$2; shift 2 ;;
     --pieces) pieces=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
@@ -60,8 +67,10 @@ while [ $# -gt 0 ]; do
 done
 : "${hosts:=$jobs/:}"
 : "${out:=$dir/orv-learned.weights}"
-for v in rounds pieces jobs; do
-  [[ ${!v} =~ ^[1-9][0-9]*$ ]] || { echo "train-scale: --$v: a number from 1" >&2; exit 2; }
+for v in rounds relabel-depth pieces jobs; do
+  value=$rounds
+  case $v in relabel-depth) value=$relabelDepth ;; pieces) value=$pieces ;; jobs) value=$jobs ;; esac
+  [[ $value =~ ^[1-9][0-9]*$ ]] || { echo "train-scale: --$v: a number from 1" >&2; exit 2; }
 done
 
 if [ -z "$tool" ]; then
@@ -76,6 +85,7 @@ if [ ! -s "$dir/start.weights" ]; then
   [ -s "$from" ] || { echo "train-scale: $from: no weights file there" >&2; exit 2; }
   cp "$from" "$dir/start.weights"
 fi
+[[ $relabelEmpties =~ ^[0-9]+:[0-9]+$ ]] || { echo "train-scale: --relabel-empties: LO:HI" >&2; exit 2; }
 labels=(--label search --label-depth 6 --exact-empties 16)
 start=$(date +%s)
 say() { echo "train-scale: $* ($(( $(date +%s) - start )) s)"; }
@@ -115,7 +125,13 @@ for ((n = 2; n <= rounds; n++)); do
   round=$dir/round-$n
   mkdir -p "$round"
   if [ ! -s "$round/piece-0.txt" ] && [ ! -e "$round/split" ]; then
-    split -n "l/$pieces" -d -a 4 "$dir/positions.txt" "$round/in-"
+    if ((n == 2)); then
+      split -n "l/$pieces" -d -a 4 "$dir/positions.txt" "$round/in-"
+    else  # the last round's pieces, with the labels it kept
+      for ((k = 0; k < pieces; k++)); do
+        cp "$dir/round-$((n - 1))/piece-$k.txt" "$(printf '%s/in-%04d' "$round" "$k")"
+      done
+    fi
     touch "$round/split"
   fi
   files=()
@@ -124,8 +140,10 @@ for ((n = 2; n <= rounds; n++)); do
     files+=("$piece")
     [ -s "$piece" ] && continue
     say "round $n: relabelling piece $((k + 1))/$pieces"
-    "$tool" relabel --data "$(printf '%s/in-%04d' "$round" "$k")" "${labels[@]}" --jobs "$jobs" \
-      --weights "$dir/round-$((n - 1)).weights" --out "$piece"
+    "$tool" relabel --data "$(printf '%s/in-%04d' "$round" "$k")" --label search \
+      --label-depth "$relabelDepth" --exact-empties 16 --empties "$relabelEmpties" --jobs "$jobs" \
+      --weights "$dir/round-$((n - 1)).weights" --out "$piece.part"
+    mv "$piece.part" "$piece"
   done
   say "round $n: fitting"
   fit "$dir/round-$n.weights" "${files[@]}"

@@ -150,20 +150,33 @@ int RunRelabel(int argc, char** argv) {
   TakeLabelOptions(argc, argv, o);
   const int jobs = TakeJobsOption(argc, argv);
   const std::string out = TakeFileOption(argc, argv, "out");
+  int low = 1, high = 60;
+  ParseIntRange(TakeTextOption(argc, argv, "empties", "1:60"), low, high, 1, 60, "--empties");
   o.eval = &TakeLearnedEval(argc, argv);
   ExpectNoMoreArguments(argc, argv, 1);
   if (dataFiles.empty()) BadArguments("relabel: at least one --data FILE");
   std::vector<LabelledPosition> data = ReadData(dataFiles);
 
+  // Only the positions with low..high empty squares get new labels; the
+  // others keep theirs, and every position keeps its place.
+  std::vector<size_t> chosen;
+  std::vector<LabelledPosition> work;
+  for (size_t i = 0; i < data.size(); ++i) {
+    const int e = PopCount(~(data[i].own | data[i].opp));
+    if (e < low || e > high) continue;
+    chosen.push_back(i);
+    work.push_back(data[i]);
+  }
   ThreadPool pool(jobs);
   ProgressBar progress;
   const Seconds start = RealSeconds();
-  StartProgress(progress, data.size(), "positions");
-  learned::RelabelPositions(o, data, pool, &progress);
+  StartProgress(progress, work.size(), "positions");
+  learned::RelabelPositions(o, work, pool, &progress);
   FinishProgress(progress);
   const Seconds elapsed = RealSeconds() - start;
+  for (size_t k = 0; k < chosen.size(); ++k) data[chosen[k]] = work[k];
   WriteData(out, data);
-  ReportRun("relabel", data.size(), elapsed, jobs);
+  ReportRun("relabel", work.size(), elapsed, jobs);
   return 0;
 }
 
@@ -373,10 +386,11 @@ const ToolRegistrar datagenCommand(
 const ToolRegistrar relabelCommand(
     {"relabel",
      "relabel --data FILE [--data FILE...] [--label exact|search] [--label-depth D] "
-     "[--exact-empties E] [--jobs J] [--weights FILE] [--out FILE]",
+     "[--exact-empties E] [--empties LO:HI] [--jobs J] [--weights FILE] [--out FILE]",
      "labels the files' positions anew, in order: exact values, or a search of depth D over "
      "--weights (exact all the same at E empty squares or fewer); the next round's labels from "
-     "the last round's weights",
+     "the last round's weights; with --empties, only the positions with LO..HI empty squares "
+     "(the others written as they were)",
      RunRelabel});
 const ToolRegistrar datastatsCommand(
     {"datastats", "datastats --data FILE [--data FILE...]",

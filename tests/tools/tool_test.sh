@@ -128,6 +128,25 @@ for f in "$work/none.weights" "$work/cut.weights" "$work/foreign.weights"; do
     fail "ORV_WEIGHTS=$f: exit $status, '$out'"
 done
 
+# relabel --empties LO:HI: the positions with LO..HI empty squares get the
+# labels a whole relabel gives them, the others keep theirs, in place.
+"$tool" relabel --data "$work/data.txt" --label search --label-depth 1 --jobs 2 \
+  --out "$work/all-d1.txt" 2>/dev/null || fail "relabel failed"
+"$tool" relabel --data "$work/data.txt" --label search --label-depth 1 --empties 9:12 --jobs 2 \
+  --out "$work/part-d1.txt" 2>/dev/null || fail "relabel --empties failed"
+# The number of empty squares of each line's position, then the line.
+with_empties() {
+  awk 'function pc(h,  i, n) { n = 0; for (i = 1; i <= 16; i++)
+         n += substr("0112122312232334", index("0123456789abcdef", substr(h, i, 1)), 1); return n }
+       { print 64 - pc($1) - pc($2), $0 }' "$@"
+}
+with_empties "$work/data.txt" | paste -d' ' - "$work/all-d1.txt" "$work/part-d1.txt" |
+  awk '{ want = ($1 >= 9 && $1 <= 12) ? $7 : $4; if ($10 != want || $8 != $2) bad++;
+         if ($1 >= 9 && $1 <= 12 && $10 != $4) changed++ }
+       END { exit !(bad == 0 && changed > 0) }' ||
+  fail "relabel --empties 9:12: not the whole relabel's labels there and the old ones elsewhere"
+expect_bad relabel --data "$work/data.txt" --empties 12:9
+
 # scripts/datagen-hosts.sh: a run in chunks over two hosts gives the bytes of
 # one datagen run; a lost chunk is made again alone. The hosts are this
 # machine named twice (':' needs no ssh), then two names reached through a
@@ -152,18 +171,24 @@ if command -v parallel >/dev/null; then
   out=$("$hostsScript" "${remote[@]}" -- "${gen[@]}" --seed 2 2>&1); status=$?
   [ "$status" -eq 2 ] || fail "datagen-hosts over another run's chunks: exit $status, '$out'"
 
-  # scripts/train-scale.sh: positions of two runs merged, fitted, relabelled
-  # in pieces by the first round's weights and fitted again; run again, it
-  # finds every step made.
+  # scripts/train-scale.sh: positions of two runs merged, fitted, those at
+  # 30 empty squares or more relabelled in pieces by each round's weights
+  # and fitted again, twice; run again, it finds every step made.
   scale="$(dirname "$0")/../../scripts/train-scale.sh"
-  scaleArgs=(--dir "$work/scale" --from "$work/w.weights" --runs "1:10:2 2:6:2:2:3-5" --rounds 2
-             --pieces 3 --jobs 2 --tool "$tool")
+  scaleArgs=(--dir "$work/scale" --from "$work/w.weights" --runs "1:10:2 2:6:2:2:3-5" --rounds 3
+             --relabel-empties 30:60 --pieces 3 --jobs 2 --tool "$tool")
   "$scale" "${scaleArgs[@]}" >/dev/null 2>&1 || fail "train-scale failed"
   "$tool" estimate "$start" --weights "$work/scale/orv-learned.weights" >/dev/null ||
     fail "train-scale: its weights do not load"
   cut -d' ' -f1,2 "$work/scale/positions.txt" > "$work/scale-positions"
-  cat "$work/scale/round-2"/piece-*.txt | cut -d' ' -f1,2 | cmp -s - "$work/scale-positions" ||
-    fail "train-scale: the relabelled pieces are not the positions in order"
+  for n in 2 3; do
+    cat "$work/scale/round-$n"/piece-*.txt | cut -d' ' -f1,2 | cmp -s - "$work/scale-positions" ||
+      fail "train-scale: round $n's pieces are not the positions in order"
+  done
+  cat "$work/scale/round-3"/piece-*.txt | with_empties | paste -d' ' - "$work/scale/positions.txt" |
+    awk '$1 < 30 && $4 != $7 { bad++ } $1 >= 30 && $4 != $7 { changed++ }
+         END { exit !(bad == 0 && changed > 0) }' ||
+    fail "train-scale: round 3 relabelled other than the positions at 30 empty squares or more"
   again=$("$scale" "${scaleArgs[@]}" 2>&1) || fail "train-scale resumed: failed"
   if printf '%s\n' "$again" | grep -Eq 'chunks to make|relabelling|^phase'; then
     fail "train-scale resumed: work done again"
