@@ -7,14 +7,15 @@
 #                          [--rounds R] [--relabel-depth D] [--relabel-empties LO:HI]
 #                          [--pieces P] [--jobs J] [--out FILE] [--tool PATH]
 #
-# 1. Positions. Each run of LIST ("SEED:GAMES:CHUNKS[:TEMPERATURE[:A-B]]",
+# 1. Positions. Each run of LIST ("SEED:GAMES:CHUNKS[:TEMPERATURE[:A-B[:DEPTH]]]",
 #    separated by spaces; default "7:250000:250 8:150000:150 9:20000:20
-#    11:60000:60:2:2-10") is one datagen over the hosts
-#    (scripts/datagen-hosts.sh; LIST of --hosts as there, default "J/:", J
-#    chunks at a time on this machine, one core each): the engine plays both
-#    sides at depth 4 from A to B random plies (2-6), choosing among near-best
-#    moves (TEMPERATURE in discs, 0.5; the wider choice of the last default
-#    run gives the more lopsided games of weaker players); every position of
+#    11:60000:60:2:2-10 12:100000:100:3:2-10:2 13:100000:100:4:2-12:1") is
+#    one datagen over the hosts (scripts/datagen-hosts.sh; LIST of --hosts as
+#    there, default "J/:", J chunks at a time on this machine, one core
+#    each): the engine plays both sides at DEPTH (4) from A to B random plies
+#    (2-6), choosing among near-best moves (TEMPERATURE in discs, 0.5; the
+#    wider choices and shallower searches of the last default runs give the
+#    lopsided games of weaker players, with their mistakes); every position of
 #    a game is kept once under the symmetries and labelled exactly at 16
 #    empty squares or fewer, by a depth-6 search over the starting weights
 #    above. The runs are merged, unique across them, into DIR/positions.txt.
@@ -39,7 +40,7 @@ dir=$root/build/learned-scale
 from=$root/data/orv-learned.weights
 jobs=$(nproc)
 hosts=
-runs="7:250000:250 8:150000:150 9:20000:20 11:60000:60:2:2-10"
+runs="7:250000:250 8:150000:150 9:20000:20 11:60000:60:2:2-10 12:100000:100:3:2-10:2 13:100000:100:4:2-12:1"
 rounds=1
 relabelDepth=6
 relabelEmpties=1:60
@@ -93,12 +94,12 @@ say() { echo "train-scale: $* ($(( $(date +%s) - start )) s)"; }
 # 1. The positions.
 merge=()
 for r in $runs; do
-  IFS=: read -r seed games chunks temperature plies <<< "$r"
-  temperature=${temperature:-0.5} plies=${plies:-2-6}
+  IFS=: read -r seed games chunks temperature plies depth <<< "$r"
+  temperature=${temperature:-0.5} plies=${plies:-2-6} depth=${depth:-4}
   say "positions of seed $seed: $games games in $chunks chunks on $hosts"
   scripts/datagen-hosts.sh --hosts "$hosts" --dir "$dir/positions-$seed" --games "$games" \
     --chunks "$chunks" --tool "$tool" --unique -- --seed "$seed" --players engine \
-    --play-depth 4 --temperature "$temperature" --random-plies "${plies/-/:}" --empties 1:60 --per-game 60 \
+    --play-depth "$depth" --temperature "$temperature" --random-plies "${plies/-/:}" --empties 1:60 --per-game 60 \
     "${labels[@]}" --jobs 1 --weights "$dir/start.weights"
   merge+=(--data "$dir/positions-$seed/all.txt")
 done

@@ -175,7 +175,7 @@ if command -v parallel >/dev/null; then
   # 30 empty squares or more relabelled in pieces by each round's weights
   # and fitted again, twice; run again, it finds every step made.
   scale="$(dirname "$0")/../../scripts/train-scale.sh"
-  scaleArgs=(--dir "$work/scale" --from "$work/w.weights" --runs "1:10:2 2:6:2:2:3-5" --rounds 3
+  scaleArgs=(--dir "$work/scale" --from "$work/w.weights" --runs "1:10:2 2:6:2:2:3-5:2" --rounds 3
              --relabel-empties 30:60 --pieces 3 --jobs 2 --tool "$tool")
   "$scale" "${scaleArgs[@]}" >/dev/null 2>&1 || fail "train-scale failed"
   "$tool" estimate "$start" --weights "$work/scale/orv-learned.weights" >/dev/null ||
