@@ -9,7 +9,8 @@
 #
 # 1. Positions. Each run of LIST ("SEED:GAMES:CHUNKS[:TEMPERATURE[:A-B[:DEPTH]]]",
 #    separated by spaces; default "7:250000:250 8:150000:150 9:20000:20
-#    11:60000:60:2:2-10 12:100000:100:3:2-10:2 13:100000:100:4:2-12:1") is
+#    11:60000:60:2:2-10 12:100000:100:3:2-10:2 13:100000:100:4:2-12:1
+#    14:100000:100:6:2-12:1") is
 #    one datagen over the hosts (scripts/datagen-hosts.sh; LIST of --hosts as
 #    there, default "J/:", J chunks at a time on this machine, one core
 #    each): the engine plays both sides at DEPTH (4) from A to B random plies
@@ -40,7 +41,8 @@ dir=$root/build/learned-scale
 from=$root/data/orv-learned.weights
 jobs=$(nproc)
 hosts=
-runs="7:250000:250 8:150000:150 9:20000:20 11:60000:60:2:2-10 12:100000:100:3:2-10:2 13:100000:100:4:2-12:1"
+runs="7:250000:250 8:150000:150 9:20000:20 11:60000:60:2:2-10 12:100000:100:3:2-10:2"
+runs+=" 13:100000:100:4:2-12:1 14:100000:100:6:2-12:1"
 rounds=1
 relabelDepth=6
 relabelEmpties=1:60
