@@ -70,11 +70,13 @@ while [ $# -gt 0 ]; do
 done
 : "${hosts:=$jobs/:}"
 : "${out:=$dir/orv-learned.weights}"
-for v in rounds relabel-depth pieces jobs; do
-  value=$rounds
-  case $v in relabel-depth) value=$relabelDepth ;; pieces) value=$pieces ;; jobs) value=$jobs ;; esac
-  [[ $value =~ ^[1-9][0-9]*$ ]] || { echo "train-scale: --$v: a number from 1" >&2; exit 2; }
-done
+count() {  # count OPTION VALUE: a number from 1, else the run ends
+  [[ $2 =~ ^[1-9][0-9]*$ ]] || { echo "train-scale: --$1: a number from 1" >&2; exit 2; }
+}
+count rounds "$rounds"
+count relabel-depth "$relabelDepth"
+count pieces "$pieces"
+count jobs "$jobs"
 
 if [ -z "$tool" ]; then
   tool=$root/build/bin/othello-tool

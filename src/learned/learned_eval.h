@@ -128,10 +128,6 @@ constexpr int kIndexVectors = kIndexLanes / 8;
   }
 }
 
-// The child's state after the side to move plays `square` and turns `flips`;
-// with kOwnHalf false only its `opp` half, all that a node whose children are
-// leaves reads. Indices wrap modulo 2^16 on the way, which leaves every final
-// index exact.
 // Vector k of the child's halves after a move, from the parent's state, the
 // placed square's digits `placed` and the turned discs' `turned`. The child's
 // side to move is the mover's opponent: its own half comes from the parent's
@@ -145,6 +141,10 @@ constexpr int kIndexVectors = kIndexLanes / 8;
   return LoadIndices(parent.own.data() + 8 * k) + placed - turned;
 }
 
+// The child's state after the side to move plays `square` and turns `flips`;
+// with kOwnHalf false only its `opp` half, all that a node whose children are
+// leaves reads. Indices wrap modulo 2^16 on the way, which leaves every final
+// index exact.
 template <bool kOwnHalf = true>
 [[gnu::always_inline]] inline void PlayPatterns(const LearnedEval& eval, const PatternState& parent,
                                                 int square, Bits flips, PatternState& child) {
