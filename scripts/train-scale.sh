@@ -7,7 +7,7 @@
 #                          [--rounds R] [--relabel-depth D] [--relabel-empties LO:HI]
 #                          [--pieces P] [--jobs J] [--out FILE] [--tool PATH]
 #
-# 1. Positions. Each run of LIST ("SEED:GAMES:CHUNKS[:TEMPERATURE[:A-B[:DEPTH]]]",
+# 1. Positions. Each run of LIST ("SEED:GAMES:CHUNKS[:TEMPERATURE[:A-B[:DEPTH[:PROGRAM-D]]]]",
 #    separated by spaces; default "7:250000:250 8:150000:150 9:20000:20
 #    11:60000:60:2:2-10 12:100000:100:3:2-10:2 13:100000:100:4:2-12:1
 #    14:100000:100:6:2-12:1") is
@@ -16,7 +16,9 @@
 #    each): the engine plays both sides at DEPTH (4) from A to B random plies
 #    (2-6), choosing among near-best moves (TEMPERATURE in discs, 0.5; the
 #    wider choices and shallower searches of the last default runs give the
-#    lopsided games of weaker players, with their mistakes); every position of
+#    lopsided games of weaker players, with their mistakes; PROGRAM-D, as
+#    orvex-6, orvan-6 or both-6, has that program's search to D plies play
+#    one side of each game against the engine); every position of
 #    a game is kept once under the symmetries and labelled exactly at 16
 #    empty squares or fewer, by a depth-6 search over the starting weights
 #    above. The runs are merged, unique across them, into DIR/positions.txt.
@@ -98,12 +100,19 @@ say() { echo "train-scale: $* ($(( $(date +%s) - start )) s)"; }
 # 1. The positions.
 merge=()
 for r in $runs; do
-  IFS=: read -r seed games chunks temperature plies depth <<< "$r"
+  IFS=: read -r seed games chunks temperature plies depth program <<< "$r"
   temperature=${temperature:-0.5} plies=${plies:-2-6} depth=${depth:-4}
+  opponent=()
+  if [ -n "$program" ]; then
+    [[ $program =~ ^(orvex|orvan|both)-[0-9]+$ ]] ||
+      { echo "train-scale: run $r: the program is orvex-D, orvan-D or both-D" >&2; exit 2; }
+    opponent=(--opponent "${program%-*}" --opponent-depth "${program##*-}")
+  fi
   say "positions of seed $seed: $games games in $chunks chunks on $hosts"
   scripts/datagen-hosts.sh --hosts "$hosts" --dir "$dir/positions-$seed" --games "$games" \
     --chunks "$chunks" --tool "$tool" --unique -- --seed "$seed" --players engine \
-    --play-depth "$depth" --temperature "$temperature" --random-plies "${plies/-/:}" --empties 1:60 --per-game 60 \
+    --play-depth "$depth" --temperature "$temperature" --random-plies "${plies/-/:}" "${opponent[@]}" \
+    --empties 1:60 --per-game 60 \
     "${labels[@]}" --jobs 1 --weights "$dir/start.weights"
   merge+=(--data "$dir/positions-$seed/all.txt")
 done

@@ -102,6 +102,19 @@ int RunDatagen(int argc, char** argv) {
     BadArguments("--players: shallow or engine");
   o.enginePlayers = playerKind == "engine";
   o.temperature = TakeRealOption(argc, argv, "temperature", 1, 0.01, 64);
+  const std::string opponent = TakeTextOption(argc, argv, "opponent", "");
+  if (opponent == "orvex") {
+    o.opponent = learned::OtherProgram::kOrvex;
+  } else if (opponent == "orvan") {
+    o.opponent = learned::OtherProgram::kOrvan;
+  } else if (opponent == "both") {
+    o.opponent = learned::OtherProgram::kBoth;
+  } else if (!opponent.empty()) {
+    BadArguments("--opponent: orvex, orvan or both");
+  }
+  if (o.opponent != learned::OtherProgram::kNone && !o.enginePlayers)
+    BadArguments("--opponent plays against --players engine");
+  o.opponentDepth = static_cast<int>(TakeIntOption(argc, argv, "opponent-depth", 4, 1, 15));
   o.heldOutEvery = static_cast<int>(TakeIntOption(argc, argv, "held-out", 0, 0, 1000));
   TakeLabelOptions(argc, argv, o);
   const int jobs = TakeJobsOption(argc, argv);
@@ -369,8 +382,8 @@ const ToolRegistrar datagenCommand(
      "[--per-game K] "
      "[--label exact|search] [--label-depth D] [--exact-empties E] [--play-depth D] "
      "[--noise DISCS] "
-     "[--random-plies LO:HI] [--players shallow|engine] [--temperature DISCS] [--held-out H] "
-     "[--jobs J] "
+     "[--random-plies LO:HI] [--players shallow|engine] [--temperature DISCS] "
+     "[--opponent orvex|orvan|both] [--opponent-depth D] [--held-out H] [--jobs J] "
      "[--starting-weights] [--play-weights FILE] [--weights FILE] [--out FILE]",
      "plays games from random openings with a noisy shallow search over the learned evaluation "
      "(--play-weights, else --weights; --starting-weights: hand-set weights, and no fitted "
@@ -380,7 +393,9 @@ const ToolRegistrar datagenCommand(
      "the K-th of C equal runs of the games (the same "
      "lines as in the whole run); --players engine: the analysis engine plays instead, every move "
      "searched to the play depth and one drawn with weight exp((value - best) / DISCS), and the "
-     "positions are unique under the board's symmetries; --held-out H samples only positions "
+     "positions are unique under the board's symmetries; --opponent: ORVEX's or ORVAN's search "
+     "to --opponent-depth plies (4) plays one side of each game against it (black in even games; "
+     "both: ORVEX in two games of four); --held-out H samples only positions "
      "train holds out with --holdout-every H",
      RunDatagen});
 const ToolRegistrar relabelCommand(

@@ -5,16 +5,22 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 
 #include "analysis_engine/analysis_engine.h"
 #include "board/board.h"
+#include "engine/engine_contract.h"
+#include "engine_orvan/orvan_search.h"
+#include "engine_orvex/midgame.h"
 #include "learned/learned_search.h"
 #include "learned/patterns.h"
 #include "platform/progress.h"
 #include "platform/random.h"
+#include "platform/search_log.h"
 #include "platform/thread_pool.h"
 
 namespace orv::learned {
@@ -91,6 +97,30 @@ int EngineMove(const DatagenOptions& o, analysis_engine::AnalysisEngine& engine,
   return r.moves.back().square;
 }
 
+// Whether ORVEX (else ORVAN) plays the opponent's side of game `game`.
+bool OrvexPlays(OtherProgram opponent, long long game) {
+  return opponent == OtherProgram::kOrvex || (opponent == OtherProgram::kBoth && game % 4 < 2);
+}
+
+// The other program's move for `side`, whose discs are `own`: its search to
+// the opponent's depth with no time limit, so that the move depends on the
+// position and the draws only.
+int ProgramMove(const DatagenOptions& o, bool orvex, Bits own, Bits opp, Bits legal, Side side) {
+  if (PopCount(legal) == 1) return LowestSquare(legal);
+  const Board board = side == kBlack ? FromColourBits(own, opp) : FromColourBits(opp, own);
+  SearchLog log;
+  Seconds moveBudget = 1e9, endgameBudget = 0;
+  std::string bestLine;
+  EngineContext context{log, moveBudget, endgameBudget, bestLine, o.opponentDepth, 0};
+  Square move;
+  double value = 0;
+  if (orvex)
+    MidgameSearch(board, side, move, value, context);
+  else
+    OrvanSearch(board, side, move, value, context);
+  return Offset(move.column, move.row);
+}
+
 }  // namespace
 
 void KeepUniquePositions(std::vector<LabelledPosition>& positions) {
@@ -156,12 +186,21 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
     Bits own, opp;
   };
   std::vector<Sample> candidates;
+  // The other program's side and its own draws for ties, taken only when it
+  // plays, so that games without it draw what they always drew.
+  const bool programPlays = o.enginePlayers && o.opponent != OtherProgram::kNone;
+  const Side programSide = game % 2 == 0 ? kBlack : kWhite;
+  const bool orvex = OrvexPlays(o.opponent, game);
+  std::optional<ScopedRandomSource> programDraws;
+  if (programPlays) programDraws.emplace(rng.Next());
+  Side side = kBlack;
   for (int ply = 0;; ++ply) {
     const int empties = PopCount(~(own | opp));
     Bits legal = LegalMoves(own, opp);
     if (!legal) {
       if (!LegalMoves(opp, own)) break;
       std::swap(own, opp);
+      side = Opponent(side);
       continue;
     }
     if (empties >= o.lowEmpties && empties <= o.highEmpties &&
@@ -171,6 +210,8 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
     int square;
     if (ply < randomPlies) {
       square = NthSquare(legal, static_cast<int>(rng.Below(PopCount(legal))));
+    } else if (programPlays && side == programSide) {
+      square = ProgramMove(o, orvex, own, opp, legal, side);
     } else if (o.enginePlayers) {
       square = EngineMove(o, *engine, own, opp, rng);
     } else {
@@ -180,6 +221,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
     const Bits nextOwn = opp ^ f, nextOpp = own | f | SquareBit(square);
     own = nextOwn;
     opp = nextOpp;
+    side = Opponent(side);
   }
 
   // Distinct numbers of empty squares, at random among those the game passed.

@@ -31,6 +31,11 @@ struct AnalysisEngine;
 
 namespace orv::learned {
 
+// Who plays against the analysis engine in datagen's games. kBoth: ORVEX in
+// the games numbered 0 and 1 modulo 4, ORVAN in the others, so that each
+// plays both colours.
+enum class OtherProgram { kNone, kOrvex, kOrvan, kBoth };
+
 struct DatagenOptions {
   uint64_t seed = 1;
   long long firstGame = 0, games = 10;    // the games' numbers: firstGame .. firstGame + games - 1
@@ -45,6 +50,13 @@ struct DatagenOptions {
   // board's symmetries (the first of the run kept).
   bool enginePlayers = false;
   double temperature = 1;
+  // With enginePlayers, one side of each game (black in even-numbered games,
+  // white in odd ones) may be another player: ORVEX's midgame search or
+  // ORVAN's search to opponentDepth plies, without a time limit, their ties
+  // drawn from the game's own stream. Their evaluations are not the learned
+  // one, so their games hold mistakes the engine's own never show.
+  OtherProgram opponent = OtherProgram::kNone;
+  int opponentDepth = 4;
   // Above 1: only positions held out under this share (IsHeldOut) are
   // sampled, for measurements on positions no fit trains on.
   int heldOutEvery = 0;

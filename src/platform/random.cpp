@@ -8,8 +8,11 @@ namespace {
 struct RandomState {
   uint64_t state = 0x9E3779B97F4A7C15ull;
   uint64_t draws = 0;
+  // This thread's source while a ScopedRandomSource lives, else null.
+  static thread_local ScopedRandomSource* scoped;
 };
 RandomState randomState;
+thread_local ScopedRandomSource* RandomState::scoped = nullptr;
 
 // splitmix64: small, fast and well distributed.
 uint64_t SplitMix64(uint64_t& state) {
@@ -19,7 +22,10 @@ uint64_t SplitMix64(uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-uint64_t Next64() { return SplitMix64(randomState.state); }
+uint64_t Next64() {
+  ScopedRandomSource* s = RandomState::scoped;
+  return SplitMix64(s ? s->state : randomState.state);
+}
 
 }  // namespace
 
@@ -34,7 +40,10 @@ void SeedRandomFromClock() {
 }
 
 uint32_t Random(uint32_t k) {
-  ++randomState.draws;
+  if (ScopedRandomSource* s = RandomState::scoped)
+    ++s->draws;
+  else
+    ++randomState.draws;
   if (k <= 1) {
     Next64();  // one draw per call, whatever k is
     return 0;
@@ -48,7 +57,16 @@ uint32_t Random(uint32_t k) {
   return static_cast<uint32_t>(x % k);
 }
 
-uint64_t RandomDrawCount() { return randomState.draws; }
+uint64_t RandomDrawCount() {
+  const ScopedRandomSource* s = RandomState::scoped;
+  return s ? s->draws : randomState.draws;
+}
+
+ScopedRandomSource::ScopedRandomSource(uint64_t seed) : state(seed), outer_(RandomState::scoped) {
+  RandomState::scoped = this;
+}
+
+ScopedRandomSource::~ScopedRandomSource() { RandomState::scoped = outer_; }
 
 uint64_t RandomStream::Next() { return SplitMix64(state); }
 

@@ -20,6 +20,24 @@ uint32_t Random(uint32_t k);
 // Number of draws made since the last seeding (for tests and the tool).
 uint64_t RandomDrawCount();
 
+// While one lives, Random() and RandomDrawCount() on its thread use its own
+// generator, seeded with `seed`, instead of the program's, which stays as it
+// was: the tools run the programs' searches on many threads at once, each
+// game with its own reproducible draws. They nest; the innermost serves.
+class ScopedRandomSource {
+ public:
+  explicit ScopedRandomSource(uint64_t seed);
+  ~ScopedRandomSource();
+  ScopedRandomSource(const ScopedRandomSource&) = delete;
+  ScopedRandomSource& operator=(const ScopedRandomSource&) = delete;
+
+  uint64_t state;
+  uint64_t draws = 0;
+
+ private:
+  ScopedRandomSource* outer_;
+};
+
 // splitmix64 as a value: `state` is the seed, each draw advances it.
 struct RandomStream {
   uint64_t state = 0;

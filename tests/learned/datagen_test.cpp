@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/exact_solver.h"
+#include "analysis_engine/analysis_engine.h"
 #include "learned/datagen.h"
 #include "learned/game_positions.h"
 #include "learned/learned_eval.h"
@@ -63,8 +64,10 @@ std::vector<std::string> Generate(const DatagenOptions& o, int threads) {
 TEST(LearnedDatagen, SameDataOnOneOrFourThreadsAndInChunks) {
   struct Case {
     bool exact, enginePlayers;
+    OtherProgram opponent = OtherProgram::kNone;
   };
-  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}}) {
+  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true},
+                       Case{true, true, OtherProgram::kBoth}}) {
     const bool exact = c.exact;
     DatagenOptions o = SmallRun();
     o.exact = exact;
@@ -72,7 +75,11 @@ TEST(LearnedDatagen, SameDataOnOneOrFourThreadsAndInChunks) {
     o.labelDepth = 2;
     o.enginePlayers = c.enginePlayers;
     o.playDepth = c.enginePlayers ? 3 : o.playDepth;
-    SCOPED_TRACE(c.enginePlayers ? "the engine plays" : "the shallow search plays");
+    o.opponent = c.opponent;
+    o.opponentDepth = 3;
+    SCOPED_TRACE(c.opponent != OtherProgram::kNone ? "ORVEX and ORVAN against the engine"
+                 : c.enginePlayers                 ? "the engine plays"
+                                                   : "the shallow search plays");
     const std::vector<std::string> one = Generate(o, 1);
     EXPECT_GT(one.size(), 0.9 * o.games * o.perGame);
     EXPECT_EQ(Generate(o, 4), one) << (exact ? "exact" : "search") << " labels";
@@ -136,6 +143,35 @@ TEST(LearnedDatagen, EnginePlayersGiveUniqueAndMoreBalancedPositions) {
     const BitPosition c = CanonicalPosition(p.own, p.opp);
     EXPECT_TRUE(canonical.insert({c.own, c.opp}).second);
   }
+}
+
+// Another program on its side: ORVAN at depth 1 against the engine at depth
+// 4 loses, whichever colour it has, and the exact values at 14 empty squares
+// say so for the side it plays (black in even games; black is to move at an
+// even number of empty squares unless a pass came before). Were the sides
+// mixed up, the losses would fall to the engine's side or cancel out.
+TEST(LearnedDatagen, TheOtherProgramPlaysItsSideOfEachGame) {
+  DatagenOptions o = SmallRun();
+  o.lowEmpties = o.highEmpties = 14;
+  o.perGame = 1;
+  o.enginePlayers = true;
+  o.playDepth = 4;
+  o.temperature = 0.01;
+  o.opponent = OtherProgram::kOrvan;
+  o.opponentDepth = 1;
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver, size_t{4} << 20);
+  analysis_engine::AnalysisEngine engine;
+  analysis_engine::InitAnalysisEngine(engine, StartingEval(), size_t{2} << 20);
+  double programSide[2] = {0, 0};  // the program's value summed, as black and as white
+  for (long long game = 0; game < 40; ++game) {
+    const std::vector<LabelledPosition> labelled = PlayAndLabel(o, game, solver, &engine);
+    ASSERT_EQ(labelled.size(), 1u);
+    const bool programToMove = game % 2 == 0;  // black to move at 14 empty squares
+    programSide[game % 2] += programToMove ? labelled[0].value : -labelled[0].value;
+  }
+  EXPECT_LT(programSide[0] / 20, -8) << "ORVAN as black";
+  EXPECT_LT(programSide[1] / 20, -8) << "ORVAN as white";
 }
 
 TEST(LearnedDatagen, UniquePositionsKeepTheFirstOfEachClassInOrder) {

@@ -121,5 +121,36 @@ TEST(RandomStreamTest, IsSplitMixAndLeavesTheProgramsGeneratorAlone) {
   }
 }
 
+// A scoped source draws the seeded generator's sequence on its own thread
+// only; the program's generator serves other threads and goes on after the
+// scope as if nothing had been drawn; a nested scope hands back to the outer.
+TEST(ScopedRandomSourceTest, ServesItsThreadAndLeavesTheProgramsGeneratorAlone) {
+  SeedRandom(7);
+  std::array<uint32_t, 30> seven{};
+  for (auto& v : seven) v = Random(1000);
+  SeedRandom(3);
+  const uint32_t first = Random(1000), second = Random(1000), third = Random(1000);
+
+  SeedRandom(3);
+  EXPECT_EQ(Random(1000), first);
+  {
+    ScopedRandomSource outer(7);
+    for (size_t i = 0; i < 20; ++i) EXPECT_EQ(Random(1000), seven[i]);
+    {
+      ScopedRandomSource inner(3);
+      EXPECT_EQ(Random(1000), first);
+      EXPECT_EQ(RandomDrawCount(), 1u);
+    }
+    for (size_t i = 20; i < 30; ++i) EXPECT_EQ(Random(1000), seven[i]);
+    EXPECT_EQ(RandomDrawCount(), 30u);
+    uint32_t other = 0;
+    std::thread t([&] { other = Random(1000); });
+    t.join();
+    EXPECT_EQ(other, second);
+  }
+  EXPECT_EQ(RandomDrawCount(), 2u);
+  EXPECT_EQ(Random(1000), third);
+}
+
 }  // namespace
 }  // namespace orv

@@ -171,13 +171,16 @@ if command -v parallel >/dev/null; then
   out=$("$hostsScript" "${remote[@]}" -- "${gen[@]}" --seed 2 2>&1); status=$?
   [ "$status" -eq 2 ] || fail "datagen-hosts over another run's chunks: exit $status, '$out'"
 
-  # scripts/train-scale.sh: positions of two runs merged, fitted, those at
-  # 30 empty squares or more relabelled in pieces by each round's weights
-  # and fitted again, twice; run again, it finds every step made.
+  # scripts/train-scale.sh: positions of two runs (the second with ORVAN on
+  # one side) merged, fitted, those at 30 empty squares or more relabelled
+  # in pieces by each round's weights and fitted again, twice; run again, it
+  # finds every step made.
   scale="$(dirname "$0")/../../scripts/train-scale.sh"
-  scaleArgs=(--dir "$work/scale" --from "$work/w.weights" --runs "1:10:2 2:6:2:2:3-5:2" --rounds 3
-             --relabel-empties 30:60 --pieces 3 --jobs 2 --tool "$tool")
+  scaleArgs=(--dir "$work/scale" --from "$work/w.weights" --runs "1:10:2 2:6:2:2:3-5:2:orvan-2"
+             --rounds 3 --relabel-empties 30:60 --pieces 3 --jobs 2 --tool "$tool")
   "$scale" "${scaleArgs[@]}" >/dev/null 2>&1 || fail "train-scale failed"
+  grep -q -- '--opponent orvan --opponent-depth 2' "$work/scale/positions-2/run" ||
+    fail "train-scale: the second run's games are not against ORVAN"
   "$tool" estimate "$start" --weights "$work/scale/orv-learned.weights" >/dev/null ||
     fail "train-scale: its weights do not load"
   cut -d' ' -f1,2 "$work/scale/positions.txt" > "$work/scale-positions"
