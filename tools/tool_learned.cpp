@@ -98,9 +98,10 @@ int RunDatagen(int argc, char** argv) {
   o.playDepth = static_cast<int>(TakeIntOption(argc, argv, "play-depth", 2, 1, 8));
   o.noise = TakeRealOption(argc, argv, "noise", 2, 0, 64);
   const std::string playerKind = TakeTextOption(argc, argv, "players", "shallow");
-  if (playerKind != "shallow" && playerKind != "engine")
-    BadArguments("--players: shallow or engine");
-  o.enginePlayers = playerKind == "engine";
+  if (playerKind != "shallow" && playerKind != "engine" && playerKind != "program")
+    BadArguments("--players: shallow, engine or program");
+  o.enginePlayers = playerKind != "shallow";
+  o.opponentBothSides = playerKind == "program";
   o.temperature = TakeRealOption(argc, argv, "temperature", 1, 0.01, 64);
   const std::string opponent = TakeTextOption(argc, argv, "opponent", "");
   if (opponent == "orvex") {
@@ -114,6 +115,8 @@ int RunDatagen(int argc, char** argv) {
   }
   if (o.opponent != learned::OtherProgram::kNone && !o.enginePlayers)
     BadArguments("--opponent plays against --players engine");
+  if (o.opponentBothSides && o.opponent == learned::OtherProgram::kNone)
+    BadArguments("--players program needs --opponent orvex, orvan or both");
   o.opponentDepth = static_cast<int>(TakeIntOption(argc, argv, "opponent-depth", 4, 1, 15));
   o.heldOutEvery = static_cast<int>(TakeIntOption(argc, argv, "held-out", 0, 0, 1000));
   TakeLabelOptions(argc, argv, o);
@@ -382,7 +385,7 @@ const ToolRegistrar datagenCommand(
      "[--per-game K] "
      "[--label exact|search] [--label-depth D] [--exact-empties E] [--play-depth D] "
      "[--noise DISCS] "
-     "[--random-plies LO:HI] [--players shallow|engine] [--temperature DISCS] "
+     "[--random-plies LO:HI] [--players shallow|engine|program] [--temperature DISCS] "
      "[--opponent orvex|orvan|both] [--opponent-depth D] [--held-out H] [--jobs J] "
      "[--starting-weights] [--play-weights FILE] [--weights FILE] [--out FILE]",
      "plays games from random openings with a noisy shallow search over the learned evaluation "
@@ -395,7 +398,8 @@ const ToolRegistrar datagenCommand(
      "searched to the play depth and one drawn with weight exp((value - best) / DISCS), and the "
      "positions are unique under the board's symmetries; --opponent: ORVEX's or ORVAN's search "
      "to --opponent-depth plies (4) plays one side of each game against it (black in even games; "
-     "both: ORVEX in two games of four); --held-out H samples only positions "
+     "both: ORVEX in two games of four); --players program: that program plays both sides; "
+     "--held-out H samples only positions "
      "train holds out with --holdout-every H",
      RunDatagen});
 const ToolRegistrar relabelCommand(

@@ -210,7 +210,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
     int square;
     if (ply < randomPlies) {
       square = NthSquare(legal, static_cast<int>(rng.Below(PopCount(legal))));
-    } else if (programPlays && side == programSide) {
+    } else if (programPlays && (o.opponentBothSides || side == programSide)) {
       square = ProgramMove(o, orvex, own, opp, legal, side);
     } else if (o.enginePlayers) {
       square = EngineMove(o, *engine, own, opp, rng);

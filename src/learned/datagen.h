@@ -57,6 +57,7 @@ struct DatagenOptions {
   // one, so their games hold mistakes the engine's own never show.
   OtherProgram opponent = OtherProgram::kNone;
   int opponentDepth = 4;
+  bool opponentBothSides = false;  // the other program plays both sides: its own games
   // Above 1: only positions held out under this share (IsHeldOut) are
   // sampled, for measurements on positions no fit trains on.
   int heldOutEvery = 0;

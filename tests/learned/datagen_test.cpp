@@ -172,6 +172,20 @@ TEST(LearnedDatagen, TheOtherProgramPlaysItsSideOfEachGame) {
   }
   EXPECT_LT(programSide[0] / 20, -8) << "ORVAN as black";
   EXPECT_LT(programSide[1] / 20, -8) << "ORVAN as white";
+
+  // Its own games: the engine plays no move of them, so its settings change
+  // nothing, where they change the games against it.
+  o.opponentBothSides = true;
+  const auto game = [&](int depth, double temperature) {
+    DatagenOptions p = o;
+    p.playDepth = depth;
+    p.temperature = temperature;
+    const LabelledPosition at14 = PlayAndLabel(p, 3, solver, &engine)[0];
+    return std::pair(at14.own, at14.opp);
+  };
+  EXPECT_EQ(game(1, 8), game(4, 0.01));
+  o.opponentBothSides = false;
+  EXPECT_NE(game(1, 8), game(4, 0.01));
 }
 
 TEST(LearnedDatagen, UniquePositionsKeepTheFirstOfEachClassInOrder) {
