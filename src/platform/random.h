@@ -31,8 +31,8 @@ class ScopedRandomSource {
   ScopedRandomSource(const ScopedRandomSource&) = delete;
   ScopedRandomSource& operator=(const ScopedRandomSource&) = delete;
 
-  uint64_t state;
-  uint64_t draws = 0;
+  uint64_t state;      // its generator's, advanced by each draw
+  uint64_t draws = 0;  // what RandomDrawCount() gives while it serves
 
  private:
   ScopedRandomSource* outer_;
