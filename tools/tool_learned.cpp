@@ -103,15 +103,15 @@ int RunDatagen(int argc, char** argv) {
   o.enginePlayers = playerKind != "shallow";
   o.opponentBothSides = playerKind == "program";
   o.temperature = TakeRealOption(argc, argv, "temperature", 1, 0.01, 64);
-  const std::string opponent = TakeTextOption(argc, argv, "opponent", "");
+  const std::string opponent = TakeTextOption(argc, argv, "opponent", "none");
   if (opponent == "orvex") {
     o.opponent = learned::OtherProgram::kOrvex;
   } else if (opponent == "orvan") {
     o.opponent = learned::OtherProgram::kOrvan;
   } else if (opponent == "both") {
     o.opponent = learned::OtherProgram::kBoth;
-  } else if (!opponent.empty()) {
-    BadArguments("--opponent: orvex, orvan or both");
+  } else if (opponent != "none") {
+    BadArguments("--opponent: orvex, orvan, both or none");
   }
   if (o.opponent != learned::OtherProgram::kNone && !o.enginePlayers)
     BadArguments("--opponent plays against --players engine");
@@ -386,7 +386,7 @@ const ToolRegistrar datagenCommand(
      "[--label exact|search] [--label-depth D] [--exact-empties E] [--play-depth D] "
      "[--noise DISCS] "
      "[--random-plies LO:HI] [--players shallow|engine|program] [--temperature DISCS] "
-     "[--opponent orvex|orvan|both] [--opponent-depth D] [--held-out H] [--jobs J] "
+     "[--opponent orvex|orvan|both|none] [--opponent-depth D] [--held-out H] [--jobs J] "
      "[--starting-weights] [--play-weights FILE] [--weights FILE] [--out FILE]",
      "plays games from random openings with a noisy shallow search over the learned evaluation "
      "(--play-weights, else --weights; --starting-weights: hand-set weights, and no fitted "
