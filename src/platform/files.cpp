@@ -109,6 +109,16 @@ void CloseTextFile(TextFile& file) {
 }
 
 bool WriteFileWhole(const std::string& path, std::string_view text) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    // A device or a pipe (/dev/null, /dev/stdout) is written in place:
+    // renaming over it would put a plain file where the device was.
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok =
+        std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    return std::fclose(f) == 0 && ok;
+  }
   const std::string temporary = path + ".part";
   std::FILE* f = std::fopen(temporary.c_str(), "wb");
   if (!f) return false;

@@ -35,7 +35,8 @@ void CloseTextFile(TextFile& file);
 // Writes `text` to `path` whole or not at all: into `path` + ".part", flushed
 // to the disk, then renamed over `path`, so that a run killed midway leaves
 // either the old file or the new one. Unlike the text files above it reports
-// a failure (false, nothing left behind) instead of ending the program.
+// a failure (false, nothing left behind) instead of ending the program. A
+// path that names a device or a pipe is written in place.
 bool WriteFileWhole(const std::string& path, std::string_view text);
 
 // True when `name` is an ordinary file (not a directory, device or pipe).

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +111,24 @@ TEST_F(FilesTest, WholeFileWritesReplaceOrLeaveNothing) {
   EXPECT_FALSE(WriteFileWhole(P("."), "x"));
   for (const auto& entry : fs::directory_iterator(dir))
     EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
+// A pipe (as /dev/null or /dev/stdout, a device) is written in place: the
+// reader gets the text and the pipe is still there, no plain file in its place.
+TEST_F(FilesTest, WholeFileWritesGoIntoAPipeInPlace) {
+  const std::string pipe = P("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(WriteFileWhole(pipe, "lines\n"));
+  char got[16] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 6);
+  EXPECT_STREQ(got, "lines\n");
+  close(reader);
+  struct stat info;
+  ASSERT_EQ(stat(pipe.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_FALSE(fs::exists(dir / "pipe.part"));
 }
 
 TEST_F(FilesTest, FileCanBeOpenedOnlyWhenItExists) {
