@@ -97,6 +97,10 @@ int EngineMove(const DatagenOptions& o, analysis_engine::AnalysisEngine& engine,
   return r.moves.back().square;
 }
 
+// Whether the analysis engine plays any move of the games: not when the other
+// program plays both sides, whose games then need no engine at all.
+bool EngineTakesPart(const DatagenOptions& o) { return o.enginePlayers && !o.opponentBothSides; }
+
 // Whether ORVEX (else ORVAN) plays the opponent's side of game `game`.
 bool OrvexPlays(OtherProgram opponent, long long game) {
   return opponent == OtherProgram::kOrvex || (opponent == OtherProgram::kBoth && game % 4 < 2);
@@ -177,7 +181,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
                                            analysis::ExactSolver& solver,
                                            analysis_engine::AnalysisEngine* engine) {
   RandomStream rng = GameStream(o.seed, game);
-  if (o.enginePlayers) analysis_engine::ClearAnalysisEngine(*engine);
+  if (EngineTakesPart(o)) analysis_engine::ClearAnalysisEngine(*engine);
   Bits own = SquareBit(Offset(5, 4)) | SquareBit(Offset(4, 5));  // black to move
   Bits opp = SquareBit(Offset(4, 4)) | SquareBit(Offset(5, 5));
   const int randomPlies =
@@ -253,7 +257,7 @@ std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, Thread
     analysis::ExactSolver& solver = solvers[static_cast<size_t>(worker)];
     ReadySolver(options, solver);
     auto& engine = engines[static_cast<size_t>(worker)];
-    if (options.enginePlayers && !engine) {
+    if (EngineTakesPart(options) && !engine) {
       engine = std::make_unique<analysis_engine::AnalysisEngine>();
       analysis_engine::InitAnalysisEngine(*engine, *options.playEval, kPlayerTableBytes);
     }

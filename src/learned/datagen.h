@@ -90,7 +90,8 @@ LearnedWeights StartingWeights();
 // Game number `game`: played from a random opening, with up to perGame of the
 // positions it passed within the empties range labelled. `solver` serves
 // exact labels (its table allocated; reused from game to game); `engine`
-// plays for enginePlayers (initialised over playEval; cleared for each game).
+// plays for enginePlayers (initialised over playEval; cleared for each game;
+// unused, and may be null, when the other program plays both sides).
 std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& options, long long game,
                                            analysis::ExactSolver& solver,
                                            analysis_engine::AnalysisEngine* engine = nullptr);
