@@ -1,26 +1,29 @@
 // othello-tool analyze: a tournament move record replayed and reviewed (see
-// analyze_review.h), the review printed; optionally the value graph as PNG,
+// review/review.h), the review printed; optionally the value graph as PNG,
 // the game as a transcript line and as a GGF record.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "analyze_html.h"
-#include "analyze_input.h"
-#include "analyze_plot.h"
-#include "analyze_review.h"
 #include "board/board.h"
 #include "game/tournament_files.h"
+#include "orvan_program.h"
+#include "orvex_program.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/runtime_error.h"
-#include "protocol/ggf.h"
-#include "protocol/protocol_text.h"
+#include "records/game_input.h"
+#include "records/ggf.h"
+#include "records/record_text.h"
+#include "review/page.h"
+#include "review/plot.h"
+#include "review/review.h"
 #include "tool_common.h"
 
 namespace orv::tool {
+using namespace orv::review;
 namespace {
 
 constexpr int kDefaultExactEmpties = 20;
@@ -191,6 +194,7 @@ int RunAnalyze(int argc, char** argv) {
   GameReview review;
   if (!ReviewGame(record, info, limits, eval, StandardErrorIsTerminal(), review, error))
     BadArguments(error);
+  review.programSide = ProgramSide(record.title, {kOrvexProgram.name, kOrvanProgram.name});
   PrintReview(review);
   if (transcript) PrintTranscript(review);
   if (ggf) PrintGgf(review);

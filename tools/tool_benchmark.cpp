@@ -12,7 +12,6 @@
 
 #include "analysis/exact_solver.h"
 #include "board/bitboard.h"
-#include "learned/datagen.h"
 #include "platform/child_process.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -20,8 +19,9 @@
 #include "platform/random.h"
 #include "platform/thread_pool.h"
 #include "protocol/gtp_client.h"
-#include "protocol/protocol_text.h"
+#include "records/record_text.h"
 #include "tool_common.h"
+#include "training/datagen.h"
 
 namespace orv::tool {
 namespace {

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "board/bitboard.h"
-#include "learned/datagen.h"
 #include "learned/learned_eval.h"
 #include "learned/learned_search.h"
-#include "learned/training.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/progress.h"
 #include "platform/thread_pool.h"
 #include "tool_common.h"
+#include "training/datagen.h"
+#include "training/training.h"
 
 namespace orv::tool {
 namespace {

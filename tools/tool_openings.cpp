@@ -18,7 +18,7 @@
 #include "platform/format.h"
 #include "platform/progress.h"
 #include "platform/thread_pool.h"
-#include "protocol/protocol_text.h"
+#include "records/record_text.h"
 #include "tool_common.h"
 
 namespace orv::tool {

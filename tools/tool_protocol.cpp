@@ -21,9 +21,9 @@
 #include "protocol/gtp_engine.h"
 #include "protocol/match_runner.h"
 #include "protocol/nboard_engine.h"
-#include "protocol/opening_list.h"
 #include "protocol/program_engine.h"
-#include "protocol/protocol_text.h"
+#include "records/opening_list.h"
+#include "records/record_text.h"
 #include "tool_common.h"
 #include "tool_protocol.h"
 

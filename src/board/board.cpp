@@ -66,4 +66,15 @@ void CountDiscs(const Board& board, StabilityFeatures& features) {
   features.white.Discs = static_cast<int16_t>(PopCount(white));
 }
 
+bool SideHasMove(const Board& board, Side side) {
+  MoveMap map;
+  uint8_t count = 0;
+  GenerateMoveMap(board, side, map, count);
+  return count > 0;
+}
+
+bool GameOver(const Board& board) {
+  return !SideHasMove(board, kBlack) && !SideHasMove(board, kWhite);
+}
+
 }  // namespace orv

@@ -100,4 +100,8 @@ void ScanMoveMaps(const Board& board, Side side, MoveMap& ownMap, uint8_t& ownCo
 // Fills only the two Discs fields of `features`.
 void CountDiscs(const Board& board, StabilityFeatures& features);
 
+// Whether `side` has a legal move, and whether neither side has (the game is over).
+bool SideHasMove(const Board& board, Side side);
+bool GameOver(const Board& board);
+
 }  // namespace orv

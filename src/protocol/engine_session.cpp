@@ -25,17 +25,6 @@ void SetSessionPosition(EngineSession& session, const Board& board, Side side) {
   session.history.clear();
 }
 
-bool SideHasMove(const Board& board, Side side) {
-  MoveMap map;
-  uint8_t count = 0;
-  GenerateMoveMap(board, side, map, count);
-  return count > 0;
-}
-
-bool GameOver(const Board& board) {
-  return !SideHasMove(board, kBlack) && !SideHasMove(board, kWhite);
-}
-
 bool PlaySessionMove(EngineSession& session, Side side, Square move, std::string& why) {
   MoveMap map;
   uint8_t count = 0;
@@ -101,6 +90,26 @@ EngineMove RunEngineTurn(EngineSession& session, Side side, bool charge) {
 std::vector<EngineHint> SessionHints(EngineSession& session, int count) {
   if (!SideHasMove(session.board, session.side)) return {};
   return session.engine->Hints(SessionRequest(session, session.side), count);
+}
+
+GgfGame SessionGgf(const EngineSession& session) {
+  GgfGame game;
+  game.black = session.playerName[kBlack];
+  game.white = session.playerName[kWhite];
+  game.start = session.startBoard;
+  game.side = session.startSide;
+  for (const SessionPly& ply : session.history) {
+    if (GameOver(ply.board)) break;
+    game.moves.push_back({ply.side, ply.move, -1});
+  }
+  game.timeLimit =
+      session.timeLimit[kBlack] == session.timeLimit[kWhite] ? session.timeLimit[kBlack] : -1;
+  return game;
+}
+
+void KeepSessionGame(GameSaver& saver, const EngineSession& session) {
+  if (saver.file.empty()) return;
+  KeepGame(saver, SessionGgf(session), GameOver(session.board));
 }
 
 }  // namespace orv

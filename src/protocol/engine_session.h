@@ -10,6 +10,8 @@
 #include "board/board.h"
 #include "engine/engine_interface.h"
 #include "platform/clock.h"
+#include "records/ggf.h"
+#include "records/saved_game.h"
 
 namespace orv {
 
@@ -47,9 +49,6 @@ void NewSessionGame(EngineSession& session);
 // A given position; the clocks are kept, the history is emptied.
 void SetSessionPosition(EngineSession& session, const Board& board, Side side);
 
-bool SideHasMove(const Board& board, Side side);
-bool GameOver(const Board& board);
-
 // Plays `move` for `side` (kNoMove: a pass, legal only without a move) and
 // hands the turn to the opponent. False with a short reason, the session
 // unchanged, when the ply is not legal.
@@ -68,5 +67,13 @@ EngineMove RunEngineTurn(EngineSession& session, Side side, bool charge);
 
 // Up to `count` hints for the side to move, best first (none when it has no move).
 std::vector<EngineHint> SessionHints(EngineSession& session, int count);
+
+// The session's game as a GGF game: the players' names it was given, its
+// start, the plies played since (without the passes a GUI sends once the game
+// is over) and the time limit when both sides have the same.
+GgfGame SessionGgf(const EngineSession& session);
+
+// After each command of a front end: hands the session's game to `saver`.
+void KeepSessionGame(GameSaver& saver, const EngineSession& session);
 
 }  // namespace orv

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <chrono>
 
-#include "protocol/protocol_text.h"
+#include "records/record_text.h"
 
 namespace orv {
 

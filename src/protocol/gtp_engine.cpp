@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "protocol/protocol_text.h"
+#include "records/record_text.h"
 
 namespace orv {
 namespace {
@@ -226,7 +226,7 @@ int RunGtpEngine(GtpEngine& engine, std::FILE* in, std::FILE* out) {
   std::string line;
   while (!engine.quit && ReadInputLine(in, line)) {
     const std::string answer = AnswerGtp(engine, line);
-    KeepGame(engine.saver, engine.session);
+    KeepSessionGame(engine.saver, engine.session);
     if (answer.empty()) continue;
     if (!WriteOutput(out, answer)) return kOutputFailed;
   }

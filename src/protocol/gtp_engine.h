@@ -7,7 +7,7 @@
 #include <string>
 
 #include "protocol/engine_session.h"
-#include "protocol/saved_game.h"
+#include "records/saved_game.h"
 
 namespace orv {
 

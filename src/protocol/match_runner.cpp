@@ -19,9 +19,10 @@
 #include "platform/format.h"
 #include "platform/random.h"
 #include "protocol/engine_session.h"
-#include "protocol/ggf.h"
 #include "protocol/gtp_client.h"
-#include "protocol/protocol_text.h"
+#include "records/games_file.h"
+#include "records/ggf.h"
+#include "records/record_text.h"
 
 namespace orv {
 namespace {
@@ -506,8 +507,8 @@ int RunGtpMatch(const MatchOptions& options) {
                 FormatReal(game.usedTime[kWhite], 0, 2).c_str());
     std::fflush(stdout);
     if (gamesFile != nullptr) {
-      std::string line = GgfRecord(MatchGgf(game, black, white, options, ourLimit, theirLimit));
-      line += '\n';
+      const std::string line =
+          GamesFileLine(MatchGgf(game, black, white, options, ourLimit, theirLimit));
       errno = 0;
       if (std::fwrite(line.data(), 1, line.size(), gamesFile) != line.size() ||
           std::fflush(gamesFile) != 0)

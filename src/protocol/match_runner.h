@@ -13,7 +13,7 @@
 #include "board/board.h"
 #include "engine/engine_interface.h"
 #include "platform/clock.h"
-#include "protocol/opening_list.h"
+#include "records/opening_list.h"
 
 namespace orv {
 

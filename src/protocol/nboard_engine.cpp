@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/format.h"
-#include "protocol/ggf.h"
-#include "protocol/protocol_text.h"
+#include "records/ggf.h"
+#include "records/record_text.h"
 
 namespace orv {
 namespace {
@@ -159,7 +159,7 @@ int RunNboardEngine(NboardEngine& engine, std::FILE* in, std::FILE* out) {
   std::string line;
   while (ReadInputLine(in, line)) {
     const std::string answer = AnswerNboard(engine, line);
-    KeepGame(engine.saver, engine.session);
+    KeepSessionGame(engine.saver, engine.session);
     if (answer.empty()) continue;
     if (!WriteOutput(out, answer)) return kOutputFailed;
   }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "protocol/engine_session.h"
-#include "protocol/saved_game.h"
+#include "records/saved_game.h"
 
 namespace orv {
 

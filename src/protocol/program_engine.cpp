@@ -3,7 +3,7 @@
 #include "choice/chooser.h"
 #include "platform/format.h"
 #include "platform/search_log.h"
-#include "protocol/protocol_text.h"
+#include "records/record_text.h"
 
 namespace orv {
 

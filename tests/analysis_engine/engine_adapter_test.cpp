@@ -26,7 +26,7 @@
 #include "protocol/gtp_engine.h"
 #include "protocol/nboard_engine.h"
 #include "protocol/program_engine.h"
-#include "protocol/protocol_text.h"
+#include "records/record_text.h"
 
 namespace orv::analysis_engine {
 namespace {

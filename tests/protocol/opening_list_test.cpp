@@ -14,7 +14,7 @@
 #include "board/bitboard.h"
 #include "protocol/engine_session.h"
 #include "protocol/match_runner.h"
-#include "protocol/opening_list.h"
+#include "records/opening_list.h"
 
 namespace orv {
 namespace {

@@ -18,7 +18,7 @@
 #include "protocol/match_runner.h"
 #include "protocol/nboard_engine.h"
 #include "protocol/program_engine.h"
-#include "protocol/protocol_text.h"
+#include "records/record_text.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "analyze_plot.h"
+#include "review/plot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "platform/format.h"
 #include "platform/framebuffer.h"
 
-namespace orv::tool {
+namespace orv::review {
 
 bool WriteValueGraph(const GameReview& review, int minLost, const std::string& path,
                      std::string& error) {
@@ -68,4 +68,4 @@ bool WriteValueGraph(const GameReview& review, int minLost, const std::string& p
   return WriteScreenPng(screen, path, error);
 }
 
-}  // namespace orv::tool
+}  // namespace orv::review

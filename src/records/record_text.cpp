@@ -1,4 +1,4 @@
-#include "protocol/protocol_text.h"
+#include "records/record_text.h"
 
 #include <cctype>
 #include <cerrno>

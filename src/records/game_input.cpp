@@ -1,4 +1,4 @@
-#include "analyze_input.h"
+#include "records/game_input.h"
 
 #include <cctype>
 #include <fstream>
@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "platform/format.h"
-#include "protocol/ggf.h"
-#include "protocol/protocol_text.h"
+#include "records/games_file.h"
+#include "records/ggf.h"
+#include "records/record_text.h"
 
-namespace orv::tool {
+namespace orv {
 namespace {
 
 // Longer inputs are no game file of ours (a GGF archive of a server is a few
@@ -122,22 +123,16 @@ bool ReadGamesFile(const std::string& file, const std::vector<Line>& lines, int 
   if (!ChooseGame(file, static_cast<int>(lines.size()), number, index, error)) return false;
   const Line& line = lines[index];
   const std::string where = At(file, line.number);
-  std::istringstream words(line.text);
-  std::string moves, result, who, forfeits;
-  words >> moves >> result >> who >> forfeits;
-  const size_t dash = result.find('-');
-  long long black = 0, white = 0;
-  if (dash == std::string::npos || !ParseWhole(result.substr(0, dash), 0, 64, black) ||
-      !ParseWhole(result.substr(dash + 1), 0, 64, white) ||
-      (!who.empty() && ((who != "black" && who != "white") || forfeits != "forfeits"))) {
+  ScoreLine score;
+  if (!ParseScoreLine(line.text, score)) {
     error = where + ": not a game line 'TRANSCRIPT B-W': '" + Visible(line.text, kMaxQuoted) + "'";
     return false;
   }
-  if (!ParseTranscript(moves, line.number, where, record.plies, error)) return false;
+  if (!ParseTranscript(score.transcript, line.number, where, record.plies, error)) return false;
   // A forfeit's score is not the board's.
-  info.resultGiven = who.empty();
-  record.blackDiscs = static_cast<int>(black);
-  record.whiteDiscs = static_cast<int>(white);
+  info.resultGiven = !score.forfeit;
+  record.blackDiscs = score.blackDiscs;
+  record.whiteDiscs = score.whiteDiscs;
   record.resultLineNumber = line.number;
   return true;
 }
@@ -246,4 +241,4 @@ bool ReadGameFile(const std::string& file, int number, MoveRecord& record, GameI
   return read;
 }
 
-}  // namespace orv::tool
+}  // namespace orv

@@ -2,12 +2,12 @@
 // The games a protocol session plays, kept in a GGF file (`--save-game`):
 // each game appended as one record when it is over, or when the GUI starts
 // another or the session ends first. The saver only watches the session's
-// state after each command, so every front end keeps its games the same way.
+// game after each command (as a GGF game), so every front end keeps its games
+// the same way.
 
 #include <string>
 
-#include "protocol/engine_session.h"
-#include "protocol/ggf.h"
+#include "records/ggf.h"
 
 namespace orv {
 
@@ -27,17 +27,19 @@ bool CanSaveGames(const std::string& file, std::string& why);
 // The engine chose a move for `side` in the current game.
 void NoteEngineMove(GameSaver& saver, Side side);
 
-// Called after each command: a game that is over is appended; a game the
-// session left for another (a new start, moves that are no continuation) is
-// appended if it was not yet. False with the reason when the file fails.
-bool TrackSessionGame(GameSaver& saver, const EngineSession& session, std::string& why);
+// Called after each command with the session's game `now` (its plies without
+// the passes a GUI sends once the game is over) and whether the position is
+// over: a game that is over is appended; a game the session left for another
+// (a new start, moves that are no continuation) is appended if it was not
+// yet. False with the reason when the file fails.
+bool TrackSessionGame(GameSaver& saver, const GgfGame& now, bool over, std::string& why);
 
 // At the end of the session: the game not yet appended, if it holds a move.
 bool SaveLastGame(GameSaver& saver, std::string& why);
 
 // The two above for a front end's loop: a file that fails is said once on
 // standard error, and the session goes on.
-void KeepGame(GameSaver& saver, const EngineSession& session);
+void KeepGame(GameSaver& saver, const GgfGame& now, bool over);
 void KeepLastGame(GameSaver& saver);
 
 }  // namespace orv

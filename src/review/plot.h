@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "analyze_review.h"
+#include "review/review.h"
 
-namespace orv::tool {
+namespace orv::review {
 
 // Draws the graph and writes it to `path`; false with the reason when the
 // file cannot be written.
 bool WriteValueGraph(const GameReview& review, int minLost, const std::string& path,
                      std::string& error);
 
-}  // namespace orv::tool
+}  // namespace orv::review

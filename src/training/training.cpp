@@ -1,4 +1,4 @@
-#include "learned/training.h"
+#include "training/training.h"
 
 #include <algorithm>
 #include <cmath>

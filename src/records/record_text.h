@@ -1,5 +1,6 @@
 #pragma once
-// The text pieces the protocols share: words, numbers, squares and input lines.
+// The text pieces the records and the protocols share: words, numbers, squares
+// and input lines.
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "analyze_html.h"
+#include "review/page.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include "board/bitboard.h"
 #include "platform/format.h"
 
-namespace orv::tool {
+namespace orv::review {
 namespace {
 
 // The page's style: two columns on a wide window, one on a phone, and a
@@ -525,4 +525,4 @@ bool WriteReviewPage(const GameReview& review, int minLost, const std::string& p
   return true;
 }
 
-}  // namespace orv::tool
+}  // namespace orv::review

@@ -1,4 +1,4 @@
-#include "protocol/ggf.h"
+#include "records/ggf.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/format.h"
-#include "protocol/protocol_text.h"
+#include "records/record_text.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "learned/datagen.h"
+#include "training/datagen.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "analyze_review.h"
+#include "review/review.h"
 
-namespace orv::tool {
+namespace orv::review {
 
 // Discs lost from which a move is an inaccuracy, a mistake, a blunder.
 constexpr int kInaccuracyDiscs = 1;
@@ -32,4 +32,4 @@ std::string ReviewPage(const GameReview& review, int minLost);
 bool WriteReviewPage(const GameReview& review, int minLost, const std::string& path,
                      std::string& error);
 
-}  // namespace orv::tool
+}  // namespace orv::review

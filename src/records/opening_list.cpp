@@ -1,4 +1,4 @@
-#include "protocol/opening_list.h"
+#include "records/opening_list.h"
 
 #include <fstream>
 #include <sstream>
@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/random.h"
-#include "protocol/protocol_text.h"
+#include "records/record_text.h"
 
 namespace orv {
 namespace {

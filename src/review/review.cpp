@@ -1,4 +1,4 @@
-#include "analyze_review.h"
+#include "review/review.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,25 +12,11 @@
 #include "analysis_engine/time_plan.h"
 #include "board/bitboard.h"
 #include "learned/learned_eval.h"
-#include "orvan_program.h"
-#include "orvex_program.h"
 #include "platform/format.h"
 #include "platform/thread_pool.h"
 
-namespace orv::tool {
+namespace orv::review {
 namespace {
-
-// The program's side from the match title "black - white": the side whose
-// name is one of the programs'.
-int ProgramSide(const std::string& title) {
-  const size_t dash = title.find(" - ");
-  if (dash == std::string::npos) return 0;
-  auto isProgram = [](const std::string& name) {
-    return name == kOrvexProgram.name || name == kOrvanProgram.name;
-  };
-  const bool black = isProgram(title.substr(0, dash)), white = isProgram(title.substr(dash + 3));
-  return black == white ? 0 : black ? kBlack : kWhite;
-}
 
 // The tables of each worker's solver and engine, cleared before each ply.
 constexpr size_t kReviewTableBytes = size_t{16} << 20;
@@ -292,7 +278,6 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
   review.record = record;
   review.info = info;
   review.limits = limits;
-  review.programSide = ProgramSide(record.title);
   const int total = static_cast<int>(plies.size());
   const int threads = std::clamp(limits.threads, 1, std::max(1, total));
   review.plies.assign(plies.size(), PlyReview{});
@@ -396,4 +381,14 @@ std::vector<double> BlackValues(const GameReview& review) {
   return values;
 }
 
-}  // namespace orv::tool
+int ProgramSide(const std::string& title, const std::vector<std::string>& programNames) {
+  const size_t dash = title.find(" - ");
+  if (dash == std::string::npos) return 0;
+  auto isProgram = [&](const std::string& name) {
+    return std::find(programNames.begin(), programNames.end(), name) != programNames.end();
+  };
+  const bool black = isProgram(title.substr(0, dash)), white = isProgram(title.substr(dash + 3));
+  return black == white ? 0 : black ? kBlack : kWhite;
+}
+
+}  // namespace orv::review

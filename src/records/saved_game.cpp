@@ -1,4 +1,4 @@
-#include "protocol/saved_game.h"
+#include "records/saved_game.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,21 +21,6 @@ bool Append(const std::string& file, const std::string& text, std::string& why) 
   if (f != nullptr && std::fclose(f) != 0) ok = false;
   if (!ok) why = std::strerror(error != 0 ? error : errno != 0 ? errno : EIO);
   return ok;
-}
-
-// The session's game: the players' names it was given, its start and the
-// plies played since, without passes a GUI sends once the game is over.
-GgfGame SessionGame(const EngineSession& session) {
-  GgfGame game;
-  game.black = session.playerName[kBlack];
-  game.white = session.playerName[kWhite];
-  game.start = session.startBoard;
-  game.side = session.startSide;
-  for (const SessionPly& ply : session.history) {
-    if (GameOver(ply.board)) break;
-    game.moves.push_back({ply.side, ply.move, -1});
-  }
-  return game;
 }
 
 bool SameMoves(const GgfMove& a, const GgfMove& b) {
@@ -83,11 +68,8 @@ bool CanSaveGames(const std::string& file, std::string& why) { return Append(fil
 
 void NoteEngineMove(GameSaver& saver, Side side) { saver.engineSide[side] = true; }
 
-bool TrackSessionGame(GameSaver& saver, const EngineSession& session, std::string& why) {
+bool TrackSessionGame(GameSaver& saver, const GgfGame& now, bool over, std::string& why) {
   if (saver.file.empty()) return true;
-  GgfGame now = SessionGame(session);
-  now.timeLimit =
-      session.timeLimit[kBlack] == session.timeLimit[kWhite] ? session.timeLimit[kBlack] : -1;
   bool ok = true;
   if (saver.haveGame && !SameGame(saver.game, now)) {
     if (!saver.saved) ok = Write(saver, why);
@@ -98,7 +80,7 @@ bool TrackSessionGame(GameSaver& saver, const EngineSession& session, std::strin
   if (!saver.haveGame || now.moves.size() != saver.game.moves.size()) saver.saved = false;
   saver.game = now;
   saver.haveGame = true;
-  if (!saver.saved && GameOver(session.board) && !Write(saver, why)) ok = false;
+  if (!saver.saved && over && !Write(saver, why)) ok = false;
   return ok;
 }
 
@@ -118,9 +100,9 @@ void SayFailure(GameSaver& saver, const std::string& why) {
 
 }  // namespace
 
-void KeepGame(GameSaver& saver, const EngineSession& session) {
+void KeepGame(GameSaver& saver, const GgfGame& now, bool over) {
   std::string why;
-  if (!TrackSessionGame(saver, session, why)) SayFailure(saver, why);
+  if (!TrackSessionGame(saver, now, over, why)) SayFailure(saver, why);
 }
 
 void KeepLastGame(GameSaver& saver) {

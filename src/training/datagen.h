@@ -19,7 +19,7 @@
 
 #include "analysis/exact_solver.h"
 #include "learned/learned_eval.h"
-#include "learned/training.h"
+#include "training/training.h"
 
 namespace orv {
 struct ProgressBar;

@@ -11,12 +11,13 @@
 #include "board/board.h"
 #include "game/tournament_files.h"
 #include "platform/clock.h"
+#include "records/game_input.h"
 
 namespace orv::learned {
 struct LearnedEval;
 }
 
-namespace orv::tool {
+namespace orv::review {
 
 // How the plies are searched: exactly from `exactEmpties` empty squares on,
 // before that to `depth`, or for `seconds` a ply when that is above 0; the
@@ -29,16 +30,6 @@ struct ReviewLimits {
   Seconds seconds = 0;
   int threads = 1;
   int detailedMistakes = 0;
-};
-
-// What a game file tells beside the moves (the move record's title names
-// the players as "black - white").
-struct GameInfo {
-  std::string format = "move record";     // "move record", "GGF", "transcript", "games file"
-  std::string black, white, date, clock;  // empty where the file has none
-  std::string result;                     // the result as the file states it, if it does
-  bool resultGiven = true;  // the file states the final result, checked against the game
-  int givenPlies = 0;       // the opening plies given to both players
 };
 
 // A move and its value in discs for the side that plays it.
@@ -76,7 +67,7 @@ struct GameReview {
   MoveRecord record;
   GameInfo info;
   ReviewLimits limits;
-  int programSide = 0;  // 1 or 2 when the title names the program's side, else 0
+  int programSide = 0;  // 1 or 2 when the title names the program's side (ProgramSide), else 0
   std::vector<PlyReview> plies;
   Board finalBoard;
   int finalScore = 0;  // FinalScore for black at the end
@@ -105,4 +96,8 @@ int PlayedPlyCount(const GameReview& review);
 // The value for black after each ply (point 0: the start), in discs.
 std::vector<double> BlackValues(const GameReview& review);
 
-}  // namespace orv::tool
+// The program's side from a move record's title "black - white": the side
+// whose name is one of `programNames` (and the other's not), else 0.
+int ProgramSide(const std::string& title, const std::vector<std::string>& programNames);
+
+}  // namespace orv::review

@@ -7,10 +7,19 @@
 
 #include <string>
 
-#include "analyze_review.h"
 #include "game/tournament_files.h"
 
-namespace orv::tool {
+namespace orv {
+
+// What a game file tells beside the moves (the move record's title names
+// the players as "black - white").
+struct GameInfo {
+  std::string format = "move record";     // "move record", "GGF", "transcript", "games file"
+  std::string black, white, date, clock;  // empty where the file has none
+  std::string result;                     // the result as the file states it, if it does
+  bool resultGiven = true;  // the file states the final result, checked against the game
+  int givenPlies = 0;       // the opening plies given to both players
+};
 
 // Reads game `number` (1-based; 0: the file's only game) of `file`. False with
 // one line "FILE:LINE: what is wrong" (or "FILE: ..." when no line is to
@@ -18,4 +27,4 @@ namespace orv::tool {
 bool ReadGameFile(const std::string& file, int number, MoveRecord& record, GameInfo& info,
                   std::string& error);
 
-}  // namespace orv::tool
+}  // namespace orv

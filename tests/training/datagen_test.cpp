@@ -18,12 +18,12 @@
 
 #include "analysis/exact_solver.h"
 #include "analysis_engine/analysis_engine.h"
-#include "learned/datagen.h"
 #include "learned/game_positions.h"
 #include "learned/learned_eval.h"
 #include "learned/learned_search.h"
-#include "learned/training.h"
 #include "platform/thread_pool.h"
+#include "training/datagen.h"
+#include "training/training.h"
 
 namespace orv::learned {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "board/bitboard.h"
 #include "protocol/engine_session.h"
-#include "protocol/ggf.h"
 #include "protocol/nboard_engine.h"
-#include "protocol/protocol_text.h"
+#include "records/ggf.h"
+#include "records/record_text.h"
 
 namespace orv {
 namespace {
