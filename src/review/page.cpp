@@ -8,164 +8,15 @@
 
 #include "board/bitboard.h"
 #include "platform/format.h"
+#include "review/page_assets.h"
 
 namespace orv::review {
 namespace {
 
-// The page's style: two columns on a wide window, one on a phone, and a
-// print form without the controls.
-const char* const kStyle = R"css(
-:root { --ink: #1d1d1f; --muted: #666; --line: #ccc; --felt: #2e7d4f; --mark: #f2c12e;
-        --best: #3b82f6; --bad: #c62828; }
-* { box-sizing: border-box; }
-body { margin: 0; padding: 1rem; font: 15px/1.45 system-ui, sans-serif; color: var(--ink);
-       background: #fafafa; overflow-wrap: anywhere; }
-h1 { font-size: 1.35rem; margin: 0 0 .25rem; }
-h2 { font-size: 1.1rem; margin: 1.25rem 0 .5rem; border-bottom: 1px solid var(--line); }
-h3 { font-size: 1rem; margin: 0 0 .4rem; }
-.meta { color: var(--muted); margin: 0; }
-.layout { display: grid; grid-template-columns: minmax(260px, 420px) 1fr; gap: 1.25rem;
-          align-items: start; }
-.board { display: grid; grid-template-columns: repeat(8, 1fr); aspect-ratio: 1;
-         background: var(--felt); border: 3px solid #1b4d30; gap: 1px; padding: 1px;
-         -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-.cell { position: relative; background: var(--felt); outline: 1px solid #1b4d30; }
-.cell::after { content: ""; position: absolute; inset: 12%; border-radius: 50%; }
-.cell[data-disc="black"]::after { background: #111; }
-.cell[data-disc="white"]::after { background: #f5f5f5; box-shadow: inset 0 0 0 1px #999; }
-.cell.last { box-shadow: inset 0 0 0 3px var(--mark); }
-.cell.played { box-shadow: inset 0 0 0 3px var(--bad); }
-.cell.best::before { content: ""; position: absolute; inset: 38%; border-radius: 50%;
-                     background: var(--best); z-index: 1; }
-.cell[data-disc="empty"].best::before { inset: 30%; }
-.status { margin: .5rem 0; min-height: 2.9em; }
-.controls { display: flex; gap: .4rem; }
-.controls button, .order button { flex: 1; font-size: 1.1rem; padding: .35rem; border-radius: 6px;
-                   border: 1px solid var(--line); background: #fff; cursor: pointer; }
-.graph { width: 100%; height: auto; background: #fff; border: 1px solid var(--line); }
-.graph .exact { fill: #e8eef8; }
-.graph .axis { stroke: #bbb; stroke-width: 1; }
-.graph .zero { stroke: #888; }
-.graph text { font-size: 11px; fill: var(--muted); }
-.graph polyline { fill: none; stroke: #333; stroke-width: 1.5; }
-.graph circle { fill: #333; cursor: pointer; }
-.graph circle.mistake { fill: var(--bad); }
-.graph .cursor { stroke: var(--best); stroke-width: 2; }
-table { border-collapse: collapse; width: 100%; }
-th, td { text-align: left; padding: .15rem .4rem; border-bottom: 1px solid #eee; }
-td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
-.moves { position: relative; max-height: 26rem; overflow-y: auto; border: 1px solid var(--line); background: #fff; }
-.moves tr[data-goto] { cursor: pointer; }
-.moves tr.current { background: #fff3c4; }
-.moves tr.given td { color: var(--muted); }
-.lost-inaccuracy { color: #a66b00; }
-.lost-mistake { color: #d84315; }
-.lost-blunder { color: var(--bad); font-weight: 600; }
-.mistakes { display: grid; grid-template-columns: repeat(auto-fill, minmax(300px, 1fr));
-            gap: 1rem; }
-.mistake { background: #fff; border: 1px solid var(--line); border-radius: 8px; padding: .75rem;
-           break-inside: avoid; }
-.mistake .board { max-width: 220px; margin: .3rem 0; }
-.mistake h3 { cursor: pointer; }
-.line { font-family: ui-monospace, monospace; }
-.alternatives td.played { color: var(--bad); }
-.alternatives td.best { color: var(--best); }
-.order { display: flex; gap: .4rem; max-width: 24rem; margin-bottom: .6rem; }
-.order button[aria-pressed="true"] { background: #e8eef8; }
-.note { color: var(--muted); font-size: .9rem; }
-@media (max-width: 720px) {
-  body { padding: .6rem; }
-  .layout { grid-template-columns: 1fr; }
-  .moves { max-height: 18rem; }
-}
-@media print {
-  body { background: #fff; padding: 0; font-size: 11pt; }
-  .controls, .order, .noprint { display: none; }
-  .layout { grid-template-columns: 8cm 1fr; }
-  .moves { max-height: none; overflow: visible; border: 0; }
-  .mistakes { grid-template-columns: 1fr 1fr; }
-  .mistake { border-color: #999; }
-  h2 { break-after: avoid; }
-}
-)css";
-
-// The page's script: the steps come from the JSON block `steps`; the board,
-// the status line, the move list and the graph's cursor follow the step.
-const char* const kScript = R"js(
-(function () {
-  "use strict";
-  var steps = JSON.parse(document.getElementById("steps").textContent);
-  var board = document.getElementById("board");
-  var cells = board.querySelectorAll("[data-square]");
-  var status = document.getElementById("status");
-  var cursor = document.getElementById("cursor");
-  var rows = document.querySelectorAll(".moves tr[data-goto]");
-  var discs = { x: "black", o: "white", "-": "empty" };
-  var at = 0;
-  function show(k) {
-    at = Math.max(0, Math.min(steps.length - 1, k));
-    var s = steps[at], black = 0, white = 0;
-    for (var i = 0; i < 64; ++i) {
-      var c = cells[i], d = discs[s.b[i]];
-      c.setAttribute("data-disc", d);
-      c.classList.toggle("last", c.getAttribute("data-square") === s.last);
-      c.classList.toggle("best", c.getAttribute("data-square") === s.best);
-      if (d === "black") ++black;
-      if (d === "white") ++white;
-    }
-    var text = "Ply " + at + " of " + (steps.length - 1);
-    if (s.played) text += ": " + s.played;
-    text += ". Black " + black + ", white " + white + ". ";
-    text += s.toMove ? s.toMove + " to move" + (s.bestText ? ", best " + s.bestText : "") + "."
-                     : "Game over.";
-    status.textContent = text;
-    board.setAttribute("data-ply", String(at));
-    for (var r = 0; r < rows.length; ++r) {
-      var current = rows[r].getAttribute("data-goto") === String(at);
-      rows[r].classList.toggle("current", current);
-      if (current) {
-        var box = rows[r].closest(".moves");
-        box.scrollTop = rows[r].offsetTop - box.clientHeight / 2;
-      }
-    }
-    if (cursor) {
-      var p = document.querySelector(".graph circle[data-ply='" + at + "']");
-      if (p) { cursor.setAttribute("x1", p.getAttribute("cx")); cursor.setAttribute("x2", p.getAttribute("cx")); }
-    }
-  }
-  document.addEventListener("keydown", function (e) {
-    if (e.altKey || e.ctrlKey || e.metaKey) return;
-    var to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: steps.length - 1 }[e.key];
-    if (to === undefined) return;
-    e.preventDefault();
-    show(to);
-  });
-  document.addEventListener("click", function (e) {
-    var t = e.target.closest("[data-goto], .graph [data-ply], button[data-step]");
-    if (!t) return;
-    if (t.hasAttribute("data-step")) {
-      var step = t.getAttribute("data-step");
-      show(step === "start" ? 0 : step === "end" ? steps.length - 1 : at + Number(step));
-    } else {
-      show(Number(t.getAttribute(t.hasAttribute("data-goto") ? "data-goto" : "data-ply")));
-      if (t.closest(".mistake")) board.scrollIntoView({ block: "nearest" });
-    }
-  });
-  var list = document.getElementById("mistake-list");
-  document.querySelectorAll(".order button").forEach(function (b) {
-    b.addEventListener("click", function () {
-      var key = b.getAttribute("data-order");
-      var items = Array.prototype.slice.call(list.children);
-      items.sort(function (x, y) { return Number(x.getAttribute(key)) - Number(y.getAttribute(key)); });
-      items.forEach(function (m) { list.appendChild(m); });
-      document.querySelectorAll(".order button").forEach(function (o) {
-        o.setAttribute("aria-pressed", String(o === b));
-      });
-    });
-  });
-  show(0);
-})();
-)js";
+// The style (page.css: two columns on a wide window, one on a phone, a print
+// form without the controls) and the script (page.js: the steps come from
+// the JSON block `steps`; the board, the status line, the move list and the
+// graph's cursor follow the step) are built in from their files.
 
 std::string Escaped(const std::string& text) {
   std::string out;
@@ -451,8 +302,8 @@ std::string ReviewPage(const GameReview& review, int minLost) {
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<link rel=\"icon\" href=\"data:,\">";
-  html += "<title>" + Escaped(black + " – " + white) + ": review</title><style>" + kStyle +
-          "</style></head><body>\n";
+  html += "<title>" + Escaped(black + " – " + white) + ": review</title><style>\n" +
+          std::string(kPageCss) + "</style></head><body>\n";
   html += "<header><h1>" + Escaped(black) + " (black) – " + Escaped(white) + " (white)</h1>";
   html += "<p class=\"meta\" id=\"result\">" + std::string(over ? "Result" : "Unfinished") +
           ": black " + std::to_string(counts.black.Discs) + " : white " +
@@ -502,7 +353,8 @@ std::string ReviewPage(const GameReview& review, int minLost) {
   for (const PlyReview* r : mistakes) html += MistakeHtml(*r);
   html += "</div></section>\n<section><h2>Per side</h2>" + SidesHtml(review) + "</section>\n";
   html += "<script type=\"application/json\" id=\"steps\">" + StepsJson(review, shown) +
-          "</script>\n<script>" + kScript + "</script>\n</body></html>\n";
+          "</script>\n<script>\n" + std::string(kPageJs) +
+          "</script>\n</body></html>\n";
   return html;
 }
 
