@@ -104,6 +104,11 @@ std::string StepsJson(const GameReview& review, int shown) {
         if (r.given) played += " (given)";
       }
     }
+    std::string note;
+    if (k == shown && !review.finished) {
+      toMove = review.toMove == kBlack ? "Black" : "White";
+      note = "The game is unfinished here.";
+    }
     if (k < shown) {
       const PlyReview& r = review.plies[k];
       toMove = r.side == kBlack ? "Black" : "White";
@@ -116,7 +121,8 @@ std::string StepsJson(const GameReview& review, int shown) {
     }
     json += std::string(k ? ",\n" : "\n") + "{\"b\":\"" + PositionText(board) + "\",\"played\":\"" +
             played + "\",\"last\":\"" + last + "\",\"toMove\":\"" + toMove + "\",\"best\":\"" +
-            best + "\",\"bestText\":\"" + bestText + "\"}";
+            best + "\",\"bestText\":\"" + bestText + "\"" +
+            (note.empty() ? "" : ",\"note\":\"" + note + "\"") + "}";
   }
   return json + "]";
 }
@@ -267,12 +273,17 @@ std::string SidesHtml(const GameReview& review) {
             std::to_string(counts[2]) + "</td></tr>";
   }
   html += "</tbody></table>";
-  const bool lastMove = review.fixedFrom > static_cast<int>(review.plies.size()) ||
-                        review.plies[review.fixedFrom - 1].move == kNoMove;
-  html += "<p data-fixed-from=\"" + std::to_string(review.fixedFrom) + "\">The result was fixed " +
-          (lastMove ? std::string("only by the last move.")
-                    : "from ply " + std::to_string(review.fixedFrom) + " on.") +
-          "</p>";
+  if (!review.finished) {
+    html += "<p data-fixed-from=\"0\">The game is unfinished: it has no result to be fixed.</p>";
+  } else {
+    const bool lastMove = review.fixedFrom > static_cast<int>(review.plies.size()) ||
+                          review.plies[review.fixedFrom - 1].move == kNoMove;
+    html += "<p data-fixed-from=\"" + std::to_string(review.fixedFrom) +
+            "\">The result was fixed " +
+            (lastMove ? std::string("only by the last move.")
+                      : "from ply " + std::to_string(review.fixedFrom) + " on.") +
+            "</p>";
+  }
   html += "<p class=\"note\">Classes by discs lost: inaccuracy " +
           std::to_string(kInaccuracyDiscs) + "–" + std::to_string(kMistakeDiscs - 1) +
           ", mistake " + std::to_string(kMistakeDiscs) + "–" + std::to_string(kBlunderDiscs - 1) +
@@ -295,8 +306,6 @@ std::string ReviewPage(const GameReview& review, int minLost) {
   const std::string black = PlayerName(review, kBlack), white = PlayerName(review, kWhite);
   StabilityFeatures counts;
   CountDiscs(review.finalBoard, counts);
-  const BitPosition end = ToBits(review.finalBoard, kBlack);
-  const bool over = LegalMoves(end.own, end.opp) == 0 && LegalMoves(end.opp, end.own) == 0;
 
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
@@ -305,10 +314,16 @@ std::string ReviewPage(const GameReview& review, int minLost) {
   html += "<title>" + Escaped(black + " – " + white) + ": review</title><style>\n" +
           std::string(kPageCss) + "</style></head><body>\n";
   html += "<header><h1>" + Escaped(black) + " (black) – " + Escaped(white) + " (white)</h1>";
-  html += "<p class=\"meta\" id=\"result\">" + std::string(over ? "Result" : "Unfinished") +
-          ": black " + std::to_string(counts.black.Discs) + " : white " +
-          std::to_string(counts.white.Discs) + " (black " + FormatSigned(review.finalScore, 0) +
-          ")</p>";
+  const std::string discs = "black " + std::to_string(counts.black.Discs) + " : white " +
+                            std::to_string(counts.white.Discs);
+  html += "<p class=\"meta\" id=\"result\"" +
+          std::string(review.finished ? ">Result: " + discs + " (black " +
+                                            FormatSigned(review.finalScore, 0) + ")"
+                                      : " data-unfinished>Unfinished after ply " +
+                                            std::to_string(review.plies.size()) + ": " + discs +
+                                            " on the board, " + SideName(review.toMove) +
+                                            " to move") +
+          (review.info.noResultLine ? "; the record has no result line" : "") + "</p>";
   std::string when;
   if (!review.info.result.empty()) when += "Recorded result: " + review.info.result;
   if (!review.info.date.empty())

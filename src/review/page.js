@@ -24,6 +24,7 @@
     text += ". Black " + black + ", white " + white + ". ";
     text += s.toMove ? s.toMove + " to move" + (s.bestText ? ", best " + s.bestText : "") + "."
                      : "Game over.";
+    if (s.note) text += " " + s.note;
     status.textContent = text;
     board.setAttribute("data-ply", String(at));
     for (var r = 0; r < rows.length; ++r) {
