@@ -13,10 +13,8 @@
 namespace orv::review {
 namespace {
 
-// The style (page.css: two columns on a wide window, one on a phone, a print
-// form without the controls) and the script (page.js: the steps come from
-// the JSON block `steps`; the board, the status line, the move list and the
-// graph's cursor follow the step) are built in from their files.
+// The style (page.css) and the script (page.js) are built in from their
+// files through the generated page_assets.h.
 
 std::string Escaped(const std::string& text) {
   std::string out;
@@ -78,6 +76,19 @@ std::string BoardCells(const Board& board, Square last, Square played, Square be
   return html;
 }
 
+// A board with its coordinates: the files a-h above, the ranks 1-8 at the
+// left; `attributes` go on the grid of cells.
+std::string BoardHtml(const std::string& attributes, const std::string& cells) {
+  std::string files, ranks;
+  for (int i = 0; i < 8; ++i) {
+    files += std::string("<span>") + char('a' + i) + "</span>";
+    ranks += std::string("<span>") + char('1' + i) + "</span>";
+  }
+  return "<div class=\"coords\"><div class=\"files\" aria-hidden=\"true\">" + files +
+         "</div><div class=\"ranks\" aria-hidden=\"true\">" + ranks + "</div><div " + attributes +
+         ">" + cells + "</div></div>";
+}
+
 std::string PositionText(const Board& board) {
   std::string text;
   for (int row = 1; row <= 8; ++row)
@@ -128,10 +139,12 @@ std::string StepsJson(const GameReview& review, int shown) {
 }
 
 // The value graph for black in discs: the exact phase shaded, a point per
-// step (data-ply), the mistakes marked.
+// step (data-ply), the moves that lost `minLost` discs or more marked by
+// the side that played them (data-side; black's filled, white's a ring).
+// The margins leave room for the larger labels of a phone-sized window.
 std::string GraphSvg(const GameReview& review, int shown, int minLost) {
   const std::vector<double> values = BlackValues(review);
-  constexpr double kWidth = 720, kHeight = 260, kLeft = 34, kRight = 10, kTop = 12, kBottom = 22;
+  constexpr double kWidth = 720, kHeight = 260, kLeft = 46, kRight = 10, kTop = 12, kBottom = 30;
   double top = 16;
   for (int k = 0; k <= shown && k < static_cast<int>(values.size()); ++k)
     top = std::max(top, std::ceil(std::fabs(values[k]) / 8) * 8);
@@ -152,12 +165,16 @@ std::string GraphSvg(const GameReview& review, int shown, int minLost) {
     svg += "<line class=\"axis" + std::string(v == 0 ? " zero" : "") + "\" x1=\"" + num(kLeft) +
            "\" x2=\"" + num(kWidth - kRight) + "\" y1=\"" + num(y(v)) + "\" y2=\"" + num(y(v)) +
            "\"/>";
-    svg += "<text x=\"" + num(kLeft - 4) + "\" y=\"" + num(y(v) + 4) + "\" text-anchor=\"end\">" +
-           FormatSigned(v, 0) + "</text>";
+    svg += "<text class=\"axis-label\" x=\"" + num(kLeft - 5) + "\" y=\"" + num(y(v)) +
+           "\" dy=\".35em\" text-anchor=\"end\">" + FormatSigned(v, 0) + "</text>";
   }
   for (int k = 0; k <= shown; k += 10)
-    svg += "<text x=\"" + num(x(k)) + "\" y=\"" + num(kHeight - 6) + "\" text-anchor=\"middle\">" +
-           std::to_string(k) + "</text>";
+    svg += "<text class=\"axis-label\" x=\"" + num(x(k)) + "\" y=\"" + num(kHeight - 6) +
+           "\" text-anchor=\"middle\">" + std::to_string(k) + "</text>";
+  // Whose the values are: above the zero line black is ahead.
+  svg += "<text class=\"ahead\" x=\"" + num(kLeft + 6) + "\" y=\"" + num(kTop + 4) +
+         "\" dy=\".8em\">black ahead</text><text class=\"ahead\" x=\"" + num(kLeft + 6) +
+         "\" y=\"" + num(kTop + plotH - 4) + "\">white ahead</text>";
   svg += "<line id=\"cursor\" class=\"cursor\" x1=\"" + num(x(0)) + "\" x2=\"" + num(x(0)) +
          "\" y1=\"" + num(kTop) + "\" y2=\"" + num(kTop + plotH) + "\"/>";
   svg += "<polyline points=\"";
@@ -171,7 +188,10 @@ std::string GraphSvg(const GameReview& review, int shown, int minLost) {
     if (mistake)
       title += ", " + std::string(SideName(r->side)) + " lost " + std::to_string(r->lost);
     svg += "<circle data-ply=\"" + std::to_string(k) + "\"" +
-           (mistake ? " class=\"mistake\" r=\"5\"" : " r=\"2.5\"") + " cx=\"" + num(x(k)) +
+           (mistake ? std::string(" class=\"mistake ") + SideName(r->side) + "\" data-side=\"" +
+                          SideName(r->side) + "\" r=\"5\""
+                    : std::string(" r=\"2.5\"")) +
+           " cx=\"" + num(x(k)) +
            "\" cy=\"" + num(y(values[k])) + "\"><title>" + Escaped(title) + "</title></circle>";
   }
   return svg + "</svg>";
@@ -206,9 +226,9 @@ std::string MistakeHtml(const PlyReview& r) {
                      std::to_string(r.number) + "\">";
   html += "<h3 data-goto=\"" + std::to_string(r.number - 1) + "\">" + std::to_string(r.number) +
           ". " + SideName(r.side) + " " + SquareName(r.move) + " — <span class=\"lost-" +
-          LossClass(r.lost) + "\">" + LossClass(r.lost) + ", " + std::to_string(r.lost) + " disc" +
+          LossClass(r.lost) + "\" data-class=\"" + LossClass(r.lost) + "\">" + LossClass(r.lost) + ", " + std::to_string(r.lost) + " disc" +
           (r.lost == 1 ? "" : "s") + " lost</span></h3>";
-  html += "<div class=\"board mini\">" + BoardCells(r.before, kNoMove, r.move, r.best) + "</div>";
+  html += BoardHtml("class=\"board mini\"", BoardCells(r.before, kNoMove, r.move, r.best));
   html += "<p>Best line (" + Value(r.bestValue, r.exact) + "): <span class=\"line\" data-line>" +
           LineText(r.line) + "</span></p>";
   html += "<p>Played (" + Value(playedValue, r.exact) +
@@ -250,10 +270,21 @@ std::string SettingsText(const ReviewLimits& limits) {
 }
 
 std::string SidesHtml(const GameReview& review) {
+  // The classes' headers give their ranges (data-min, data-max; a blunder's
+  // has no top), the same words as the moves' labels.
+  auto classHead = [](const char* name, const char* plural, int from, int to) {
+    const std::string range =
+        std::to_string(from) + (to ? "–" + std::to_string(to) : std::string("+"));
+    return std::string("<th class=\"num\" data-class=\"") + name + "\" data-min=\"" +
+           std::to_string(from) + "\" data-max=\"" + std::to_string(to ? to : 64) + "\">" + plural +
+           "<br><span class=\"range\">" + range + "</span></th>";
+  };
   std::string html =
       "<table class=\"sides\"><thead><tr><th>side</th><th>player</th><th class=\"num\">discs "
-      "lost</th><th class=\"num\">inaccuracies</th><th class=\"num\">mistakes</th><th "
-      "class=\"num\">blunders</th></tr></thead><tbody>";
+      "lost</th>" +
+      classHead("inaccuracy", "inaccuracies", kInaccuracyDiscs, kMistakeDiscs - 1) +
+      classHead("mistake", "mistakes", kMistakeDiscs, kBlunderDiscs - 1) +
+      classHead("blunder", "blunders", kBlunderDiscs, 0) + "</tr></thead><tbody>";
   for (Side s : {kBlack, kWhite}) {
     int lost = 0, counts[3] = {0, 0, 0};
     for (const PlyReview& r : review.plies) {
@@ -284,11 +315,11 @@ std::string SidesHtml(const GameReview& review) {
                       : "from ply " + std::to_string(review.fixedFrom) + " on.") +
             "</p>";
   }
-  html += "<p class=\"note\">Classes by discs lost: inaccuracy " +
+  html += "<p class=\"note\">Every move that lost discs by its class: inaccuracy " +
           std::to_string(kInaccuracyDiscs) + "–" + std::to_string(kMistakeDiscs - 1) +
           ", mistake " + std::to_string(kMistakeDiscs) + "–" + std::to_string(kBlunderDiscs - 1) +
           ", blunder " + std::to_string(kBlunderDiscs) +
-          " or more. Given opening plies count for nobody.</p>";
+          " or more, the labels of the moves above. Given opening plies count for nobody.</p>";
   return html;
 }
 
@@ -336,25 +367,35 @@ std::string ReviewPage(const GameReview& review, int minLost) {
           "; values in discs</p></header>\n";
 
   html +=
-      "<div class=\"layout\"><section aria-label=\"board\"><div class=\"board\" id=\"board\">" +
-      BoardCells(shown ? review.plies[0].before : review.finalBoard, kNoMove, kNoMove, kNoMove) +
-      "</div><p class=\"status\" id=\"status\" aria-live=\"polite\"></p>"
+      "<div class=\"layout\"><section aria-label=\"board\">" +
+      BoardHtml("class=\"board\" id=\"board\"",
+                BoardCells(shown ? review.plies[0].before : review.finalBoard, kNoMove, kNoMove,
+                           kNoMove)) +
+      "<p class=\"status\" id=\"status\" aria-live=\"polite\"></p>"
       "<div class=\"controls\"><button data-step=\"start\" aria-label=\"start\">«</button>"
       "<button data-step=\"-1\" aria-label=\"back one ply\">◀</button>"
       "<button data-step=\"1\" aria-label=\"forward one ply\">▶</button>"
       "<button data-step=\"end\" aria-label=\"end\">»</button></div>"
       "<p class=\"note noprint\">← → step a ply, Home and End jump; click a move or a point "
       "of the graph.</p></section>\n";
+  const std::string key = "<svg class=\"key\" viewBox=\"0 0 14 14\" aria-hidden=\"true\"><circle class=\"mistake ";
   html += "<section><h2>Value for black in discs</h2>" + GraphSvg(review, shown, minLost) +
-          "<p class=\"note\">Shaded: the exact phase. Red: mistakes of " + std::to_string(minLost) +
-          " discs or more.</p><h2>Moves</h2>" + MoveListHtml(review, shown) + "</section></div>\n";
+          "<p class=\"note legend\" id=\"legend\">The graph is for black: above the middle line "
+          "black is ahead, below it white. Marked, the moves that lost " +
+          std::to_string(minLost) + " discs or more: <span data-legend=\"black\">" + key +
+          "black\" cx=\"7\" cy=\"7\" r=\"5\"/></svg> black's</span>, <span data-legend=\"white\">" + key +
+          "white\" cx=\"7\" cy=\"7\" r=\"5\"/></svg> white's</span>. Shaded: the exact phase.</p>"
+          "<h2>Moves</h2><p class=\"note\" id=\"moves-view\">Values in discs for the side that "
+          "moved (+ good for it), unlike the graph, which is for black.</p>" +
+          MoveListHtml(review, shown) + "</section></div>\n";
 
   std::vector<const PlyReview*> mistakes;
   for (const PlyReview& r : review.plies)
     if (IsMistake(r, minLost)) mistakes.push_back(&r);
   std::stable_sort(mistakes.begin(), mistakes.end(),
                    [](const PlyReview* a, const PlyReview* b) { return a->lost > b->lost; });
-  html += "<section><h2>Mistakes of " + std::to_string(minLost) + " discs or more (" +
+  html += "<section><h2 id=\"mistakes-heading\" data-min-lost=\"" + std::to_string(minLost) +
+          "\">Moves that lost " + std::to_string(minLost) + " discs or more (" +
           std::to_string(mistakes.size()) + ")</h2>";
   if (mistakes.empty()) {
     html += "<p>None.</p>";

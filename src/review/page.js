@@ -1,3 +1,6 @@
+// The review page's script: the steps come from the JSON block `steps`; the
+// board, the status line, the move list and the graph's cursor follow the
+// step. Built into the page (page_assets.h).
 (function () {
   "use strict";
   var steps = JSON.parse(document.getElementById("steps").textContent);
