@@ -81,9 +81,10 @@ void PrintReview(const GameReview& review) {
     std::printf("\nresult: black %d : white %d (black %s)\n", discs.black.Discs, discs.white.Discs,
                 FormatSigned(review.finalScore, 0).c_str());
   else
-    std::printf("\nresult: none, the game is unfinished after ply %d: black %d : white %d on the "
-                "board, %s to move\n",
-                plies, discs.black.Discs, discs.white.Discs, SideName(review.toMove));
+    std::printf(
+        "\nresult: none, the game is unfinished after ply %d: black %d : white %d on the "
+        "board, %s to move\n",
+        plies, discs.black.Discs, discs.white.Discs, SideName(review.toMove));
   if (review.info.noResultLine)
     std::printf("record: no result line, it ends after ply %d\n", plies);
   if (!review.exactFrom) {

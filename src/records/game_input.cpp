@@ -231,7 +231,8 @@ bool ReadGameFile(const std::string& file, int number, MoveRecord& record, GameI
   text.append(chunk, static_cast<size_t>(in.gcount()));
   // Blanks only, as far as the file goes.
   auto blank = [](const std::string& t) {
-    return std::all_of(t.begin(), t.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    return std::all_of(t.begin(), t.end(),
+                       [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
   };
   while (in && blank(text) && text.size() <= kMaxInputBytes) {
     in.read(chunk, sizeof chunk);
@@ -267,10 +268,10 @@ bool ReadGameFile(const std::string& file, int number, MoveRecord& record, GameI
   if (!lines.empty() && lines[0].text.rfind("(;", 0) == 0) {
     read = ReadGgfFile(file, text, number, record, info, error);
   } else {
-    read = lines[0].text.find_first_of(" \t") == std::string::npos ||
-                   SpacedTranscript(lines[0].text)
-               ? ReadTranscriptFile(file, lines, number, record, info, error)
-               : ReadGamesFile(file, lines, number, record, info, error);
+    read =
+        lines[0].text.find_first_of(" \t") == std::string::npos || SpacedTranscript(lines[0].text)
+            ? ReadTranscriptFile(file, lines, number, record, info, error)
+            : ReadGamesFile(file, lines, number, record, info, error);
   }
   if (read) {
     record.title = info.black.empty() && info.white.empty()

@@ -191,8 +191,8 @@ std::string GraphSvg(const GameReview& review, int shown, int minLost) {
            (mistake ? std::string(" class=\"mistake ") + SideName(r->side) + "\" data-side=\"" +
                           SideName(r->side) + "\" r=\"5\""
                     : std::string(" r=\"2.5\"")) +
-           " cx=\"" + num(x(k)) +
-           "\" cy=\"" + num(y(values[k])) + "\"><title>" + Escaped(title) + "</title></circle>";
+           " cx=\"" + num(x(k)) + "\" cy=\"" + num(y(values[k])) + "\"><title>" + Escaped(title) +
+           "</title></circle>";
   }
   return svg + "</svg>";
 }
@@ -226,8 +226,8 @@ std::string MistakeHtml(const PlyReview& r) {
                      std::to_string(r.number) + "\">";
   html += "<h3 data-goto=\"" + std::to_string(r.number - 1) + "\">" + std::to_string(r.number) +
           ". " + SideName(r.side) + " " + SquareName(r.move) + " — <span class=\"lost-" +
-          LossClass(r.lost) + "\" data-class=\"" + LossClass(r.lost) + "\">" + LossClass(r.lost) + ", " + std::to_string(r.lost) + " disc" +
-          (r.lost == 1 ? "" : "s") + " lost</span></h3>";
+          LossClass(r.lost) + "\" data-class=\"" + LossClass(r.lost) + "\">" + LossClass(r.lost) +
+          ", " + std::to_string(r.lost) + " disc" + (r.lost == 1 ? "" : "s") + " lost</span></h3>";
   html += BoardHtml("class=\"board mini\"", BoardCells(r.before, kNoMove, r.move, r.best));
   html += "<p>Best line (" + Value(r.bestValue, r.exact) + "): <span class=\"line\" data-line>" +
           LineText(r.line) + "</span></p>";
@@ -348,12 +348,11 @@ std::string ReviewPage(const GameReview& review, int minLost) {
   const std::string discs = "black " + std::to_string(counts.black.Discs) + " : white " +
                             std::to_string(counts.white.Discs);
   html += "<p class=\"meta\" id=\"result\"" +
-          std::string(review.finished ? ">Result: " + discs + " (black " +
-                                            FormatSigned(review.finalScore, 0) + ")"
-                                      : " data-unfinished>Unfinished after ply " +
-                                            std::to_string(review.plies.size()) + ": " + discs +
-                                            " on the board, " + SideName(review.toMove) +
-                                            " to move") +
+          std::string(
+              review.finished
+                  ? ">Result: " + discs + " (black " + FormatSigned(review.finalScore, 0) + ")"
+                  : " data-unfinished>Unfinished after ply " + std::to_string(review.plies.size()) +
+                        ": " + discs + " on the board, " + SideName(review.toMove) + " to move") +
           (review.info.noResultLine ? "; the record has no result line" : "") + "</p>";
   std::string when;
   if (!review.info.result.empty()) when += "Recorded result: " + review.info.result;
@@ -366,24 +365,25 @@ std::string ReviewPage(const GameReview& review, int minLost) {
           Escaped(BaseName(review.record.fileName)) + "; " + Escaped(SettingsText(review.limits)) +
           "; values in discs</p></header>\n";
 
-  html +=
-      "<div class=\"layout\"><section aria-label=\"board\">" +
-      BoardHtml("class=\"board\" id=\"board\"",
-                BoardCells(shown ? review.plies[0].before : review.finalBoard, kNoMove, kNoMove,
-                           kNoMove)) +
-      "<p class=\"status\" id=\"status\" aria-live=\"polite\"></p>"
-      "<div class=\"controls\"><button data-step=\"start\" aria-label=\"start\">«</button>"
-      "<button data-step=\"-1\" aria-label=\"back one ply\">◀</button>"
-      "<button data-step=\"1\" aria-label=\"forward one ply\">▶</button>"
-      "<button data-step=\"end\" aria-label=\"end\">»</button></div>"
-      "<p class=\"note noprint\">← → step a ply, Home and End jump; click a move or a point "
-      "of the graph.</p></section>\n";
-  const std::string key = "<svg class=\"key\" viewBox=\"0 0 14 14\" aria-hidden=\"true\"><circle class=\"mistake ";
+  html += "<div class=\"layout\"><section aria-label=\"board\">" +
+          BoardHtml("class=\"board\" id=\"board\"",
+                    BoardCells(shown ? review.plies[0].before : review.finalBoard, kNoMove, kNoMove,
+                               kNoMove)) +
+          "<p class=\"status\" id=\"status\" aria-live=\"polite\"></p>"
+          "<div class=\"controls\"><button data-step=\"start\" aria-label=\"start\">«</button>"
+          "<button data-step=\"-1\" aria-label=\"back one ply\">◀</button>"
+          "<button data-step=\"1\" aria-label=\"forward one ply\">▶</button>"
+          "<button data-step=\"end\" aria-label=\"end\">»</button></div>"
+          "<p class=\"note noprint\">← → step a ply, Home and End jump; click a move or a point "
+          "of the graph.</p></section>\n";
+  const std::string key =
+      "<svg class=\"key\" viewBox=\"0 0 14 14\" aria-hidden=\"true\"><circle class=\"mistake ";
   html += "<section><h2>Value for black in discs</h2>" + GraphSvg(review, shown, minLost) +
           "<p class=\"note legend\" id=\"legend\">The graph is for black: above the middle line "
           "black is ahead, below it white. Marked, the moves that lost " +
           std::to_string(minLost) + " discs or more: <span data-legend=\"black\">" + key +
-          "black\" cx=\"7\" cy=\"7\" r=\"5\"/></svg> black's</span>, <span data-legend=\"white\">" + key +
+          "black\" cx=\"7\" cy=\"7\" r=\"5\"/></svg> black's</span>, <span data-legend=\"white\">" +
+          key +
           "white\" cx=\"7\" cy=\"7\" r=\"5\"/></svg> white's</span>. Shaded: the exact phase.</p>"
           "<h2>Moves</h2><p class=\"note\" id=\"moves-view\">Values in discs for the side that "
           "moved (+ good for it), unlike the graph, which is for black.</p>" +
@@ -409,8 +409,7 @@ std::string ReviewPage(const GameReview& review, int minLost) {
   for (const PlyReview* r : mistakes) html += MistakeHtml(*r);
   html += "</div></section>\n<section><h2>Per side</h2>" + SidesHtml(review) + "</section>\n";
   html += "<script type=\"application/json\" id=\"steps\">" + StepsJson(review, shown) +
-          "</script>\n<script>\n" + std::string(kPageJs) +
-          "</script>\n</body></html>\n";
+          "</script>\n<script>\n" + std::string(kPageJs) + "</script>\n</body></html>\n";
   return html;
 }
 

@@ -36,14 +36,15 @@ class GameInput : public ::testing::Test {
   fs::path dir_;
 };
 
-const char* const kHeader = "ORVEX - Jan Novak\r\nCasovy limit :   600.00\r\nRychlost pocitace :     4321\r\n\r\n";
+const char* const kHeader =
+    "ORVEX - Jan Novak\r\nCasovy limit :   600.00\r\nRychlost pocitace :     4321\r\n\r\n";
 
 // The programs refuse a record without its result as before; the review
 // takes its plies, knowing that no result line came.
 TEST_F(GameInput, MoveRecordEndedBeforeItsResult) {
-  const std::string path =
-      Put(std::string(kHeader) + "6 5        1.000000\r\n6 4        0.000000\r\nback\r\n"
-                                 "6 5        1.000000\r\n");
+  const std::string path = Put(std::string(kHeader) +
+                               "6 5        1.000000\r\n6 4        0.000000\r\nback\r\n"
+                               "6 5        1.000000\r\n");
   MoveRecord record;
   std::string error;
   EXPECT_FALSE(ReadMoveRecord(path, record, error));

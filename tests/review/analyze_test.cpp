@@ -422,8 +422,8 @@ std::vector<std::string> PlyLines(const std::string& output) {
 std::string Spaced(const std::string& transcript) {
   std::string text;
   for (size_t i = 0; i < transcript.size(); i += 2)
-    text += (i ? i % 20 == 0 ? "  " : " " : "") + std::string{char(std::toupper(transcript[i])),
-                                                             char(std::toupper(transcript[i + 1]))};
+    text += (i ? i % 20 == 0 ? "  " : " " : "") +
+            std::string{char(std::toupper(transcript[i])), char(std::toupper(transcript[i + 1]))};
   return text + "\n";
 }
 
@@ -537,7 +537,8 @@ TEST_F(Analyze, BrokenInputsOfEachFormat) {
       {"a transcript's bad square", "f5d6zz\n", "", ":1: ply 3 is no square or 'pa': 'zz'"},
       {"a transcript cut in a ply", "f5d\n", "",
        ":1: not a transcript (two characters a ply, 'pa' a pass): 'f5d'"},
-      {"an illegal ply in a transcript", "f5f5\n", "", ":1: ply 2: F5 is not a legal move for white"},
+      {"an illegal ply in a transcript", "f5f5\n", "",
+       ":1: ply 2: F5 is not a legal move for white"},
       {"an illegal ply in a spaced transcript", "F5 D6 C3 C3\n", "",
        ":1: ply 4: C3 is not a legal move for white"},
       {"a pass with a move at hand", "\nf5pa\n", "",
@@ -672,19 +673,22 @@ TEST_F(Analyze, RecordWithoutItsResultIsReviewedAsFarAsItGoes) {
     int plies;
     bool finished;
   } cases[] = {
-      {"ended after ply 3", good.substr(0, good.find("8 7 ")),
+      {"ended after ply 3",
+       good.substr(0, good.find("8 7 ")),
        {"result: none, the game is unfinished after ply 3: black 40 : white 21 on the board, "
         "white to move",
         "record: no result line, it ends after ply 3"},
        3,
        false},
-      {"ended after a take-back", good.substr(0, good.find("8 6 ")),
+      {"ended after a take-back",
+       good.substr(0, good.find("8 6 ")),
        {"result: none, the game is unfinished after ply 0: black 25 : white 33 on the board, "
         "black to move",
         "record: no result line, it ends after ply 0"},
        0,
        false},
-      {"cut after the two passes", good.substr(0, good.find("\r\nVysledek")),
+      {"cut after the two passes",
+       good.substr(0, good.find("\r\nVysledek")),
        {"result: black 44 : white 20 (black +24)", "record: no result line, it ends after ply 8",
         "result fixed: from ply 4"},
        8,
@@ -707,8 +711,7 @@ TEST_F(Analyze, RecordWithoutItsResultIsReviewedAsFarAsItGoes) {
     EXPECT_EQ(fixedLines, c.finished ? 1 : 0) << run.out;
     const std::string html = Slurp(page);
     EXPECT_NE(html.find("; the record has no result line</p>"), std::string::npos);
-    EXPECT_EQ(html.find("data-unfinished>Unfinished after ply ") != std::string::npos,
-              !c.finished);
+    EXPECT_EQ(html.find("data-unfinished>Unfinished after ply ") != std::string::npos, !c.finished);
     EXPECT_EQ(html.find("data-fixed-from=\"0\"") != std::string::npos, !c.finished);
   }
 
