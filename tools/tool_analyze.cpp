@@ -76,8 +76,17 @@ void PrintReview(const GameReview& review) {
 
   StabilityFeatures discs;
   CountDiscs(review.finalBoard, discs);
-  std::printf("\nresult: black %d : white %d (black %s)\n", discs.black.Discs, discs.white.Discs,
-              FormatSigned(review.finalScore, 0).c_str());
+  const int plies = static_cast<int>(review.plies.size());
+  if (review.finished)
+    std::printf("\nresult: black %d : white %d (black %s)\n", discs.black.Discs, discs.white.Discs,
+                FormatSigned(review.finalScore, 0).c_str());
+  else
+    std::printf(
+        "\nresult: none, the game is unfinished after ply %d: black %d : white %d on the "
+        "board, %s to move\n",
+        plies, discs.black.Discs, discs.white.Discs, SideName(review.toMove));
+  if (review.info.noResultLine)
+    std::printf("record: no result line, it ends after ply %d\n", plies);
   if (!review.exactFrom) {
     std::printf("exact phase: none\n");
   } else {
@@ -101,8 +110,9 @@ void PrintReview(const GameReview& review) {
     std::printf("%s lost %d discs%s%s\n", SideName(s), lost, moves.empty() ? "" : ":",
                 moves.c_str());
   }
-  if (review.fixedFrom > static_cast<int>(review.plies.size()) ||
-      review.plies[review.fixedFrom - 1].move == kNoMove) {
+  // An unfinished game has no result to be fixed.
+  if (!review.finished) return;
+  if (review.fixedFrom > plies || review.plies[review.fixedFrom - 1].move == kNoMove) {
     std::printf("result fixed: only by the last move\n");
   } else {
     std::printf("result fixed: from ply %d\n", review.fixedFrom);
@@ -131,7 +141,7 @@ void PrintGgf(const GameReview& review) {
   game.white = review.info.white;
   game.date = review.info.date;
   game.givenPlies = review.info.givenPlies;
-  game.result = GgfResult(review.finalScore);
+  if (review.finished) game.result = GgfResult(review.finalScore);  // none for an unfinished game
   RecordStart(record, game.start, game.side);
   for (const PlyReview* r : PlayedPlies(review)) game.moves.push_back({r->side, r->move, -1});
   std::printf("%s\n", GgfRecord(game).c_str());

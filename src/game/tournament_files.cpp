@@ -117,8 +117,13 @@ bool ReadRecordBody(RecordLines& in, MoveRecord& record, std::string& error) {
 
   int passes = 0;
   bool first = true;
+  // A clean end of the file where a ply or the result should follow.
+  auto endedEarly = [&] {
+    record.endedBeforeResult = !in.tooLong;
+    return false;
+  };
   while (passes < 2) {
-    if (!next("a ply line")) return false;
+    if (!next("a ply line")) return endedEarly();
     const bool atStart = first;
     first = false;
     if (line.empty()) continue;
@@ -168,10 +173,10 @@ bool ReadRecordBody(RecordLines& in, MoveRecord& record, std::string& error) {
         {Square{static_cast<uint8_t>(column), static_cast<uint8_t>(row)}, value, in.number});
   }
 
-  if (!next("the result")) return false;
+  if (!next("the result")) return endedEarly();
   if (!line.empty())
     return fail(in.number, "not the empty line before the result: " + Quoted(line));
-  if (!next("the result")) return false;
+  if (!next("the result")) return endedEarly();
   const std::vector<std::string> words = Words(line);
   long black = 0, white = 0;
   if (!StartsWith(line, "Vysledek  ") || words.size() != 4 || words[2] != ":" ||

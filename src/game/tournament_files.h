@@ -49,6 +49,11 @@ struct MoveRecord {
   std::string resultLine;  // "Vysledek  " with the disc totals
   int resultLineNumber = 0;
   int blackDiscs = 0, whiteDiscs = 0;
+  // Set when the reader fails only because the file ends where a ply line or
+  // the result should follow (a round ended before the game did); the plies
+  // up to there are read. Not a record the programs accept; a review can
+  // take it as an unfinished game.
+  bool endedBeforeResult = false;
 };
 
 // Reads the move record `fileName`. False when the file breaks the record's

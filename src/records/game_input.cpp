@@ -1,5 +1,6 @@
 #include "records/game_input.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -45,13 +46,33 @@ bool IsTranscriptPair(const std::string& text, size_t at) {
   return (c >= 'a' && c <= 'h' && d >= '1' && d <= '8') || (c == 'p' && d == 'a');
 }
 
+// A line of transcript words only ("F5 D6 C3", "f5d6 c3"): each word one or
+// more plies.
+bool SpacedTranscript(const std::string& text) {
+  std::istringstream words(text);
+  bool any = false;
+  for (std::string w; words >> w; any = true) {
+    if (w.size() % 2 != 0) return false;
+    for (size_t i = 0; i < w.size(); i += 2)
+      if (!IsTranscriptPair(w, i)) return false;
+  }
+  return any;
+}
+
+std::string WithoutBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) out += c;
+  return out;
+}
+
 // A first line that is a transcript, or a games file's line, broken or not:
 // its first word opens with two plies (or is one ply and a character), and
 // the next line is not a move record's time limit line.
 bool StartsLikeTranscript(const std::vector<Line>& lines) {
   if (lines.empty()) return false;
   if (lines.size() > 1 && lines[1].text.rfind("Casovy limit", 0) == 0) return false;
-  const std::string word = lines[0].text.substr(0, lines[0].text.find(' '));
+  const std::string word = lines[0].text.substr(0, lines[0].text.find_first_of(" \t"));
   const bool one = IsTranscriptPair(word, 0), two = one && IsTranscriptPair(word, 2);
   return two || (one && word.size() <= 3);
 }
@@ -111,8 +132,8 @@ bool ReadTranscriptFile(const std::string& file, const std::vector<Line>& lines,
     return false;
   }
   if (number > 1) return ChooseGame(file, 1, number, number, error);
-  return ParseTranscript(lines[0].text, lines[0].number, At(file, lines[0].number), record.plies,
-                         error);
+  return ParseTranscript(WithoutBlanks(lines[0].text), lines[0].number, At(file, lines[0].number),
+                         record.plies, error);
 }
 
 // "f5d6... 38-26", optionally " black forfeits" / " white forfeits".
@@ -182,7 +203,13 @@ bool ReadGgfFile(const std::string& file, const std::string& text, int number, M
 bool ReadMoveRecordFile(const std::string& file, int number, MoveRecord& record, GameInfo& info,
                         std::string& error) {
   if (number > 1) return ChooseGame(file, 1, number, number, error);
-  if (!ReadMoveRecord(file, record, error)) return false;
+  if (!ReadMoveRecord(file, record, error)) {
+    if (!record.endedBeforeResult) return false;
+    // A round ended before the game: the plies so far, no result to check.
+    error.clear();
+    info.resultGiven = false;
+    info.noResultLine = true;
+  }
   const size_t dash = record.title.find(" - ");
   if (dash != std::string::npos) {
     info.black = record.title.substr(0, dash);
@@ -202,6 +229,19 @@ bool ReadGameFile(const std::string& file, int number, MoveRecord& record, GameI
   char chunk[1 << 16];
   in.read(chunk, sizeof chunk);
   text.append(chunk, static_cast<size_t>(in.gcount()));
+  // Blanks only, as far as the file goes.
+  auto blank = [](const std::string& t) {
+    return std::all_of(t.begin(), t.end(),
+                       [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+  };
+  while (in && blank(text) && text.size() <= kMaxInputBytes) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+  }
+  if (!in && blank(text)) {
+    error = ShortenMiddle(file) + ": the file is empty";
+    return false;
+  }
   const size_t lastEnd = text.rfind('\n');
   const std::vector<Line> head =
       NonEmptyLines(lastEnd == std::string::npos ? text : text.substr(0, lastEnd + 1));
@@ -228,9 +268,10 @@ bool ReadGameFile(const std::string& file, int number, MoveRecord& record, GameI
   if (!lines.empty() && lines[0].text.rfind("(;", 0) == 0) {
     read = ReadGgfFile(file, text, number, record, info, error);
   } else {
-    read = lines[0].text.find(' ') == std::string::npos
-               ? ReadTranscriptFile(file, lines, number, record, info, error)
-               : ReadGamesFile(file, lines, number, record, info, error);
+    read =
+        lines[0].text.find_first_of(" \t") == std::string::npos || SpacedTranscript(lines[0].text)
+            ? ReadTranscriptFile(file, lines, number, record, info, error)
+            : ReadGamesFile(file, lines, number, record, info, error);
   }
   if (read) {
     record.title = info.black.empty() && info.white.empty()

@@ -8,164 +8,13 @@
 
 #include "board/bitboard.h"
 #include "platform/format.h"
+#include "review/page_assets.h"
 
 namespace orv::review {
 namespace {
 
-// The page's style: two columns on a wide window, one on a phone, and a
-// print form without the controls.
-const char* const kStyle = R"css(
-:root { --ink: #1d1d1f; --muted: #666; --line: #ccc; --felt: #2e7d4f; --mark: #f2c12e;
-        --best: #3b82f6; --bad: #c62828; }
-* { box-sizing: border-box; }
-body { margin: 0; padding: 1rem; font: 15px/1.45 system-ui, sans-serif; color: var(--ink);
-       background: #fafafa; overflow-wrap: anywhere; }
-h1 { font-size: 1.35rem; margin: 0 0 .25rem; }
-h2 { font-size: 1.1rem; margin: 1.25rem 0 .5rem; border-bottom: 1px solid var(--line); }
-h3 { font-size: 1rem; margin: 0 0 .4rem; }
-.meta { color: var(--muted); margin: 0; }
-.layout { display: grid; grid-template-columns: minmax(260px, 420px) 1fr; gap: 1.25rem;
-          align-items: start; }
-.board { display: grid; grid-template-columns: repeat(8, 1fr); aspect-ratio: 1;
-         background: var(--felt); border: 3px solid #1b4d30; gap: 1px; padding: 1px;
-         -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-.cell { position: relative; background: var(--felt); outline: 1px solid #1b4d30; }
-.cell::after { content: ""; position: absolute; inset: 12%; border-radius: 50%; }
-.cell[data-disc="black"]::after { background: #111; }
-.cell[data-disc="white"]::after { background: #f5f5f5; box-shadow: inset 0 0 0 1px #999; }
-.cell.last { box-shadow: inset 0 0 0 3px var(--mark); }
-.cell.played { box-shadow: inset 0 0 0 3px var(--bad); }
-.cell.best::before { content: ""; position: absolute; inset: 38%; border-radius: 50%;
-                     background: var(--best); z-index: 1; }
-.cell[data-disc="empty"].best::before { inset: 30%; }
-.status { margin: .5rem 0; min-height: 2.9em; }
-.controls { display: flex; gap: .4rem; }
-.controls button, .order button { flex: 1; font-size: 1.1rem; padding: .35rem; border-radius: 6px;
-                   border: 1px solid var(--line); background: #fff; cursor: pointer; }
-.graph { width: 100%; height: auto; background: #fff; border: 1px solid var(--line); }
-.graph .exact { fill: #e8eef8; }
-.graph .axis { stroke: #bbb; stroke-width: 1; }
-.graph .zero { stroke: #888; }
-.graph text { font-size: 11px; fill: var(--muted); }
-.graph polyline { fill: none; stroke: #333; stroke-width: 1.5; }
-.graph circle { fill: #333; cursor: pointer; }
-.graph circle.mistake { fill: var(--bad); }
-.graph .cursor { stroke: var(--best); stroke-width: 2; }
-table { border-collapse: collapse; width: 100%; }
-th, td { text-align: left; padding: .15rem .4rem; border-bottom: 1px solid #eee; }
-td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
-.moves { position: relative; max-height: 26rem; overflow-y: auto; border: 1px solid var(--line); background: #fff; }
-.moves tr[data-goto] { cursor: pointer; }
-.moves tr.current { background: #fff3c4; }
-.moves tr.given td { color: var(--muted); }
-.lost-inaccuracy { color: #a66b00; }
-.lost-mistake { color: #d84315; }
-.lost-blunder { color: var(--bad); font-weight: 600; }
-.mistakes { display: grid; grid-template-columns: repeat(auto-fill, minmax(300px, 1fr));
-            gap: 1rem; }
-.mistake { background: #fff; border: 1px solid var(--line); border-radius: 8px; padding: .75rem;
-           break-inside: avoid; }
-.mistake .board { max-width: 220px; margin: .3rem 0; }
-.mistake h3 { cursor: pointer; }
-.line { font-family: ui-monospace, monospace; }
-.alternatives td.played { color: var(--bad); }
-.alternatives td.best { color: var(--best); }
-.order { display: flex; gap: .4rem; max-width: 24rem; margin-bottom: .6rem; }
-.order button[aria-pressed="true"] { background: #e8eef8; }
-.note { color: var(--muted); font-size: .9rem; }
-@media (max-width: 720px) {
-  body { padding: .6rem; }
-  .layout { grid-template-columns: 1fr; }
-  .moves { max-height: 18rem; }
-}
-@media print {
-  body { background: #fff; padding: 0; font-size: 11pt; }
-  .controls, .order, .noprint { display: none; }
-  .layout { grid-template-columns: 8cm 1fr; }
-  .moves { max-height: none; overflow: visible; border: 0; }
-  .mistakes { grid-template-columns: 1fr 1fr; }
-  .mistake { border-color: #999; }
-  h2 { break-after: avoid; }
-}
-)css";
-
-// The page's script: the steps come from the JSON block `steps`; the board,
-// the status line, the move list and the graph's cursor follow the step.
-const char* const kScript = R"js(
-(function () {
-  "use strict";
-  var steps = JSON.parse(document.getElementById("steps").textContent);
-  var board = document.getElementById("board");
-  var cells = board.querySelectorAll("[data-square]");
-  var status = document.getElementById("status");
-  var cursor = document.getElementById("cursor");
-  var rows = document.querySelectorAll(".moves tr[data-goto]");
-  var discs = { x: "black", o: "white", "-": "empty" };
-  var at = 0;
-  function show(k) {
-    at = Math.max(0, Math.min(steps.length - 1, k));
-    var s = steps[at], black = 0, white = 0;
-    for (var i = 0; i < 64; ++i) {
-      var c = cells[i], d = discs[s.b[i]];
-      c.setAttribute("data-disc", d);
-      c.classList.toggle("last", c.getAttribute("data-square") === s.last);
-      c.classList.toggle("best", c.getAttribute("data-square") === s.best);
-      if (d === "black") ++black;
-      if (d === "white") ++white;
-    }
-    var text = "Ply " + at + " of " + (steps.length - 1);
-    if (s.played) text += ": " + s.played;
-    text += ". Black " + black + ", white " + white + ". ";
-    text += s.toMove ? s.toMove + " to move" + (s.bestText ? ", best " + s.bestText : "") + "."
-                     : "Game over.";
-    status.textContent = text;
-    board.setAttribute("data-ply", String(at));
-    for (var r = 0; r < rows.length; ++r) {
-      var current = rows[r].getAttribute("data-goto") === String(at);
-      rows[r].classList.toggle("current", current);
-      if (current) {
-        var box = rows[r].closest(".moves");
-        box.scrollTop = rows[r].offsetTop - box.clientHeight / 2;
-      }
-    }
-    if (cursor) {
-      var p = document.querySelector(".graph circle[data-ply='" + at + "']");
-      if (p) { cursor.setAttribute("x1", p.getAttribute("cx")); cursor.setAttribute("x2", p.getAttribute("cx")); }
-    }
-  }
-  document.addEventListener("keydown", function (e) {
-    if (e.altKey || e.ctrlKey || e.metaKey) return;
-    var to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: steps.length - 1 }[e.key];
-    if (to === undefined) return;
-    e.preventDefault();
-    show(to);
-  });
-  document.addEventListener("click", function (e) {
-    var t = e.target.closest("[data-goto], .graph [data-ply], button[data-step]");
-    if (!t) return;
-    if (t.hasAttribute("data-step")) {
-      var step = t.getAttribute("data-step");
-      show(step === "start" ? 0 : step === "end" ? steps.length - 1 : at + Number(step));
-    } else {
-      show(Number(t.getAttribute(t.hasAttribute("data-goto") ? "data-goto" : "data-ply")));
-      if (t.closest(".mistake")) board.scrollIntoView({ block: "nearest" });
-    }
-  });
-  var list = document.getElementById("mistake-list");
-  document.querySelectorAll(".order button").forEach(function (b) {
-    b.addEventListener("click", function () {
-      var key = b.getAttribute("data-order");
-      var items = Array.prototype.slice.call(list.children);
-      items.sort(function (x, y) { return Number(x.getAttribute(key)) - Number(y.getAttribute(key)); });
-      items.forEach(function (m) { list.appendChild(m); });
-      document.querySelectorAll(".order button").forEach(function (o) {
-        o.setAttribute("aria-pressed", String(o === b));
-      });
-    });
-  });
-  show(0);
-})();
-)js";
+// The style (page.css) and the script (page.js) are built in from their
+// files through the generated page_assets.h.
 
 std::string Escaped(const std::string& text) {
   std::string out;
@@ -227,6 +76,19 @@ std::string BoardCells(const Board& board, Square last, Square played, Square be
   return html;
 }
 
+// A board with its coordinates: the files a-h above, the ranks 1-8 at the
+// left; `attributes` go on the grid of cells.
+std::string BoardHtml(const std::string& attributes, const std::string& cells) {
+  std::string files, ranks;
+  for (int i = 0; i < 8; ++i) {
+    files += std::string("<span>") + char('a' + i) + "</span>";
+    ranks += std::string("<span>") + char('1' + i) + "</span>";
+  }
+  return "<div class=\"coords\"><div class=\"files\" aria-hidden=\"true\">" + files +
+         "</div><div class=\"ranks\" aria-hidden=\"true\">" + ranks + "</div><div " + attributes +
+         ">" + cells + "</div></div>";
+}
+
 std::string PositionText(const Board& board) {
   std::string text;
   for (int row = 1; row <= 8; ++row)
@@ -253,6 +115,11 @@ std::string StepsJson(const GameReview& review, int shown) {
         if (r.given) played += " (given)";
       }
     }
+    std::string note;
+    if (k == shown && !review.finished) {
+      toMove = review.toMove == kBlack ? "Black" : "White";
+      note = "The game is unfinished here.";
+    }
     if (k < shown) {
       const PlyReview& r = review.plies[k];
       toMove = r.side == kBlack ? "Black" : "White";
@@ -265,16 +132,19 @@ std::string StepsJson(const GameReview& review, int shown) {
     }
     json += std::string(k ? ",\n" : "\n") + "{\"b\":\"" + PositionText(board) + "\",\"played\":\"" +
             played + "\",\"last\":\"" + last + "\",\"toMove\":\"" + toMove + "\",\"best\":\"" +
-            best + "\",\"bestText\":\"" + bestText + "\"}";
+            best + "\",\"bestText\":\"" + bestText + "\"" +
+            (note.empty() ? "" : ",\"note\":\"" + note + "\"") + "}";
   }
   return json + "]";
 }
 
 // The value graph for black in discs: the exact phase shaded, a point per
-// step (data-ply), the mistakes marked.
+// step (data-ply), the moves that lost `minLost` discs or more marked by
+// the side that played them (data-side; black's filled, white's a ring).
+// The margins leave room for the larger labels of a phone-sized window.
 std::string GraphSvg(const GameReview& review, int shown, int minLost) {
   const std::vector<double> values = BlackValues(review);
-  constexpr double kWidth = 720, kHeight = 260, kLeft = 34, kRight = 10, kTop = 12, kBottom = 22;
+  constexpr double kWidth = 720, kHeight = 260, kLeft = 46, kRight = 10, kTop = 12, kBottom = 30;
   double top = 16;
   for (int k = 0; k <= shown && k < static_cast<int>(values.size()); ++k)
     top = std::max(top, std::ceil(std::fabs(values[k]) / 8) * 8);
@@ -295,12 +165,16 @@ std::string GraphSvg(const GameReview& review, int shown, int minLost) {
     svg += "<line class=\"axis" + std::string(v == 0 ? " zero" : "") + "\" x1=\"" + num(kLeft) +
            "\" x2=\"" + num(kWidth - kRight) + "\" y1=\"" + num(y(v)) + "\" y2=\"" + num(y(v)) +
            "\"/>";
-    svg += "<text x=\"" + num(kLeft - 4) + "\" y=\"" + num(y(v) + 4) + "\" text-anchor=\"end\">" +
-           FormatSigned(v, 0) + "</text>";
+    svg += "<text class=\"axis-label\" x=\"" + num(kLeft - 5) + "\" y=\"" + num(y(v)) +
+           "\" dy=\".35em\" text-anchor=\"end\">" + FormatSigned(v, 0) + "</text>";
   }
   for (int k = 0; k <= shown; k += 10)
-    svg += "<text x=\"" + num(x(k)) + "\" y=\"" + num(kHeight - 6) + "\" text-anchor=\"middle\">" +
-           std::to_string(k) + "</text>";
+    svg += "<text class=\"axis-label\" x=\"" + num(x(k)) + "\" y=\"" + num(kHeight - 6) +
+           "\" text-anchor=\"middle\">" + std::to_string(k) + "</text>";
+  // Whose the values are: above the zero line black is ahead.
+  svg += "<text class=\"ahead\" x=\"" + num(kLeft + 6) + "\" y=\"" + num(kTop + 4) +
+         "\" dy=\".8em\">black ahead</text><text class=\"ahead\" x=\"" + num(kLeft + 6) +
+         "\" y=\"" + num(kTop + plotH - 4) + "\">white ahead</text>";
   svg += "<line id=\"cursor\" class=\"cursor\" x1=\"" + num(x(0)) + "\" x2=\"" + num(x(0)) +
          "\" y1=\"" + num(kTop) + "\" y2=\"" + num(kTop + plotH) + "\"/>";
   svg += "<polyline points=\"";
@@ -314,8 +188,11 @@ std::string GraphSvg(const GameReview& review, int shown, int minLost) {
     if (mistake)
       title += ", " + std::string(SideName(r->side)) + " lost " + std::to_string(r->lost);
     svg += "<circle data-ply=\"" + std::to_string(k) + "\"" +
-           (mistake ? " class=\"mistake\" r=\"5\"" : " r=\"2.5\"") + " cx=\"" + num(x(k)) +
-           "\" cy=\"" + num(y(values[k])) + "\"><title>" + Escaped(title) + "</title></circle>";
+           (mistake ? std::string(" class=\"mistake ") + SideName(r->side) + "\" data-side=\"" +
+                          SideName(r->side) + "\" r=\"5\""
+                    : std::string(" r=\"2.5\"")) +
+           " cx=\"" + num(x(k)) + "\" cy=\"" + num(y(values[k])) + "\"><title>" + Escaped(title) +
+           "</title></circle>";
   }
   return svg + "</svg>";
 }
@@ -349,9 +226,9 @@ std::string MistakeHtml(const PlyReview& r) {
                      std::to_string(r.number) + "\">";
   html += "<h3 data-goto=\"" + std::to_string(r.number - 1) + "\">" + std::to_string(r.number) +
           ". " + SideName(r.side) + " " + SquareName(r.move) + " — <span class=\"lost-" +
-          LossClass(r.lost) + "\">" + LossClass(r.lost) + ", " + std::to_string(r.lost) + " disc" +
-          (r.lost == 1 ? "" : "s") + " lost</span></h3>";
-  html += "<div class=\"board mini\">" + BoardCells(r.before, kNoMove, r.move, r.best) + "</div>";
+          LossClass(r.lost) + "\" data-class=\"" + LossClass(r.lost) + "\">" + LossClass(r.lost) +
+          ", " + std::to_string(r.lost) + " disc" + (r.lost == 1 ? "" : "s") + " lost</span></h3>";
+  html += BoardHtml("class=\"board mini\"", BoardCells(r.before, kNoMove, r.move, r.best));
   html += "<p>Best line (" + Value(r.bestValue, r.exact) + "): <span class=\"line\" data-line>" +
           LineText(r.line) + "</span></p>";
   html += "<p>Played (" + Value(playedValue, r.exact) +
@@ -393,10 +270,21 @@ std::string SettingsText(const ReviewLimits& limits) {
 }
 
 std::string SidesHtml(const GameReview& review) {
+  // The classes' headers give their ranges (data-min, data-max; a blunder's
+  // has no top), the same words as the moves' labels.
+  auto classHead = [](const char* name, const char* plural, int from, int to) {
+    const std::string range =
+        std::to_string(from) + (to ? "–" + std::to_string(to) : std::string("+"));
+    return std::string("<th class=\"num\" data-class=\"") + name + "\" data-min=\"" +
+           std::to_string(from) + "\" data-max=\"" + std::to_string(to ? to : 64) + "\">" + plural +
+           "<br><span class=\"range\">" + range + "</span></th>";
+  };
   std::string html =
       "<table class=\"sides\"><thead><tr><th>side</th><th>player</th><th class=\"num\">discs "
-      "lost</th><th class=\"num\">inaccuracies</th><th class=\"num\">mistakes</th><th "
-      "class=\"num\">blunders</th></tr></thead><tbody>";
+      "lost</th>" +
+      classHead("inaccuracy", "inaccuracies", kInaccuracyDiscs, kMistakeDiscs - 1) +
+      classHead("mistake", "mistakes", kMistakeDiscs, kBlunderDiscs - 1) +
+      classHead("blunder", "blunders", kBlunderDiscs, 0) + "</tr></thead><tbody>";
   for (Side s : {kBlack, kWhite}) {
     int lost = 0, counts[3] = {0, 0, 0};
     for (const PlyReview& r : review.plies) {
@@ -416,17 +304,22 @@ std::string SidesHtml(const GameReview& review) {
             std::to_string(counts[2]) + "</td></tr>";
   }
   html += "</tbody></table>";
-  const bool lastMove = review.fixedFrom > static_cast<int>(review.plies.size()) ||
-                        review.plies[review.fixedFrom - 1].move == kNoMove;
-  html += "<p data-fixed-from=\"" + std::to_string(review.fixedFrom) + "\">The result was fixed " +
-          (lastMove ? std::string("only by the last move.")
-                    : "from ply " + std::to_string(review.fixedFrom) + " on.") +
-          "</p>";
-  html += "<p class=\"note\">Classes by discs lost: inaccuracy " +
+  if (!review.finished) {
+    html += "<p data-fixed-from=\"0\">The game is unfinished: it has no result to be fixed.</p>";
+  } else {
+    const bool lastMove = review.fixedFrom > static_cast<int>(review.plies.size()) ||
+                          review.plies[review.fixedFrom - 1].move == kNoMove;
+    html += "<p data-fixed-from=\"" + std::to_string(review.fixedFrom) +
+            "\">The result was fixed " +
+            (lastMove ? std::string("only by the last move.")
+                      : "from ply " + std::to_string(review.fixedFrom) + " on.") +
+            "</p>";
+  }
+  html += "<p class=\"note\">Every move that lost discs by its class: inaccuracy " +
           std::to_string(kInaccuracyDiscs) + "–" + std::to_string(kMistakeDiscs - 1) +
           ", mistake " + std::to_string(kMistakeDiscs) + "–" + std::to_string(kBlunderDiscs - 1) +
           ", blunder " + std::to_string(kBlunderDiscs) +
-          " or more. Given opening plies count for nobody.</p>";
+          " or more, the labels of the moves above. Given opening plies count for nobody.</p>";
   return html;
 }
 
@@ -444,20 +337,23 @@ std::string ReviewPage(const GameReview& review, int minLost) {
   const std::string black = PlayerName(review, kBlack), white = PlayerName(review, kWhite);
   StabilityFeatures counts;
   CountDiscs(review.finalBoard, counts);
-  const BitPosition end = ToBits(review.finalBoard, kBlack);
-  const bool over = LegalMoves(end.own, end.opp) == 0 && LegalMoves(end.opp, end.own) == 0;
 
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<link rel=\"icon\" href=\"data:,\">";
-  html += "<title>" + Escaped(black + " – " + white) + ": review</title><style>" + kStyle +
-          "</style></head><body>\n";
+  html += "<title>" + Escaped(black + " – " + white) + ": review</title><style>\n" +
+          std::string(kPageCss) + "</style></head><body>\n";
   html += "<header><h1>" + Escaped(black) + " (black) – " + Escaped(white) + " (white)</h1>";
-  html += "<p class=\"meta\" id=\"result\">" + std::string(over ? "Result" : "Unfinished") +
-          ": black " + std::to_string(counts.black.Discs) + " : white " +
-          std::to_string(counts.white.Discs) + " (black " + FormatSigned(review.finalScore, 0) +
-          ")</p>";
+  const std::string discs = "black " + std::to_string(counts.black.Discs) + " : white " +
+                            std::to_string(counts.white.Discs);
+  html += "<p class=\"meta\" id=\"result\"" +
+          std::string(
+              review.finished
+                  ? ">Result: " + discs + " (black " + FormatSigned(review.finalScore, 0) + ")"
+                  : " data-unfinished>Unfinished after ply " + std::to_string(review.plies.size()) +
+                        ": " + discs + " on the board, " + SideName(review.toMove) + " to move") +
+          (review.info.noResultLine ? "; the record has no result line" : "") + "</p>";
   std::string when;
   if (!review.info.result.empty()) when += "Recorded result: " + review.info.result;
   if (!review.info.date.empty())
@@ -469,26 +365,37 @@ std::string ReviewPage(const GameReview& review, int minLost) {
           Escaped(BaseName(review.record.fileName)) + "; " + Escaped(SettingsText(review.limits)) +
           "; values in discs</p></header>\n";
 
-  html +=
-      "<div class=\"layout\"><section aria-label=\"board\"><div class=\"board\" id=\"board\">" +
-      BoardCells(shown ? review.plies[0].before : review.finalBoard, kNoMove, kNoMove, kNoMove) +
-      "</div><p class=\"status\" id=\"status\" aria-live=\"polite\"></p>"
-      "<div class=\"controls\"><button data-step=\"start\" aria-label=\"start\">«</button>"
-      "<button data-step=\"-1\" aria-label=\"back one ply\">◀</button>"
-      "<button data-step=\"1\" aria-label=\"forward one ply\">▶</button>"
-      "<button data-step=\"end\" aria-label=\"end\">»</button></div>"
-      "<p class=\"note noprint\">← → step a ply, Home and End jump; click a move or a point "
-      "of the graph.</p></section>\n";
+  html += "<div class=\"layout\"><section aria-label=\"board\">" +
+          BoardHtml("class=\"board\" id=\"board\"",
+                    BoardCells(shown ? review.plies[0].before : review.finalBoard, kNoMove, kNoMove,
+                               kNoMove)) +
+          "<p class=\"status\" id=\"status\" aria-live=\"polite\"></p>"
+          "<div class=\"controls\"><button data-step=\"start\" aria-label=\"start\">«</button>"
+          "<button data-step=\"-1\" aria-label=\"back one ply\">◀</button>"
+          "<button data-step=\"1\" aria-label=\"forward one ply\">▶</button>"
+          "<button data-step=\"end\" aria-label=\"end\">»</button></div>"
+          "<p class=\"note noprint\">← → step a ply, Home and End jump; click a move or a point "
+          "of the graph.</p></section>\n";
+  const std::string key =
+      "<svg class=\"key\" viewBox=\"0 0 14 14\" aria-hidden=\"true\"><circle class=\"mistake ";
   html += "<section><h2>Value for black in discs</h2>" + GraphSvg(review, shown, minLost) +
-          "<p class=\"note\">Shaded: the exact phase. Red: mistakes of " + std::to_string(minLost) +
-          " discs or more.</p><h2>Moves</h2>" + MoveListHtml(review, shown) + "</section></div>\n";
+          "<p class=\"note legend\" id=\"legend\">The graph is for black: above the middle line "
+          "black is ahead, below it white. Marked, the moves that lost " +
+          std::to_string(minLost) + " discs or more: <span data-legend=\"black\">" + key +
+          "black\" cx=\"7\" cy=\"7\" r=\"5\"/></svg> black's</span>, <span data-legend=\"white\">" +
+          key +
+          "white\" cx=\"7\" cy=\"7\" r=\"5\"/></svg> white's</span>. Shaded: the exact phase.</p>"
+          "<h2>Moves</h2><p class=\"note\" id=\"moves-view\">Values in discs for the side that "
+          "moved (+ good for it), unlike the graph, which is for black.</p>" +
+          MoveListHtml(review, shown) + "</section></div>\n";
 
   std::vector<const PlyReview*> mistakes;
   for (const PlyReview& r : review.plies)
     if (IsMistake(r, minLost)) mistakes.push_back(&r);
   std::stable_sort(mistakes.begin(), mistakes.end(),
                    [](const PlyReview* a, const PlyReview* b) { return a->lost > b->lost; });
-  html += "<section><h2>Mistakes of " + std::to_string(minLost) + " discs or more (" +
+  html += "<section><h2 id=\"mistakes-heading\" data-min-lost=\"" + std::to_string(minLost) +
+          "\">Moves that lost " + std::to_string(minLost) + " discs or more (" +
           std::to_string(mistakes.size()) + ")</h2>";
   if (mistakes.empty()) {
     html += "<p>None.</p>";
@@ -502,7 +409,7 @@ std::string ReviewPage(const GameReview& review, int minLost) {
   for (const PlyReview* r : mistakes) html += MistakeHtml(*r);
   html += "</div></section>\n<section><h2>Per side</h2>" + SidesHtml(review) + "</section>\n";
   html += "<script type=\"application/json\" id=\"steps\">" + StepsJson(review, shown) +
-          "</script>\n<script>" + kScript + "</script>\n</body></html>\n";
+          "</script>\n<script>\n" + std::string(kPageJs) + "</script>\n</body></html>\n";
   return html;
 }
 

@@ -4,11 +4,21 @@
 // with their boards, lines and alternatives, and the totals per side. Its
 // style and script are inline; it fetches nothing.
 //
+// Every board has its coordinates (files a-h above, ranks 1-8 at the left).
+// The graph is for black, the move table for the side that moved; both say
+// so. The moves listed are those that lost `minLost` discs or more, each
+// labelled with its class (inaccuracy, mistake, blunder), the classes'
+// ranges given in the per-side table.
+//
 // Named parts for tests and tools: the main board `id="board"` with 64 cells
 // carrying `data-square` ("c4") and `data-disc` ("black", "white", "empty"),
-// at ply 0 on opening; each mistake `data-mistake-ply="N"` holding its own
-// board and a `data-line` element with the best line ("E6 F4 C3"); each point
-// of the graph an SVG element with `data-ply`.
+// at ply 0 on opening; each listed move `data-mistake-ply="N"` holding its
+// own board, a `data-line` element with the best line ("E6 F4 C3") and its
+// label `data-class`; each point of the graph an SVG element with
+// `data-ply`, a listed move's also `data-side`; the legend `id="legend"`;
+// the per-side table's class headers `data-class`, `data-min`, `data-max`;
+// `id="result"` (`data-unfinished` for a game not over) and
+// `data-fixed-from` (0 for an unfinished game).
 
 #include <string>
 

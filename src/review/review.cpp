@@ -30,25 +30,24 @@ struct ReplayedPly {
 
 // The record's plies played by the rules from its start, and the final board.
 bool Replay(const MoveRecord& record, bool resultGiven, std::vector<ReplayedPly>& plies,
-            Board& board, std::string& error) {
+            Board& board, Side& side, std::string& error) {
   auto broken = [&](int line, const std::string& what) {
     error = ShortenMiddle(record.fileName) + ":" + std::to_string(line) + ": " + what;
     return false;
   };
-  Side side;
   RecordStart(record, board, side);
   for (const RecordedPly& ply : record.plies) {
     plies.push_back({board, side, &ply});
+    const std::string at = "ply " + std::to_string(plies.size()) + ": ";
     const BitPosition p = ToBits(board, side);
     const Bits legal = LegalMoves(p.own, p.opp);
     if (ply.move == kNoMove) {
       if (legal)
-        return broken(ply.line,
-                      std::string("a pass while ") + SideName(side) + " has a legal move");
+        return broken(ply.line, at + "a pass while " + SideName(side) + " has a legal move");
     } else {
       if (!(legal & SquareBit(Offset(ply.move.column, ply.move.row))))
         return broken(ply.line,
-                      SquareName(ply.move) + " is not a legal move for " + SideName(side));
+                      at + SquareName(ply.move) + " is not a legal move for " + SideName(side));
       uint8_t ok = 0;
       PlayMove(board, ply.move.column, ply.move.row, side, board, ok);
     }
@@ -272,7 +271,8 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
                 std::string& error) {
   std::vector<ReplayedPly> plies;
   Board finalBoard;
-  if (!Replay(record, info.resultGiven, plies, finalBoard, error)) return false;
+  Side toMove;
+  if (!Replay(record, info.resultGiven, plies, finalBoard, toMove, error)) return false;
 
   review = GameReview{};
   review.record = record;
@@ -350,6 +350,10 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
   CountDiscs(finalBoard, counts);
   review.finalBoard = finalBoard;
   review.finalScore = FinalScore(counts.black.Discs, counts.white.Discs);
+  const BitPosition end = ToBits(finalBoard, toMove);
+  review.finished = LegalMoves(end.own, end.opp) == 0 && LegalMoves(end.opp, end.own) == 0;
+  review.toMove = toMove;
+  if (!review.finished) return true;
 
   // The result stood fixed from the ply after the last move that gave discs
   // away (a pass changes nothing; a midgame move loses what its search says,
@@ -362,7 +366,7 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
 
 int PlayedPlyCount(const GameReview& review) {
   int n = static_cast<int>(review.plies.size());
-  while (n > 0 && review.plies[n - 1].move == kNoMove) --n;
+  while (review.finished && n > 0 && review.plies[n - 1].move == kNoMove) --n;
   return n;
 }
 

@@ -70,15 +70,20 @@ struct GameReview {
   int programSide = 0;  // 1 or 2 when the title names the program's side (ProgramSide), else 0
   std::vector<PlyReview> plies;
   Board finalBoard;
-  int finalScore = 0;  // FinalScore for black at the end
-  int exactFrom = 0;   // first ply of the exact phase, 0 without one
-  int fixedFrom = 0;   // first ply from which the final result no longer changed, 0 unknown
+  int finalScore = 0;     // FinalScore for black at the end
+  bool finished = false;  // the game is over on the final board (neither side can move)
+  Side toMove = kBlack;   // the side to move after the last ply (an unfinished game goes on)
+  int exactFrom = 0;      // first ply of the exact phase, 0 without one
+  // The first ply from which the final result no longer changed; 0 unknown,
+  // as for an unfinished game.
+  int fixedFrom = 0;
 };
 
 const char* SideName(Side side);  // "black", "white"
 
 // Replays the record by the rules; false with "FILE:LINE: what is wrong" when
-// a ply is not legal or a result it states is not the game's. Only then, and only
+// a ply is not legal ("ply N: E3 is not a legal move for white") or a result
+// it states is not the game's. Only then, and only
 // when the record holds, the plies are searched (progress on standard error
 // when `progress`).
 bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimits& limits,
@@ -90,7 +95,8 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
 bool IsMistake(const PlyReview& ply, int minLost);
 
 // The plies up to the last move: the two passes that end a finished game
-// change nothing and are left out of the exports, the graph and the page.
+// change nothing and are left out of the exports, the graph and the page
+// (an unfinished game keeps all its plies: a pass there tells who moves).
 int PlayedPlyCount(const GameReview& review);
 
 // The value for black after each ply (point 0: the start), in discs.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -416,6 +417,16 @@ std::vector<std::string> PlyLines(const std::string& output) {
   return plies;
 }
 
+// A transcript as people type it: upper case, a blank between the plies,
+// two between some.
+std::string Spaced(const std::string& transcript) {
+  std::string text;
+  for (size_t i = 0; i < transcript.size(); i += 2)
+    text += (i ? i % 20 == 0 ? "  " : " " : "") +
+            std::string{char(std::toupper(transcript[i])), char(std::toupper(transcript[i + 1]))};
+  return text + "\n";
+}
+
 std::string GgfOfKnownGame(const std::string& extra) {
   std::string ggf = "(;GM[Othello]PB[ORVEX]PW[Jan Novak]" + extra +
                     "TY[8]BO[8 ---------------------------O*------*O--------------------------- *]";
@@ -448,6 +459,7 @@ TEST_F(Analyze, EveryInputFormatGivesTheSameReview) {
   } inputs[] = {
       {"game.txt", std::string(kKnownGame) + "\n", ""},
       {"upper.txt", "\n  " + std::string(kKnownGame) + "  \r\n\n", ""},
+      {"spaced.txt", Spaced(kKnownGame), ""},
       {"games.txt", "f5d6c3 3-2\n" + std::string(kKnownGame) + " " + result + "\n", " --game 2"},
       {"games.ggf",
        "(;GM[Othello]PB[a]PW[b]TY[8]BO[8 " + std::string(27, '-') + "O*------*O" +
@@ -525,15 +537,21 @@ TEST_F(Analyze, BrokenInputsOfEachFormat) {
       {"a transcript's bad square", "f5d6zz\n", "", ":1: ply 3 is no square or 'pa': 'zz'"},
       {"a transcript cut in a ply", "f5d\n", "",
        ":1: not a transcript (two characters a ply, 'pa' a pass): 'f5d'"},
-      {"an illegal ply in a transcript", "f5f5\n", "", ":1: F5 is not a legal move for white"},
-      {"a pass with a move at hand", "\nf5pa\n", "", ":2: a pass while white has a legal move"},
+      {"an illegal ply in a transcript", "f5f5\n", "",
+       ":1: ply 2: F5 is not a legal move for white"},
+      {"an illegal ply in a spaced transcript", "F5 D6 C3 C3\n", "",
+       ":1: ply 4: C3 is not a legal move for white"},
+      {"a pass with a move at hand", "\nf5pa\n", "",
+       ":2: ply 2: a pass while white has a legal move"},
+      {"a spaced transcript cut in a ply", "f5 d6 c\n", "",
+       ":1: not a game line 'TRANSCRIPT B-W': 'f5 d6 c'"},
       {"two transcript lines", "f5d6\nc3\n", "",
        ":2: a transcript is one line; found a second: 'c3'"},
       {"a transcript has one game", "f5d6\n", " --game 2", ": no game 2 (the file holds 1)"},
       {"a games line without a result", "f5d6 3-2\nf5d6 x-y\n", " --game 2",
        ":2: not a game line 'TRANSCRIPT B-W': 'f5d6 x-y'"},
       {"an illegal ply in a games file", "f5d6 3-2\nf5a1 3-2\n", " --game 2",
-       ":2: A1 is not a legal move for white"},
+       ":2: ply 2: A1 is not a legal move for white"},
       {"a wrong result in a games file", "f5d6 3-3\nf5d6 4-1\n", " --game 2",
        ":2: the result 4 : 1 is not the game's 3 : 3"},
       {"several games, none chosen", "f5d6 3-2\nf5d6 3-2\n", "",
@@ -542,7 +560,7 @@ TEST_F(Analyze, BrokenInputsOfEachFormat) {
       {"a bad GGF move", "(;GM[Othello]" + start + ";)\n\n(;GM[Othello]" + start + "B[z9];)",
        " --game 2", ":3: bad move B[z9]"},
       {"an illegal GGF move", "(;GM[Othello]" + start + "B[a1];)", "",
-       ":1: A1 is not a legal move for black"},
+       ":1: ply 1: A1 is not a legal move for black"},
       {"a bad given opening", "(;GM[Othello]GIVEN[x]" + start + ";)", "", ":1: bad GIVEN[x]"},
       {"no such GGF game", "(;GM[Othello]" + start + ";)(;GM[Othello]" + start + ";)", " --game 5",
        ": no game 5 (the file holds 2)"},
@@ -573,23 +591,24 @@ TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
     std::string text;
     std::string error;  // the line after "othello-tool: FILE:"
   } cases[] = {
-      {"empty file", "", "1: not a move record: it ends where the match title should follow"},
+      {"empty file", "", " the file is empty"},
+      {"a file of blanks", " \r\n\n\t\n", " the file is empty"},
+      {"a header only in part", "ORVEX - Jan Novak\r\n",
+       "2: not a move record: it ends where the time limit line should follow"},
       {"no record at all", "hello\r\nworld\r\n",
        "2: not a move record: the time limit line expected, found 'world'"},
-      {"truncated in the plies", good.substr(0, good.find("8 8")),
-       "22: the record ends where a ply line should follow"},
+      {"truncated in the start position", good.substr(0, good.find("1 1 1 2 2 2 2 2")),
+       "8: the record ends where a row of the start position should follow"},
       {"garbage line", replace("8 6        0.000000", "8 6  zero"),
        "20: not a ply line (column, row, value) or 'back': '8 6  zero'"},
       {"square off the board", replace("8 6 ", "9 6 "),
        "20: not a ply line (column, row, value) or 'back': '9 6        0.000000'"},
       {"illegal ply", replace("8 6        0.000000", "1 1        0.000000"),
-       "20: A1 is not a legal move for black"},
+       "20: ply 1: A1 is not a legal move for black"},
       {"pass while a move is legal", replace("7 8        0.000000", "0 0        0.000000"),
-       "24: a pass while black has a legal move"},
+       "24: ply 5: a pass while black has a legal move"},
       {"result before the game is over", replace("0 0        0.000000\r\n0 0", "0 0"),
        "28: the result before two passes in a row: the game is not over"},
-      {"missing result", good.substr(0, good.find("\r\nVysledek")),
-       "28: the record ends where the result should follow"},
       {"wrong result", replace("Vysledek    44 :   20", "Vysledek    40 :   24"),
        "29: the result 40 : 24 is not the game's 44 : 20"},
       {"garbled result", replace("Vysledek    44 :   20", "Vysledek 44-20"),
@@ -642,6 +661,73 @@ TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
   EXPECT_LT(run.err.size(), 200u) << run.err;
 }
 
+// A record that ends before its result (a round ended early; a move record
+// cut after the two passes) is reviewed up to its last ply and said to be
+// so; only a finished game has a result fixed from some ply.
+TEST_F(Analyze, RecordWithoutItsResultIsReviewedAsFarAsItGoes) {
+  const std::string good = Slurp(ExpectedRecord("orvex_game.txt"));
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;  // the output holds these, the ply lines up to `plies`
+    int plies;
+    bool finished;
+  } cases[] = {
+      {"ended after ply 3",
+       good.substr(0, good.find("8 7 ")),
+       {"result: none, the game is unfinished after ply 3: black 40 : white 21 on the board, "
+        "white to move",
+        "record: no result line, it ends after ply 3"},
+       3,
+       false},
+      {"ended after a take-back",
+       good.substr(0, good.find("8 6 ")),
+       {"result: none, the game is unfinished after ply 0: black 25 : white 33 on the board, "
+        "black to move",
+        "record: no result line, it ends after ply 0"},
+       0,
+       false},
+      {"cut after the two passes",
+       good.substr(0, good.find("\r\nVysledek")),
+       {"result: black 44 : white 20 (black +24)", "record: no result line, it ends after ply 8",
+        "result fixed: from ply 4"},
+       8,
+       true},
+  };
+  const std::string path = (dir_ / "p9.txt").string(), page = (dir_ / "p9.html").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary) << c.text;
+    const ToolRun run = Run("analyze " + path + " --html " + page);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = LinesOf(run.out);
+    for (const std::string& line : c.lines) EXPECT_TRUE(Has(lines, line)) << line << run.out;
+    int plyLines = 0, fixedLines = 0;
+    for (const std::string& l : lines) {
+      plyLines += std::regex_match(l, std::regex(R"( *[0-9]+ (black|white) .*)"));
+      fixedLines += l.rfind("result fixed:", 0) == 0;
+    }
+    EXPECT_EQ(plyLines, c.plies) << run.out;
+    EXPECT_EQ(fixedLines, c.finished ? 1 : 0) << run.out;
+    const std::string html = Slurp(page);
+    EXPECT_NE(html.find("; the record has no result line</p>"), std::string::npos);
+    EXPECT_EQ(html.find("data-unfinished>Unfinished after ply ") != std::string::npos, !c.finished);
+    EXPECT_EQ(html.find("data-fixed-from=\"0\"") != std::string::npos, !c.finished);
+  }
+
+  // An unfinished transcript: no result line to miss, none fixed, the
+  // export with no result.
+  std::ofstream(path, std::ios::binary) << "f5 d6 c3\n";
+  const ToolRun run = Run("analyze " + path + " --ggf");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\nresult: none, the game is unfinished after ply 3: black 5 : white 2 on "
+                         "the board, white to move\n"),
+            std::string::npos)
+      << run.out;
+  for (const char* absent : {"record:", "result fixed", "RE["})
+    EXPECT_EQ(run.out.find(absent), std::string::npos) << absent << "\n" << run.out;
+}
+
 // An output that cannot be written is found before the work (status 2,
 // nothing printed, no file left behind by the check); one that fails after
 // it (a full disk) gives the review, one line and status 1.
@@ -675,7 +761,8 @@ TEST_F(Analyze, UnwritableGraphs) {
   for (const fs::path& png : {fresh, old}) {
     run = Run("analyze " + broken + " --png " + png.string());
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find(":20: A1 is not a legal move for black"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(":20: ply 1: A1 is not a legal move for black"), std::string::npos)
+        << run.err;
   }
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_EQ(Slurp(old), "keep");

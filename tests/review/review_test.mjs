@@ -2,7 +2,10 @@
 // playwright-core. Steps through the game with the keys and checks the board
 // against the game replayed here from its transcript, the mistakes against
 // the text review, that nothing is logged as an error and that the page asks
-// for nothing outside itself; then a phone-sized window and a screenshot.
+// for nothing outside itself; the coordinates of every board, the graph's
+// marks by side with their legend, whose values the table and the graph
+// show, the classes of the moves listed; then a phone-sized window (no word
+// or number broken in a cell, readable axis labels) and a screenshot.
 //
 // node review_test.mjs CHROMIUM PAGE.html REVIEW.txt SCREENSHOT.png
 
@@ -167,15 +170,146 @@ try {
     await expectBoardAt(mistakes[0].ply - 1, "a click on a mistake");
   }
 
+  // Every board has its files a-h above its columns and its ranks 1-8 beside
+  // its rows.
+  async function expectCoordinates(how) {
+    const frames = await page.$$eval(".coords", (fs) => fs.map((f) => {
+      const cells = f.querySelectorAll("[data-square]");
+      const box = (e) => e.getBoundingClientRect();
+      const bad = [];
+      f.querySelectorAll(".files span").forEach((s, i) => {
+        const c = box(cells[i]), b = box(s), x = (b.left + b.right) / 2;
+        if (s.textContent !== "abcdefgh"[i] || !b.width || x < c.left || x > c.right || b.bottom > c.top + 1)
+          bad.push(`file label ${i} '${s.textContent}'`);
+      });
+      f.querySelectorAll(".ranks span").forEach((s, i) => {
+        const c = box(cells[i * 8]), b = box(s), y = (b.top + b.bottom) / 2;
+        if (s.textContent !== String(i + 1) || !b.width || y < c.top || y > c.bottom || b.right > c.left + 1)
+          bad.push(`rank label ${i} '${s.textContent}'`);
+      });
+      return { cells: cells.length, files: f.querySelectorAll(".files span").length,
+               ranks: f.querySelectorAll(".ranks span").length, bad };
+    }));
+    if (frames.length !== 1 + mistakes.length)
+      fail(`${how}: ${frames.length} boards with coordinates, not ${1 + mistakes.length}`);
+    frames.forEach((f, i) => {
+      if (f.cells !== 64 || f.files !== 8 || f.ranks !== 8)
+        fail(`${how}: board ${i} has ${f.cells} cells, ${f.files} file and ${f.ranks} rank labels`);
+      for (const b of f.bad) fail(`${how}: board ${i}: ${b} not at its place`);
+    });
+  }
+  await expectCoordinates("a wide window");
+
+  // The graph's marks: each move the list holds, in the colours of its side
+  // as the legend shows them.
+  const marks = await page.$$eval(".graph circle.mistake", (cs) =>
+    cs.map((c) => `${c.getAttribute("data-ply")} ${c.getAttribute("data-side")}`));
+  const wantMarks = expectedMistakes.map((p) => `${p.ply} ${p.side}`);
+  if (marks.join() !== wantMarks.join()) fail(`graph marks ${marks.join()}, the review has ${wantMarks.join()}`);
+  const look = await page.evaluate(() => {
+    const paint = (c) => c && `${getComputedStyle(c).fill}/${getComputedStyle(c).stroke}`;
+    const out = {};
+    for (const side of ["black", "white"]) {
+      out[side] = paint(document.querySelector(`.graph circle[data-side='${side}']`));
+      out[side + "Key"] = paint(document.querySelector(`#legend [data-legend='${side}'] circle`));
+      out[side + "Text"] = document.querySelector(`#legend [data-legend='${side}']`)?.textContent ?? "";
+    }
+    return out;
+  });
+  for (const side of ["black", "white"]) {
+    if (!look[side] || look[side] !== look[side + "Key"])
+      fail(`${side}'s marks look ${look[side]}, the legend shows ${look[side + "Key"]}`);
+    if (!look[side + "Text"].includes(side)) fail(`the legend's ${side} entry reads '${look[side + "Text"]}'`);
+  }
+  if (look.black === look.white) fail("black's and white's marks look the same");
+
+  // Whose values: the table's for the side that moved, the graph's for
+  // black, as the page says.
+  const view = await page.evaluate(() => ({
+    table: document.getElementById("moves-view")?.textContent ?? "",
+    graph: document.getElementById("legend")?.textContent ?? "",
+    rows: Array.from(document.querySelectorAll(".moves tr[data-goto]"), (r) => ({
+      ply: r.getAttribute("data-goto"), side: r.cells[1].textContent, value: r.cells[3].textContent,
+      point: document.querySelector(`.graph circle[data-ply='${r.getAttribute("data-goto")}'] title`)?.textContent ?? "",
+    })),
+  }));
+  if (!/for the side that\s+moved/.test(view.table) || !view.table.includes("for black"))
+    fail(`the move table's note reads '${view.table}'`);
+  if (!view.graph.includes("for black")) fail(`the graph's note reads '${view.graph}'`);
+  for (const r of view.rows) {
+    if (!r.value) continue;  // a pass
+    const m = /: black ([+-]?[0-9.]+)/.exec(r.point);
+    const black = m ? Number(m[1]) : NaN;
+    const mover = r.side === "black" ? black : -black;
+    if (!(Math.abs(mover - Number(r.value)) < 0.006))
+      fail(`ply ${r.ply}: the table has ${r.value} for ${r.side}, the graph ${m?.[1]} for black`);
+  }
+
+  // The list's heading and its labels in the words of the per-side table:
+  // each label a class whose range holds the discs lost, each side's counts
+  // those of the text review.
+  const classes = await page.evaluate(() => ({
+    heading: document.getElementById("mistakes-heading")?.textContent ?? "",
+    ranges: Array.from(document.querySelectorAll(".sides th[data-class]"), (th) => ({
+      name: th.getAttribute("data-class"), min: Number(th.getAttribute("data-min")),
+      max: Number(th.getAttribute("data-max")) })),
+    labels: Array.from(document.querySelectorAll("[data-mistake-ply]"), (m) => ({
+      ply: Number(m.getAttribute("data-mistake-ply")),
+      name: m.querySelector("h3 [data-class]")?.getAttribute("data-class"),
+      text: m.querySelector("h3 [data-class]")?.textContent ?? "" })),
+    counts: Array.from(document.querySelectorAll(".sides tbody tr"), (r) => ({
+      side: r.getAttribute("data-side"),
+      counts: Array.from(r.cells).slice(3).map((c) => Number(c.textContent)) })),
+  }));
+  if (!classes.heading.startsWith(`Moves that lost 2 discs or more (${expectedMistakes.length})`))
+    fail(`the list's heading reads '${classes.heading}'`);
+  for (const l of classes.labels) {
+    const range = classes.ranges.find((r) => r.name === l.name);
+    const lost = plies.find((p) => p.ply === l.ply)?.lost;
+    if (!range || lost < range.min || lost > range.max || !l.text.startsWith(l.name))
+      fail(`mistake ${l.ply}: label '${l.text}' for ${lost} discs, classes ${JSON.stringify(classes.ranges)}`);
+  }
+  for (const { side, counts } of classes.counts) {
+    const want = classes.ranges.map((r) =>
+      plies.filter((p) => p.side === side && p.lost >= r.min && p.lost <= r.max).length);
+    if (counts.join() !== want.join()) fail(`${side}'s classes ${counts.join()}, the review has ${want.join()}`);
+  }
+
   // For the README: the board at the worst mistake.
   await page.click("button[data-order='data-lost-order']");
   await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: screenshotPath });
 
-  // A phone-sized window: nothing wider than the screen.
+  // A phone-sized window: nothing wider than the screen, no word or number
+  // of a table broken over two lines or cut, the graph's axis labels at
+  // least 9 screen pixels high, the boards' coordinates in place.
   await page.setViewportSize({ width: 390, height: 844 });
   const width = await page.evaluate(() => document.documentElement.scrollWidth);
   if (width > 390) fail(`in a 390 px window the page is ${width} px wide`);
+  const broken = await page.evaluate(() => {
+    const bad = [];
+    for (const cell of document.querySelectorAll("td, th")) {
+      if (cell.scrollWidth > cell.clientWidth + 1) bad.push(`'${cell.textContent}' cut`);
+      const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+      for (let t = walker.nextNode(); t; t = walker.nextNode()) {
+        for (const m of t.textContent.matchAll(/\S+/g)) {
+          const range = document.createRange();
+          range.setStart(t, m.index);
+          range.setEnd(t, m.index + m[0].length);
+          const tops = new Set(Array.from(range.getClientRects(), (r) => Math.round(r.top)));
+          if (tops.size > 1) bad.push(`'${m[0]}' broken in '${cell.textContent}'`);
+        }
+      }
+    }
+    return bad;
+  });
+  for (const b of broken.slice(0, 10)) fail(`in a 390 px window: ${b}`);
+  const labelSizes = await page.$$eval(".graph text.axis-label", (ts) => ts.map((t) =>
+    parseFloat(getComputedStyle(t).fontSize) * t.ownerSVGElement.getScreenCTM().a));
+  if (!labelSizes.length) fail("no axis labels");
+  const smallest = Math.min(...labelSizes);
+  if (smallest < 9) fail(`in a 390 px window the axis labels are ${smallest.toFixed(1)} px`);
+  await expectCoordinates("a 390 px window");
 } finally {
   await browser.close();
 }
