@@ -657,6 +657,15 @@ void HelperSearch(AnalysisEngine& engine, Bits own, Bits opp, int helper, int la
   nodes = s.nodes;
 }
 
+// The solver at the engine's first hand-over: its table, on the engine's
+// pool, ordering by the engine's evaluation.
+void BuildSolver(AnalysisEngine& engine) {
+  if (engine.solverBuilt) return;
+  analysis::InitExactSolver(engine.solver, engine.solverTableBytes, engine.helpers);
+  engine.solver.eval = engine.eval;
+  engine.solverBuilt = true;
+}
+
 }  // namespace
 
 void* AllocateTable(size_t bytes) {
@@ -684,15 +693,18 @@ void InitAnalysisEngine(AnalysisEngine& engine, const learned::LearnedEval& eval
   const size_t buckets = std::max<size_t>(1, tableBytes / (sizeof(EngineEntry) * kBucketEntries));
   engine.table.assign(buckets * kBucketEntries, EngineEntry{});
   engine.generation = 0;
-  analysis::InitExactSolver(engine.solver, solverTableBytes, threads);
-  engine.solver.eval = &eval;
+  // The solver of an earlier start gives its table back; the next is built
+  // at the first hand-over.
+  engine.solver = analysis::ExactSolver{};
+  engine.solverTableBytes = solverTableBytes;
+  engine.solverBuilt = false;
   engine.helpers = threads > 1 ? std::make_shared<ThreadPool>(threads - 1) : nullptr;
 }
 
 void ClearAnalysisEngine(AnalysisEngine& engine) {
   std::fill(engine.table.begin(), engine.table.end(), EngineEntry{});
   engine.generation = 0;
-  analysis::ClearExactSolver(engine.solver);
+  if (engine.solverBuilt) analysis::ClearExactSolver(engine.solver);
 }
 
 SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
@@ -717,6 +729,7 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
     return r;
   }
   if (empties <= limits.handoverEmpties) {
+    BuildSolver(engine);
     r = Solve(engine, own, opp, limits.allMoves);
   } else {
     ++engine.generation;

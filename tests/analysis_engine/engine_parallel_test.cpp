@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -86,6 +87,36 @@ TEST_P(EngineThreads, SearchToTheEndIsExact) {
       EXPECT_TRUE(HelpersIdle(engine));
     }
   }
+}
+
+// The threads of this process: the entries of /proc/self/task.
+int ProcessThreads() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++n;
+  return n;
+}
+
+// An engine of T threads makes T - 1 of them in all: the search's helpers
+// and the solver's are one pool, also once the solver is built at its first
+// hand-over, whose value stays exact.
+TEST_P(EngineThreads, OnePoolForTheSearchAndTheSolver) {
+  const int before = ProcessThreads();
+  AnalysisEngine other;
+  InitAnalysisEngine(other, RandomEval(), size_t{1} << 20, GetParam(), size_t{4} << 20);
+  EXPECT_EQ(ProcessThreads() - before, GetParam() - 1);
+  std::mt19937_64 rng(45);
+  Bits own, opp;
+  PositionWithMoves(rng, 14, own, opp);
+  SearchLimits limits;
+  limits.handoverEmpties = 14;
+  const SearchResult r = SearchPosition(other, own, opp, limits);
+  EXPECT_EQ(ProcessThreads() - before, GetParam() - 1);
+  EXPECT_EQ(analysis::ExactSolverThreads(other.solver), GetParam());
+  analysis::ExactSolver check;
+  analysis::InitExactSolver(check, size_t{4} << 20);
+  EXPECT_TRUE(r.exact);
+  EXPECT_EQ(r.value, analysis::SolveExact(check, own, opp).value * kEvalScale);
 }
 
 // A midgame search under a hard limit gives a legal move of a finished
