@@ -756,8 +756,8 @@ void KeepIteration(SearchResult& r, const std::vector<RootMove>& moves, const It
 }
 
 // Iterative deepening from depth 1 to the limit, on the engine's helpers too
-// when it has them: the result of the deepest iteration any thread finished,
-// but every move's values (whose iterations are this thread's alone).
+// when it has them: the result of the deepest iteration any thread finished.
+// Every move's values are searched on this thread alone.
 SearchResult Deepen(AnalysisEngine& engine, Bits own, Bits opp, const SearchLimits& limits,
                     Seconds start) {
   const int empties = EmptyCount(own, opp);
@@ -766,13 +766,15 @@ SearchResult Deepen(AnalysisEngine& engine, Bits own, Bits opp, const SearchLimi
   Search s = MakeSearch(engine, limits.hardSeconds);
   s.probcutMargin = limits.probcut ? kProbcutMargin : 0;
   std::vector<RootMove> moves = RootMoves(s, own, opp);
+  // Every move's values are this thread's alone: helpers filling the shared
+  // table would make them depend on the threads' timing.
   HelperTeam team;
   const bool sharing = engine.helpers && !limits.allMoves;
   if (sharing) {
     s.searchOver = &team.shared.over;
     s.completed = &team.shared.completed;
+    StartHelpers(engine, own, opp, last, limits.probcut, team);
   }
-  if (engine.helpers) StartHelpers(engine, own, opp, last, limits.probcut, team);
   auto softTimeUp = [&] {
     return limits.softSeconds > 0 && ReadClock() - start >= limits.softSeconds;
   };
@@ -811,9 +813,9 @@ SearchResult Deepen(AnalysisEngine& engine, Bits own, Bits opp, const SearchLimi
     if (softTimeUp() || engine.stop.load(std::memory_order_relaxed)) break;
   }
   r.nodes = s.nodes;
-  if (engine.helpers) {
+  if (sharing) {
     r.nodes += EndHelpers(engine, team);
-    if (sharing) AdoptDeepest(team.shared, r, empties);
+    AdoptDeepest(team.shared, r, empties);
   }
   return r;
 }

@@ -71,8 +71,10 @@ struct AnalysisEngine {
   bool solverBuilt = false;
   // With more than one thread: threads - 1 helpers that search the same root
   // over the shared table, each at its own depths, while the caller's search
-  // gives the result (a search on one thread is deterministic). The solver
-  // splits its tree on the same pool, which is idle while it solves.
+  // gives the result (a search on one thread is deterministic). A search of
+  // every move's value runs on the caller's thread alone, so its values never
+  // depend on the threads. The solver splits its tree on the same pool,
+  // which is idle while it solves.
   std::shared_ptr<orv::ThreadPool> helpers;
   // Set from any thread to end the running search at its next clock check
   // (every few thousand nodes) with the last finished iteration's result; the
@@ -102,7 +104,9 @@ struct SearchLimits {
   Seconds hardSeconds = 0;
   // At most this many empty squares, the exact solver answers (kNoHandover: never).
   int handoverEmpties = kNoHandover;
-  bool allMoves = false;  // every root move's value to the depth reached (hints)
+  // Every root move's value to the depth reached (hints), on one thread
+  // before the hand-over: the same values on any number of threads.
+  bool allMoves = false;
   // ProbCut: much deeper in the same time, at the price of values that are
   // no longer the exact minimax of the depth (never in a search to the end).
   bool probcut = false;

@@ -159,6 +159,34 @@ TEST_P(EngineThreads, StopRequestEndsEveryThread) {
   EXPECT_TRUE(HelpersIdle(engine));
 }
 
+// Every move's value (hints) is searched on the caller's thread alone: on
+// any number of threads, from empty tables, the same values, move order and
+// nodes as on one thread, ProbCut or not.
+TEST_P(EngineThreads, EveryMoveValueIsTheOneThreadValue) {
+  AnalysisEngine one;
+  InitAnalysisEngine(one, RandomEval(), size_t{4} << 20);
+  std::mt19937_64 rng(46);
+  for (int i = 0; i < 4; ++i) {
+    Bits own, opp;
+    PositionWithMoves(rng, 28 + 4 * i, own, opp);
+    SearchLimits limits;
+    limits.maxDepth = Sanitized() ? 5 : 8;
+    limits.allMoves = true;
+    limits.probcut = i % 2 == 1;
+    ClearAnalysisEngine(one);
+    ClearAnalysisEngine(engine);
+    const SearchResult a = SearchPosition(one, own, opp, limits);
+    const SearchResult b = SearchPosition(engine, own, opp, limits);
+    ASSERT_EQ(a.moves.size(), b.moves.size());
+    for (size_t m = 0; m < a.moves.size(); ++m) {
+      EXPECT_EQ(a.moves[m].square, b.moves[m].square) << i;
+      EXPECT_EQ(a.moves[m].value, b.moves[m].value) << i;
+    }
+    EXPECT_EQ(a.nodes, b.nodes) << i;
+    EXPECT_EQ(a.pv, b.pv) << i;
+  }
+}
+
 // On one thread two searches of the same position from empty tables agree
 // in everything; on any number, a fixed depth gives a legal move.
 TEST_P(EngineThreads, FixedDepthSearches) {
