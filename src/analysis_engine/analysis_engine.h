@@ -80,8 +80,8 @@ struct AnalysisEngine {
   // (every few thousand nodes) with the last finished iteration's result; the
   // first iteration always finishes, and the exact solver's hand-over does
   // not read it. The search never clears it: whoever starts a search stores
-  // false first, so a request made after that, even before the search has
-  // begun, ends it.
+  // false first (the adapter's ClearStop, which the session calls), so a
+  // request made after that, even before the search has begun, ends it.
   std::atomic<bool> stop{false};
 };
 
