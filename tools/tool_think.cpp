@@ -70,7 +70,9 @@ const ToolRegistrar thinkCommand(
      "the analysis engine's search (to depth D, 12 unless S is given, or for S seconds; the exact "
      "solver from E empty "
      "squares): 'pv E6 F4 C3 ...' (a pass PA), then 'move C4 value V depth D nodes N seconds T "
-     "nps R', V in discs for the side to move; --all: every move's value first; --probcut: the "
+     "nps R', V in discs for the side to move; --all: every move's value first (before E on one "
+     "thread, the same values on any N); "
+     "--probcut: the "
      "selective search the protocols use; on N threads (all cores)",
      RunThink});
 

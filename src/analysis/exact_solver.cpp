@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "analysis/stable_discs.h"
 #include "learned/learned_search.h"
@@ -637,12 +638,17 @@ ExactResult SolveRoot(S& s, Bits own, Bits opp, const int* known) {
 
 }  // namespace
 
-void InitExactSolver(ExactSolver& solver, size_t tableBytes, int threads) {
+void InitExactSolver(ExactSolver& solver, size_t tableBytes, std::shared_ptr<ThreadPool> pool) {
   const size_t entries = std::max<size_t>(2, tableBytes / sizeof(HashEntry)) & ~size_t{1};
   solver.table.assign(entries, HashEntry{});
   solver.generation = 0;
   solver.nodes = 0;
-  solver.pool = threads > 1 ? std::make_shared<ThreadPool>(threads - 1) : nullptr;
+  solver.pool = std::move(pool);
+}
+
+void InitExactSolver(ExactSolver& solver, size_t tableBytes, int threads) {
+  InitExactSolver(solver, tableBytes,
+                  threads > 1 ? std::make_shared<ThreadPool>(threads - 1) : nullptr);
 }
 
 int ExactSolverThreads(const ExactSolver& solver) {

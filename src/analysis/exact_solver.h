@@ -50,13 +50,18 @@ struct ExactSolver {
   // With more than one thread: the helpers (threads - 1 workers; the caller
   // is the first thread). They split the tree at nodes high in it, after the
   // eldest child (young brothers wait); the values never depend on them. A
-  // copy of the solver shares them, so copies must not solve at once.
+  // copy of the solver shares them, so copies must not solve at once; so
+  // does a caller that lent its own pool.
   std::shared_ptr<orv::ThreadPool> pool;
 };
 
 // Allocates the table (about `tableBytes`, in buckets of two entries, at
-// least one bucket) and clears it; `threads` (at least 1) search each solve.
+// least one bucket) and clears it; `threads` (at least 1) search each solve,
+// on a pool of threads - 1 workers the solver makes for itself.
 void InitExactSolver(ExactSolver& solver, size_t tableBytes = kDefaultTableBytes, int threads = 1);
+// The same on the workers of a caller's pool (none: one thread), which the
+// solver shares: the caller runs nothing else on it while a solve runs.
+void InitExactSolver(ExactSolver& solver, size_t tableBytes, std::shared_ptr<orv::ThreadPool> pool);
 int ExactSolverThreads(const ExactSolver& solver);
 // Forgets every stored position (the table stays allocated).
 void ClearExactSolver(ExactSolver& solver);

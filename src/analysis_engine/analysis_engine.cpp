@@ -657,6 +657,169 @@ void HelperSearch(AnalysisEngine& engine, Bits own, Bits opp, int helper, int la
   nodes = s.nodes;
 }
 
+// The solver at the engine's first hand-over: its table, on the engine's
+// pool, ordering by the engine's evaluation.
+void BuildSolver(AnalysisEngine& engine) {
+  if (engine.solverBuilt) return;
+  analysis::InitExactSolver(engine.solver, engine.solverTableBytes, engine.helpers);
+  engine.solver.eval = engine.eval;
+  engine.solverBuilt = true;
+}
+
+// Takes the deepest iteration any thread finished into `r` if it is deeper
+// than r's; true when it did.
+bool AdoptDeepest(SharedIterations& shared, SearchResult& r, int empties) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  const int depth = shared.completed.load();
+  if (depth <= r.depth) return false;
+  r.move = shared.move;
+  r.value = shared.value;
+  r.pv = shared.pv;
+  r.depth = depth;
+  r.exact = depth == empties;
+  return true;
+}
+
+// The helpers of one search on several threads: they start with it, share its
+// iterations, and end when it ends.
+struct HelperTeam {
+  SharedIterations shared;
+  std::vector<uint64_t> nodes;  // each helper's
+};
+
+void StartHelpers(AnalysisEngine& engine, Bits own, Bits opp, int last, bool probcut,
+                  HelperTeam& team) {
+  team.nodes.assign(static_cast<size_t>(PoolThreads(*engine.helpers)), 0);
+  for (size_t h = 0; h < team.nodes.size(); ++h)
+    SubmitTask(*engine.helpers, [&engine, own, opp, h, last, probcut, &team](int) {
+      HelperSearch(engine, own, opp, static_cast<int>(h) + 1, last, probcut, team.shared,
+                   team.nodes[h]);
+    });
+}
+
+// Ends the helpers and waits for them; their nodes.
+uint64_t EndHelpers(AnalysisEngine& engine, HelperTeam& team) {
+  team.shared.over.store(true);
+  WaitForTasks(*engine.helpers);
+  uint64_t nodes = 0;
+  for (uint64_t n : team.nodes) nodes += n;
+  return nodes;
+}
+
+// One root iteration at `depth` and the window its value was found in.
+struct Iteration {
+  int value = 0;
+  int bestIndex = -1;  // -1: stopped before the first move was done
+  int alpha = -kInfinity, beta = kInfinity;
+};
+
+// The iteration in an aspiration window around the last value `guess` (from
+// depth 3, and never for every move's value), widened on the side it fails,
+// twice as far each time, until the value lies inside; or until the search
+// stops.
+Iteration AspirationIteration(Search& s, std::vector<RootMove>& moves, int depth, int guess,
+                              bool allMoves, std::vector<int>& line) {
+  Iteration it;
+  int delta = kAspirationWindow;
+  if (depth >= 3 && !allMoves) {
+    it.alpha = std::max(-kInfinity, guess - delta);
+    it.beta = std::min(kInfinity, guess + delta);
+  }
+  for (;;) {
+    it.value = RootIteration(s, moves, depth, it.alpha, it.beta, allMoves, it.bestIndex, line);
+    if (s.stop) break;
+    if (it.value <= it.alpha && it.alpha > -kInfinity) {
+      it.alpha = std::max(-kInfinity, it.value - delta);
+    } else if (it.value >= it.beta && it.beta < kInfinity) {
+      it.beta = std::min(kInfinity, it.value + delta);
+    } else {
+      break;
+    }
+    delta *= 2;
+  }
+  return it;
+}
+
+// A finished iteration's result into `r`: its best move, value and line, and
+// with `allMoves` every move's value.
+void KeepIteration(SearchResult& r, const std::vector<RootMove>& moves, const Iteration& it,
+                   const std::vector<int>& line, int depth, int empties, bool allMoves) {
+  r.move = moves[it.bestIndex].child.square;
+  r.value = it.value;
+  r.pv = line;
+  r.depth = depth;
+  r.exact = depth == empties;
+  if (allMoves) {
+    r.moves.clear();
+    for (const RootMove& m : moves) r.moves.push_back(MoveValue{m.child.square, m.value});
+  }
+}
+
+// Iterative deepening from depth 1 to the limit, on the engine's helpers too
+// when it has them: the result of the deepest iteration any thread finished.
+// Every move's values are searched on this thread alone.
+SearchResult Deepen(AnalysisEngine& engine, Bits own, Bits opp, const SearchLimits& limits,
+                    Seconds start) {
+  const int empties = EmptyCount(own, opp);
+  const int last = std::min(limits.maxDepth, empties);
+  ++engine.generation;
+  Search s = MakeSearch(engine, limits.hardSeconds);
+  s.probcutMargin = limits.probcut ? kProbcutMargin : 0;
+  std::vector<RootMove> moves = RootMoves(s, own, opp);
+  // Every move's values are this thread's alone: helpers filling the shared
+  // table would make them depend on the threads' timing.
+  HelperTeam team;
+  const bool sharing = engine.helpers && !limits.allMoves;
+  if (sharing) {
+    s.searchOver = &team.shared.over;
+    s.completed = &team.shared.completed;
+    StartHelpers(engine, own, opp, last, limits.probcut, team);
+  }
+  auto softTimeUp = [&] {
+    return limits.softSeconds > 0 && ReadClock() - start >= limits.softSeconds;
+  };
+  SearchResult r;
+  std::vector<int> line;
+  for (int depth = 1; depth <= last; ++depth) {
+    if (sharing && AdoptDeepest(team.shared, r, empties)) {
+      // A helper is ahead: go on from its deepest iteration.
+      depth = r.depth;
+      if (depth >= last || softTimeUp()) break;
+      ++depth;
+    }
+    s.depth = depth;
+    // The first iteration always finishes: a move to play however short the time.
+    s.interruptible = depth > 1;
+    const Iteration it = AspirationIteration(s, moves, depth, r.value, limits.allMoves, line);
+    if (s.overtaken) {
+      // Another thread finished this iteration: go on from its result.
+      s.stop = s.overtaken = false;
+      --depth;
+      continue;
+    }
+    if (s.stop) {
+      // A move of the unfinished iteration whose value is known inside the
+      // window is as good as the last iteration's (and better if it differs).
+      if (it.bestIndex >= 0 && it.value > it.alpha && it.value < it.beta && !limits.allMoves) {
+        r.move = moves[it.bestIndex].child.square;
+        r.value = it.value;
+        r.pv = line;
+      }
+      break;
+    }
+    KeepIteration(r, moves, it, line, depth, empties, limits.allMoves);
+    if (sharing) Publish(team.shared, depth, last, r.move, r.value, r.pv);
+    ReorderRootMoves(moves, it.bestIndex);
+    if (softTimeUp() || engine.stop.load(std::memory_order_relaxed)) break;
+  }
+  r.nodes = s.nodes;
+  if (sharing) {
+    r.nodes += EndHelpers(engine, team);
+    AdoptDeepest(team.shared, r, empties);
+  }
+  return r;
+}
+
 }  // namespace
 
 void* AllocateTable(size_t bytes) {
@@ -684,28 +847,29 @@ void InitAnalysisEngine(AnalysisEngine& engine, const learned::LearnedEval& eval
   const size_t buckets = std::max<size_t>(1, tableBytes / (sizeof(EngineEntry) * kBucketEntries));
   engine.table.assign(buckets * kBucketEntries, EngineEntry{});
   engine.generation = 0;
-  analysis::InitExactSolver(engine.solver, solverTableBytes, threads);
-  engine.solver.eval = &eval;
+  // The solver of an earlier start gives its table back; the next is built
+  // at the first hand-over.
+  engine.solver = analysis::ExactSolver{};
+  engine.solverTableBytes = solverTableBytes;
+  engine.solverBuilt = false;
   engine.helpers = threads > 1 ? std::make_shared<ThreadPool>(threads - 1) : nullptr;
 }
 
 void ClearAnalysisEngine(AnalysisEngine& engine) {
   std::fill(engine.table.begin(), engine.table.end(), EngineEntry{});
   engine.generation = 0;
-  analysis::ClearExactSolver(engine.solver);
+  if (engine.solverBuilt) analysis::ClearExactSolver(engine.solver);
 }
 
 SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
                             const SearchLimits& limits) {
   const Seconds start = ReadClock();
-  const int empties = EmptyCount(own, opp);
-  const Bits legal = LegalMoves(own, opp);
   SearchResult r;
-  if (!legal) {
+  if (!LegalMoves(own, opp)) {
     if (!LegalMoves(opp, own)) {
       r.value = FinalValue(own, opp);
       r.exact = true;
-      r.depth = empties;
+      r.depth = EmptyCount(own, opp);
     } else {
       r = SearchPosition(engine, opp, own, limits);
       r.value = -r.value;
@@ -713,112 +877,11 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
       r.moves.clear();
       r.pv.insert(r.pv.begin(), kNoSquare);
     }
-    r.seconds = ReadClock() - start;
-    return r;
-  }
-  if (empties <= limits.handoverEmpties) {
+  } else if (EmptyCount(own, opp) <= limits.handoverEmpties) {
+    BuildSolver(engine);
     r = Solve(engine, own, opp, limits.allMoves);
   } else {
-    ++engine.generation;
-    Search s = MakeSearch(engine, limits.hardSeconds);
-    s.probcutMargin = limits.probcut ? kProbcutMargin : 0;
-    std::vector<RootMove> moves = RootMoves(s, own, opp);
-    const int last = std::min(limits.maxDepth, empties);
-    // On several threads the helpers start at once and end with this search;
-    // all but every move's values (whose iterations are this thread's) come
-    // from the deepest iteration any thread finished.
-    SharedIterations shared;
-    std::vector<uint64_t> helperNodes(engine.helpers ? PoolThreads(*engine.helpers) : 0);
-    const bool sharing = engine.helpers && !limits.allMoves;
-    if (sharing) {
-      s.searchOver = &shared.over;
-      s.completed = &shared.completed;
-    }
-    for (size_t h = 0; h < helperNodes.size(); ++h)
-      SubmitTask(*engine.helpers, [&, h](int) {
-        HelperSearch(engine, own, opp, static_cast<int>(h) + 1, last, limits.probcut, shared,
-                     helperNodes[h]);
-      });
-    std::vector<int> line;
-    for (int depth = 1; depth <= last; ++depth) {
-      if (sharing && shared.completed.load() >= depth) {
-        // A helper is ahead: go on from its deepest iteration.
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        depth = shared.completed.load();
-        r.move = shared.move;
-        r.value = shared.value;
-        r.pv = shared.pv;
-        r.depth = depth;
-        r.exact = depth == empties;
-        if (depth >= last) break;
-        if (limits.softSeconds > 0 && ReadClock() - start >= limits.softSeconds) break;
-        ++depth;
-      }
-      s.depth = depth;
-      // The first iteration always finishes: a move to play however short the time.
-      s.interruptible = depth > 1;
-      int delta = kAspirationWindow;
-      int alpha = -kInfinity, beta = kInfinity;
-      if (depth >= 3 && !limits.allMoves) {
-        alpha = std::max(-kInfinity, r.value - delta);
-        beta = std::min(kInfinity, r.value + delta);
-      }
-      int bestIndex = -1, value = 0;
-      for (;;) {
-        value = RootIteration(s, moves, depth, alpha, beta, limits.allMoves, bestIndex, line);
-        if (s.stop) break;
-        if (value <= alpha && alpha > -kInfinity) {
-          alpha = std::max(-kInfinity, value - delta);
-        } else if (value >= beta && beta < kInfinity) {
-          beta = std::min(kInfinity, value + delta);
-        } else {
-          break;
-        }
-        delta *= 2;
-      }
-      if (s.overtaken) {
-        // Another thread finished this iteration: go on from its result.
-        s.stop = s.overtaken = false;
-        --depth;
-        continue;
-      }
-      if (s.stop) {
-        // A move of the unfinished iteration whose value is known inside the
-        // window is as good as the last iteration's (and better if it differs).
-        if (bestIndex >= 0 && value > alpha && value < beta && !limits.allMoves) {
-          r.move = moves[bestIndex].child.square;
-          r.value = value;
-          r.pv = line;
-        }
-        break;
-      }
-      r.move = moves[bestIndex].child.square;
-      r.value = value;
-      r.pv = line;
-      r.depth = depth;
-      r.exact = depth == empties;
-      if (limits.allMoves) {
-        r.moves.clear();
-        for (const RootMove& m : moves) r.moves.push_back(MoveValue{m.child.square, m.value});
-      }
-      if (sharing) Publish(shared, depth, last, r.move, r.value, r.pv);
-      ReorderRootMoves(moves, bestIndex);
-      if (limits.softSeconds > 0 && ReadClock() - start >= limits.softSeconds) break;
-      if (engine.stop.load(std::memory_order_relaxed)) break;
-    }
-    r.nodes = s.nodes;
-    if (engine.helpers) {
-      shared.over.store(true);
-      WaitForTasks(*engine.helpers);
-      for (uint64_t n : helperNodes) r.nodes += n;
-      if (sharing && shared.completed.load() > r.depth) {
-        r.move = shared.move;
-        r.value = shared.value;
-        r.pv = shared.pv;
-        r.depth = shared.completed.load();
-        r.exact = r.depth == empties;
-      }
-    }
+    r = Deepen(engine, own, opp, limits, start);
   }
   if (limits.allMoves)
     std::stable_sort(r.moves.begin(), r.moves.end(),

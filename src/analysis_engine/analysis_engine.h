@@ -64,23 +64,30 @@ struct AnalysisEngine {
   const learned::LearnedEval* eval = nullptr;
   std::vector<EngineEntry, TableAllocator<EngineEntry>> table;  // buckets of two entries
   uint8_t generation = 0;
+  // The solver is built (its table of about `solverTableBytes` allocated) at
+  // the first hand-over, so an engine that never hands over has no table.
   analysis::ExactSolver solver;
+  size_t solverTableBytes = analysis::kDefaultTableBytes;
+  bool solverBuilt = false;
   // With more than one thread: threads - 1 helpers that search the same root
   // over the shared table, each at its own depths, while the caller's search
-  // gives the result (a search on one thread is deterministic). The solver
-  // has the same threads.
+  // gives the result (a search on one thread is deterministic). A search of
+  // every move's value runs on the caller's thread alone, so its values never
+  // depend on the threads. The solver splits its tree on the same pool,
+  // which is idle while it solves.
   std::shared_ptr<orv::ThreadPool> helpers;
   // Set from any thread to end the running search at its next clock check
   // (every few thousand nodes) with the last finished iteration's result; the
   // first iteration always finishes, and the exact solver's hand-over does
   // not read it. The search never clears it: whoever starts a search stores
-  // false first, so a request made just before a search starts is not lost.
+  // false first (the adapter's ClearStop, which the session calls), so a
+  // request made after that, even before the search has begun, ends it.
   std::atomic<bool> stop{false};
 };
 
-// Allocates the table (about `tableBytes`) and the solver's (`solverTableBytes`:
-// a search that never hands over needs none), and clears both; `threads` (at
-// least 1) search each position.
+// Allocates the table (about `tableBytes`) and clears it; the solver's table
+// (`solverTableBytes`) comes at the first hand-over. `threads` (at least 1)
+// search each position: the caller's and threads - 1 in one pool.
 void InitAnalysisEngine(AnalysisEngine& engine, const learned::LearnedEval& eval,
                         size_t tableBytes = kDefaultEngineTableBytes, int threads = 1,
                         size_t solverTableBytes = analysis::kDefaultTableBytes);
@@ -97,7 +104,9 @@ struct SearchLimits {
   Seconds hardSeconds = 0;
   // At most this many empty squares, the exact solver answers (kNoHandover: never).
   int handoverEmpties = kNoHandover;
-  bool allMoves = false;  // every root move's value to the depth reached (hints)
+  // Every root move's value to the depth reached (hints), on one thread
+  // before the hand-over: the same values on any number of threads.
+  bool allMoves = false;
   // ProbCut: much deeper in the same time, at the price of values that are
   // no longer the exact minimax of the depth (never in a search to the end).
   bool probcut = false;

@@ -47,7 +47,6 @@ SearchResult AnalysisEngineAdapter::Search(const TurnRequest& request, bool allM
   // ProbCut searches much deeper in the same time; it won clearly against
   // the same engine without it at equal time.
   limits.probcut = true;
-  engine_.stop.store(false);
   return SearchPosition(engine_, p.own, p.opp, limits);
 }
 
@@ -89,5 +88,7 @@ std::vector<EngineHint> AnalysisEngineAdapter::Hints(const TurnRequest& request,
 }
 
 void AnalysisEngineAdapter::Stop() { engine_.stop.store(true); }
+
+void AnalysisEngineAdapter::ClearStop() { engine_.stop.store(false); }
 
 }  // namespace orv::analysis_engine

@@ -20,7 +20,8 @@ constexpr const char* kAnalysisEngineVersion = "1";
 class AnalysisEngineAdapter : public Engine {
  public:
   // `logFile` gets a line a move (appended; empty: none); `threads` search
-  // each turn, and Stop() ends all of them.
+  // each turn, and Stop() ends all of them but in the exact solver's
+  // hand-over, which runs to its end.
   AnalysisEngineAdapter(const learned::LearnedEval& eval, const std::string& logFile,
                         size_t tableBytes = kDefaultEngineTableBytes, int threads = 1);
   std::string Name() const override { return kAnalysisEngineName; }
@@ -28,6 +29,7 @@ class AnalysisEngineAdapter : public Engine {
   EngineMove Think(const TurnRequest& request) override;
   std::vector<EngineHint> Hints(const TurnRequest& request, int count) override;
   void Stop() override;
+  void ClearStop() override;
 
  private:
   SearchResult Search(const TurnRequest& request, bool allMoves);

@@ -2,7 +2,7 @@
 // The engine behind every front end (GTP, NBoard, matches): a turn takes the
 // position, the game so far and the limits, and gives the move, its value,
 // the depth, the nodes and the principal variation. Hints value several
-// moves; a stop ends a search at once. One adapter wraps ORVEX's and ORVAN's
+// moves; a stop request ends a search early. One adapter wraps ORVEX's and ORVAN's
 // move chooser, another calls the analysis engine directly.
 
 #include <cstdint>
@@ -80,9 +80,17 @@ class Engine {
     const EngineMove m = Think(request);
     return {EngineHint{m.move, m.value, m.depth, m.pv}};
   }
-  // Ends a running search at once (from another thread); its result is the
-  // best found so far. Engines whose searches cannot be stopped ignore it.
+  // A stop request, safe from any thread: the search under way, or the next
+  // one to start, ends at its next check and gives the best found so far (a
+  // move where one is due). The request holds until ClearStop, so one made
+  // after the caller's ClearStop and before its search has begun still ends
+  // that search. Engines whose searches cannot be stopped ignore it. The
+  // front ends here do not call it: they read one line at a time and answer
+  // it before reading the next, and their protocols let a search run out.
   virtual void Stop() {}
+  // Withdraws a stop request: whoever starts a turn or a hint calls it first
+  // (the session does), and the engine itself never does.
+  virtual void ClearStop() {}
 };
 
 }  // namespace orv

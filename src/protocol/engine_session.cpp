@@ -82,6 +82,7 @@ TurnRequest SessionRequest(const EngineSession& session, Side side) {
 
 EngineMove RunEngineTurn(EngineSession& session, Side side, bool charge) {
   if (!SideHasMove(session.board, side)) return EngineMove{};
+  session.engine->ClearStop();
   const EngineMove move = session.engine->Think(SessionRequest(session, side));
   if (charge) session.usedTime[side] += move.seconds;
   return move;
@@ -89,6 +90,7 @@ EngineMove RunEngineTurn(EngineSession& session, Side side, bool charge) {
 
 std::vector<EngineHint> SessionHints(EngineSession& session, int count) {
   if (!SideHasMove(session.board, session.side)) return {};
+  session.engine->ClearStop();
   return session.engine->Hints(SessionRequest(session, session.side), count);
 }
 

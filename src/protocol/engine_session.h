@@ -61,11 +61,13 @@ bool UndoSessionMove(EngineSession& session);
 TurnRequest SessionRequest(const EngineSession& session, Side side);
 
 // One engine turn of `side` on the session's board (its move is kNoMove when
-// the side has none). The session's board is left as it was; the side is
-// charged with the turn's real time when `charge` is set.
+// the side has none), after clearing the engine's stop request, so that only
+// a Stop() made from then on ends it. The session's board is left as it was;
+// the side is charged with the turn's real time when `charge` is set.
 EngineMove RunEngineTurn(EngineSession& session, Side side, bool charge);
 
-// Up to `count` hints for the side to move, best first (none when it has no move).
+// Up to `count` hints for the side to move, best first (none when it has no
+// move); the stop request is cleared first, as for a turn.
 std::vector<EngineHint> SessionHints(EngineSession& session, int count);
 
 // The session's game as a GGF game: the players' names it was given, its

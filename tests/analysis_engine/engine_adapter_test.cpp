@@ -17,6 +17,7 @@
 #include "analysis_engine/engine_adapter.h"
 #include "analysis_engine/time_plan.h"
 #include "board/bitboard.h"
+#include "learned/game_positions.h"
 #include "learned/learned_eval.h"
 #include "learned/random_eval.h"
 #include "orvan_program.h"
@@ -88,6 +89,65 @@ void ExpectPlayableLine(const Board& board, Side side, const MoveLine& line) {
     std::string why;
     ASSERT_TRUE(PlaySessionMove(s, s.side, m, why)) << TranscriptSquare(m) << ": " << why;
   }
+}
+
+// A stop request made after the caller cleared it, before the search has
+// begun, ends each kind of search after its first iteration: the midgame
+// search, every move's values (hints), and the adapter's turn and hints,
+// each turn with a legal move and the hints valuing the moves asked for.
+// The session clears a request left over from before, so its next turn
+// runs its course.
+TEST(EngineStop, EndsEachKindOfSearchAtOnce) {
+  std::mt19937_64 rng(7);
+  Bits own, opp;
+  do test::RandomGamePosition(rng, 20, own, opp);
+  while (!LegalMoves(own, opp));
+  const Bits legal = LegalMoves(own, opp);
+  const int moves = PopCount(legal);
+  ASSERT_GE(moves, 3);
+
+  AnalysisEngine engine;
+  InitAnalysisEngine(engine, RandomEval(), kTestTableBytes);
+  SearchLimits limits;
+  for (bool allMoves : {false, true}) {
+    limits.allMoves = allMoves;
+    engine.stop = true;
+    const SearchResult r = SearchPosition(engine, own, opp, limits);
+    EXPECT_EQ(r.depth, 1) << allMoves;
+    EXPECT_TRUE(legal & SquareBit(r.move)) << allMoves;
+    EXPECT_EQ(static_cast<int>(r.moves.size()), allMoves ? moves : 0);
+  }
+
+  AnalysisEngineAdapter adapter(RandomEval(), "", kTestTableBytes);
+  TurnRequest request;
+  request.board = FromColourBits(own, opp);
+  request.side = kBlack;
+  request.startBoard = request.board;
+  request.limits.gameTime[kBlack] = request.limits.gameTime[kWhite] = 600;
+  request.limits.fixedDepth = 6;
+  adapter.ClearStop();
+  adapter.Stop();
+  const EngineMove m = adapter.Think(request);
+  EXPECT_EQ(m.depth, 1);
+  EXPECT_TRUE(legal & SquareBit(Offset(m.move.column, m.move.row)));
+  const std::vector<EngineHint> hints = adapter.Hints(request, 3);
+  ASSERT_EQ(hints.size(), 3u);
+  for (const EngineHint& h : hints) {
+    EXPECT_EQ(h.depth, 1);
+    EXPECT_TRUE(legal & SquareBit(Offset(h.move.column, h.move.row)));
+  }
+
+  EngineSession session;
+  StartSession(session, adapter);
+  SetSessionPosition(session, request.board, kBlack);
+  session.timeLimit[kBlack] = session.timeLimit[kWhite] = 600;
+  session.fixedDepth = 6;
+  adapter.Stop();
+  EXPECT_EQ(RunEngineTurn(session, kBlack, false).depth, 6);
+  adapter.Stop();
+  const std::vector<EngineHint> sessionHints = SessionHints(session, 2);
+  ASSERT_EQ(sessionHints.size(), 2u);
+  EXPECT_EQ(sessionHints[0].depth, 6);
 }
 
 class EngineProtocol : public ::testing::Test {

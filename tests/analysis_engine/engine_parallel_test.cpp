@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -88,6 +89,36 @@ TEST_P(EngineThreads, SearchToTheEndIsExact) {
   }
 }
 
+// The threads of this process: the entries of /proc/self/task.
+int ProcessThreads() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++n;
+  return n;
+}
+
+// An engine of T threads makes T - 1 of them in all: the search's helpers
+// and the solver's are one pool, also once the solver is built at its first
+// hand-over, whose value stays exact.
+TEST_P(EngineThreads, OnePoolForTheSearchAndTheSolver) {
+  const int before = ProcessThreads();
+  AnalysisEngine other;
+  InitAnalysisEngine(other, RandomEval(), size_t{1} << 20, GetParam(), size_t{4} << 20);
+  EXPECT_EQ(ProcessThreads() - before, GetParam() - 1);
+  std::mt19937_64 rng(45);
+  Bits own, opp;
+  PositionWithMoves(rng, 14, own, opp);
+  SearchLimits limits;
+  limits.handoverEmpties = 14;
+  const SearchResult r = SearchPosition(other, own, opp, limits);
+  EXPECT_EQ(ProcessThreads() - before, GetParam() - 1);
+  EXPECT_EQ(analysis::ExactSolverThreads(other.solver), GetParam());
+  analysis::ExactSolver check;
+  analysis::InitExactSolver(check, size_t{4} << 20);
+  EXPECT_TRUE(r.exact);
+  EXPECT_EQ(r.value, analysis::SolveExact(check, own, opp).value * kEvalScale);
+}
+
 // A midgame search under a hard limit gives a legal move of a finished
 // iteration within the limit, and leaves no helper searching.
 TEST_P(EngineThreads, HardLimitHoldsOnEveryThread) {
@@ -126,6 +157,34 @@ TEST_P(EngineThreads, StopRequestEndsEveryThread) {
   EXPECT_LT(returnedAt - stoppedAt, Sanitized() ? 2.0 : 0.3);
   EXPECT_TRUE(LegalMoves(own, opp) & SquareBit(r.move));
   EXPECT_TRUE(HelpersIdle(engine));
+}
+
+// Every move's value (hints) is searched on the caller's thread alone: on
+// any number of threads, from empty tables, the same values, move order and
+// nodes as on one thread, ProbCut or not.
+TEST_P(EngineThreads, EveryMoveValueIsTheOneThreadValue) {
+  AnalysisEngine one;
+  InitAnalysisEngine(one, RandomEval(), size_t{4} << 20);
+  std::mt19937_64 rng(46);
+  for (int i = 0; i < 4; ++i) {
+    Bits own, opp;
+    PositionWithMoves(rng, 28 + 4 * i, own, opp);
+    SearchLimits limits;
+    limits.maxDepth = Sanitized() ? 5 : 8;
+    limits.allMoves = true;
+    limits.probcut = i % 2 == 1;
+    ClearAnalysisEngine(one);
+    ClearAnalysisEngine(engine);
+    const SearchResult a = SearchPosition(one, own, opp, limits);
+    const SearchResult b = SearchPosition(engine, own, opp, limits);
+    ASSERT_EQ(a.moves.size(), b.moves.size());
+    for (size_t m = 0; m < a.moves.size(); ++m) {
+      EXPECT_EQ(a.moves[m].square, b.moves[m].square) << i;
+      EXPECT_EQ(a.moves[m].value, b.moves[m].value) << i;
+    }
+    EXPECT_EQ(a.nodes, b.nodes) << i;
+    EXPECT_EQ(a.pv, b.pv) << i;
+  }
 }
 
 // On one thread two searches of the same position from empty tables agree

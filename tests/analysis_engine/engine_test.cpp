@@ -207,6 +207,42 @@ TEST(AnalysisEngine, OwnSearchToTheEndIsTheExactValue) {
   }
 }
 
+// The solver's table is allocated at the engine's first hand-over and not
+// before: a start with the default solver size and midgame searches (a
+// clear among them) leave it unallocated; a search within the hand-over
+// allocates it and gives the exact value; a new start gives it back.
+TEST(AnalysisEngine, SolverTableComesWithTheFirstHandover) {
+  std::mt19937_64 rng(12);
+  auto positionAt = [&rng](int empties, Bits& own, Bits& opp) {
+    do RandomGamePosition(rng, 60 - empties, own, opp);
+    while (64 - PopCount(own | opp) != empties || !LegalMoves(own, opp));
+  };
+  AnalysisEngine engine;
+  InitAnalysisEngine(engine, RandomEval(), size_t{1} << 20);
+  EXPECT_EQ(engine.solver.table.capacity(), 0u);
+  Bits own, opp;
+  positionAt(30, own, opp);
+  SearchLimits limits;
+  limits.maxDepth = 4;
+  limits.handoverEmpties = 12;
+  EXPECT_FALSE(SearchPosition(engine, own, opp, limits).exact);
+  ClearAnalysisEngine(engine);
+  EXPECT_FALSE(SearchPosition(engine, own, opp, limits).exact);
+  EXPECT_EQ(engine.solver.table.capacity(), 0u);
+
+  positionAt(10, own, opp);
+  const SearchResult r = SearchPosition(engine, own, opp, limits);
+  EXPECT_TRUE(r.exact);
+  analysis::ExactSolver check;
+  analysis::InitExactSolver(check, size_t{1} << 20);
+  EXPECT_EQ(r.value, analysis::SolveExact(check, own, opp).value * kEvalScale);
+  EXPECT_GE(engine.solver.table.size() * sizeof(analysis::HashEntry),
+            analysis::kDefaultTableBytes / 2);
+
+  InitAnalysisEngine(engine, RandomEval(), size_t{1} << 20);
+  EXPECT_EQ(engine.solver.table.capacity(), 0u);
+}
+
 class ManualClock : public ::testing::Test {
  protected:
   void TearDown() override { UseSystemClock(); }
