@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "analysis/shared_table.h"
 #include "analysis/stable_discs.h"
 #include "learned/learned_search.h"
 #include "platform/thread_pool.h"
@@ -80,11 +81,11 @@ constexpr int kLearnedRootDepth = 4;
 // One thread's search: the table it shares and its own node count.
 struct Search {
   static constexpr bool kShared = false;
-  HashEntry* table;
-  size_t size;
+  SolverTable* table;
   uint8_t generation;
   uint64_t nodes;
   const learned::LearnedEval* eval;
+  const std::atomic<bool>* stop;  // the caller's stop request, or none
 };
 
 struct SplitPoint;
@@ -111,81 +112,11 @@ inline int LearnedOrder(const Search& s, const learned::PatternState& state, Bit
                               -learned::kEvalLimit - 1, learned::kEvalLimit + 1, nodes);
 }
 
-// A position's bucket: two entries side by side. The first keeps the
-// position of more empty squares (of this solve), the second takes whatever
-// the first turns away or gives up, so a deep entry is not pushed out by a
-// shallow one and a shallow one still finds a place.
-inline HashEntry* BucketOf(Search& s, Bits own, Bits opp) {
-  return s.table + 2 * BucketIndex(own, opp, s.size / 2);
-}
-
-// The words of an entry are read and written one at a time, as relaxed
-// atomics: plain loads and stores, but no data race between threads.
-inline uint64_t LoadWord(const uint64_t& w) {
-  return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(w)).load(std::memory_order_relaxed);
-}
-inline void StoreWord(uint64_t& w, uint64_t v) {
-  std::atomic_ref<uint64_t>(w).store(v, std::memory_order_relaxed);
-}
-
-// An entry's data word: lower and upper bound, move, empty squares and
-// generation, a byte each. A stored entry has at least kHashEmpties empty
-// squares, so its data is never 0.
-inline uint64_t PackEntry(int lower, int upper, int move, int empties, int generation) {
-  return uint64_t{static_cast<uint8_t>(lower)} | uint64_t{static_cast<uint8_t>(upper)} << 8 |
-         uint64_t{static_cast<uint8_t>(move)} << 16 |
-         uint64_t{static_cast<uint8_t>(empties)} << 24 |
-         uint64_t{static_cast<uint8_t>(generation)} << 32;
-}
-inline int EntryLower(uint64_t d) { return static_cast<int8_t>(d & 0xFF); }
-inline int EntryUpper(uint64_t d) { return static_cast<int8_t>((d >> 8) & 0xFF); }
-inline int EntryMove(uint64_t d) { return static_cast<int>((d >> 16) & 0xFF); }
-inline int EntryEmpties(uint64_t d) { return static_cast<int>((d >> 24) & 0xFF); }
-inline int EntryGeneration(uint64_t d) { return static_cast<int>((d >> 32) & 0xFF); }
-
-// The data of the bucket's entry of the position (its slot in `slot`), or 0.
-inline uint64_t Find(const HashEntry* bucket, Bits own, Bits opp, int* slot = nullptr) {
-  for (int i = 0; i < 2; ++i) {
-    const uint64_t d = LoadWord(bucket[i].data);
-    if ((LoadWord(bucket[i].ownKey) ^ d) == own && (LoadWord(bucket[i].oppKey) ^ d) == opp) {
-      if (slot) *slot = i;
-      return d;
-    }
-  }
-  return 0;
-}
-
-inline void WriteEntry(HashEntry& e, Bits own, Bits opp, uint64_t d) {
-  StoreWord(e.data, d);
-  StoreWord(e.ownKey, own ^ d);
-  StoreWord(e.oppKey, opp ^ d);
-}
-
-// Records that the value lies in [lower, upper] with `move` best so far. The
-// bounds of a position hold whichever search found them, so a second entry of
-// the same position narrows the first. Otherwise the first entry gives way
-// unless it came from this solve and stood for more empty squares, and moves
-// to the second when it does; otherwise the second is replaced. Between
-// threads a narrowing may be lost, never a wrong bound stored.
-void Store(Search& s, HashEntry* bucket, Bits own, Bits opp, int empties, int lower, int upper,
-           int move) {
-  int slot = 0;
-  if (const uint64_t d = Find(bucket, own, opp, &slot)) {
-    lower = std::max(lower, EntryLower(d));
-    upper = std::min(upper, EntryUpper(d));
-  } else {
-    const uint64_t first = LoadWord(bucket[0].data);
-    if (EntryGeneration(first) == s.generation && EntryEmpties(first) > empties) {
-      slot = 1;
-    } else {
-      // The first's old position moves to the second.
-      StoreWord(bucket[1].data, first);
-      StoreWord(bucket[1].ownKey, LoadWord(bucket[0].ownKey));
-      StoreWord(bucket[1].oppKey, LoadWord(bucket[0].oppKey));
-      slot = 0;
-    }
-  }
-  WriteEntry(bucket[slot], own, opp, PackEntry(lower, upper, move, empties, s.generation));
+// Records that the value lies in [lower, upper] with `move` best so far (the
+// table's replacement policy: SolverReplacement). Between threads a narrowing
+// may be lost, never a wrong bound stored.
+inline void Store(Search& s, Bits own, Bits opp, int empties, int lower, int upper, int move) {
+  StoreEntry(*s.table, own, opp, SolverEntry{lower, upper, move, empties, s.generation});
 }
 
 // ---- The last six empty squares --------------------------------------------
@@ -278,8 +209,9 @@ inline void PickNext(Move* moves, int from, int count) {
 // Nodes with at least this many empty squares may split; below, a subtree is
 // too small to be worth handing over.
 constexpr int kSplitEmpties = 12;
-// Nodes with at least this many empty squares look for a cut-off above them
-// after each child and give up at once; below, the subtree ends soon anyway.
+// Nodes with at least this many empty squares look for a stop request or a
+// cut-off above them on entry, before a re-search and after each child, and
+// give up at once; below, the subtree ends soon anyway.
 constexpr int kAbortEmpties = 9;
 
 // A node's younger children, shared among the threads once the eldest is
@@ -295,6 +227,9 @@ struct SplitPoint {
   std::atomic<int> next{0};     // the next move to take
   std::atomic<int> helpers{0};  // threads other than the owner working here
   std::atomic<bool> cutoff{false};
+  // The owner has no move left here and waits for the helpers: it joins any
+  // split point below this one meanwhile.
+  std::atomic<bool> ownerWaiting{false};
   std::atomic<int> alpha{0};  // written under `mutex`, read at any time
   std::mutex mutex;           // guards alpha, best and bestMove
   int best = 0, bestMove = kNoSquareByte;
@@ -306,7 +241,7 @@ struct SharedState {
   std::condition_variable workReady;  // a split point opened, or the solve ended
   std::vector<SplitPoint*> open;      // under `mutex`
   bool done = false;                  // under `mutex`
-  std::atomic<int> idle{0};           // helpers waiting for work
+  std::atomic<int> idle{0};           // helpers asleep waiting for work
 };
 
 inline bool Aborted(const SplitPoint* sp) {
@@ -315,11 +250,32 @@ inline bool Aborted(const SplitPoint* sp) {
   return false;
 }
 
+// Whether the thread's search must give up: the caller asked for a stop, or
+// (on several threads) a split point above it has cut off. Either is a cut
+// at the root or above the thread: its values from here on mean nothing.
+template <class S>
+inline bool GivingUp(const S& s) {
+  if (s.stop && s.stop->load(std::memory_order_relaxed)) return true;
+  if constexpr (S::kShared) return Aborted(s.split);
+  return false;
+}
+
 // Whether `sp` lies in the subtree of `under` (`under` null: anywhere).
 inline bool Below(const SplitPoint* sp, const SplitPoint* under) {
   if (!under) return true;
   for (sp = sp->parent; sp; sp = sp->parent)
     if (sp == under) return true;
+  return false;
+}
+
+// Whether a split point opened by the thread now could be joined at once: a
+// helper sleeps, or the owner of a split point above waits for its helpers
+// (it joins only below its own). Else the split would cost its mutex and a
+// wake-up for the thread alone.
+inline bool JoinerIdle(const SharedSearch& s) {
+  if (s.shared->idle.load() > 0) return true;
+  for (const SplitPoint* sp = s.split; sp; sp = sp->parent)
+    if (sp->ownerWaiting.load(std::memory_order_relaxed)) return true;
   return false;
 }
 
@@ -339,20 +295,20 @@ template <class S>
 int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed);
 
 // Searches the split point's moves one by one as long as any are left and
-// nothing above has cut off: a null window at the shared alpha, then, if the
-// move beats it, the window up to beta. A result found under a cut-off is
-// dropped: the subtree gave up and its value means nothing.
+// the thread need not give up: a null window at the shared alpha, then, if
+// the move beats it, the window up to beta. A result found while giving up
+// is dropped: the subtree gave up and its value means nothing.
 void WorkAt(SharedSearch& s, SplitPoint& sp) {
   SplitPoint* const outer = s.split;
   s.split = &sp;
-  for (int i; !Aborted(&sp) && (i = sp.next.fetch_add(1)) < sp.count;) {
+  for (int i; !GivingUp(s) && (i = sp.next.fetch_add(1)) < sp.count;) {
     const Move& m = sp.moves[i];
     const Bits nextOwn = sp.opp ^ m.flips, nextOpp = sp.own | m.flips | SquareBit(m.square);
     const int alpha = sp.alpha.load();
     int v = -SearchNode(s, nextOwn, nextOpp, -alpha - 1, -alpha, false);
-    if (v > alpha && v < sp.beta && !Aborted(&sp))
+    if (v > alpha && v < sp.beta && !GivingUp(s))
       v = -SearchNode(s, nextOwn, nextOpp, -sp.beta, -alpha, false);
-    if (Aborted(&sp)) break;
+    if (GivingUp(s)) break;
     std::lock_guard<std::mutex> lock(sp.mutex);
     if (v > sp.best) {
       sp.best = v;
@@ -398,9 +354,9 @@ void HelperLoop(SharedSearch& s) {
 }
 
 // The younger children moves[0..count) of a node, searched by this thread and
-// whichever helpers are idle, in the order the node would search them alone.
+// whichever threads are idle, in the order the node would search them alone.
 // On return no helper works on them any more; alpha, best and bestMove hold
-// the node's result (as after its own loop), unless something above cut off.
+// the node's result (as after its own loop), unless the thread gives up.
 void SplitNode(SharedSearch& s, Bits own, Bits opp, Move* moves, int count, int& alpha, int beta,
                int& best, int& bestMove) {
   for (int i = 0; i < count; ++i) PickNext(moves, i, count);
@@ -419,7 +375,8 @@ void SplitNode(SharedSearch& s, Bits own, Bits opp, Move* moves, int count, int&
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.open.push_back(&sp);
   }
-  // As many helpers as there are moves for besides this thread's first.
+  // As many sleeping helpers as there are moves for besides this thread's
+  // first; a waiting owner above finds the split point without a wake-up.
   const int wake = std::min(count - 1, shared.idle.load());
   for (int k = 0; k < wake; ++k) shared.workReady.notify_one();
   WorkAt(s, sp);
@@ -428,57 +385,48 @@ void SplitNode(SharedSearch& s, Bits own, Bits opp, Move* moves, int count, int&
     shared.open.erase(std::find(shared.open.begin(), shared.open.end(), &sp));
   }
   // The helpers still searching: meanwhile this thread works in their
-  // subtrees, and counts as idle so that their nodes split for it.
+  // subtrees, and says so, so that their nodes split for it.
   if (sp.helpers.load() > 0) {
-    shared.idle.fetch_add(1);
+    sp.ownerWaiting.store(true, std::memory_order_relaxed);
     while (sp.helpers.load() > 0)
       if (!HelpBelow(s, &sp)) std::this_thread::yield();
-    shared.idle.fetch_sub(1);
+    sp.ownerWaiting.store(false, std::memory_order_relaxed);
   }
   alpha = sp.alpha.load();
   best = sp.best;
   bestMove = sp.bestMove;
 }
 
-template <class S>
-int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
-  const Bits empty = ~(own | opp);
-  const int empties = PopCount(empty);
-  if (empties <= kSmallEmpties) return SolveFew(s, own, opp, alpha, beta, passed);
-  ++s.nodes;
+// ---- The general node, in parts ----------------------------------------------
 
-  Bits legal = LegalMoves(own, opp);
-  if (!legal) {
-    if (passed) return FinalScoreOfDiscs(own, opp);
-    return -SearchNode(s, opp, own, -beta, -alpha, true);
+// The table's word on a node: true with `value` when a stored bound settles
+// it; otherwise the window narrowed to the stored bounds and the stored move
+// in `hashMove` (kNoSquareByte when the table has none).
+inline bool TableCutoff(Search& s, Bits own, Bits opp, int& alpha, int& beta, int& hashMove,
+                        int& value) {
+  SolverEntry e;
+  if (!FindEntry(*s.table, own, opp, e)) return false;
+  if (e.lower >= beta) {
+    value = e.lower;
+    return true;
   }
-
-  // Stability cutoff: the opponent's stable discs stay his, so the side can
-  // score at most 64 - 2 x their number. Worth its cost only when the window
-  // asks for a clear win.
-  if (alpha >= kStabilityAlpha && empties >= kStabilityEmpties) {
-    const int ceiling = kMaxScore - 2 * PopCount(StableDiscs(opp, own));
-    if (ceiling <= alpha) return ceiling;
+  if (e.upper <= alpha || e.lower == e.upper) {
+    value = e.upper;
+    return true;
   }
+  alpha = std::max(alpha, e.lower);
+  beta = std::min(beta, e.upper);
+  hashMove = e.move;
+  return false;
+}
 
-  HashEntry* bucket = nullptr;
-  int hashMove = kNoSquareByte;
-  if (empties >= kHashEmpties) {
-    bucket = BucketOf(s, own, opp);
-    if (const uint64_t entry = Find(bucket, own, opp)) {
-      const int lower = EntryLower(entry), upper = EntryUpper(entry);
-      if (lower >= beta) return lower;
-      if (upper <= alpha) return upper;
-      if (lower == upper) return lower;
-      alpha = std::max(alpha, lower);
-      beta = std::min(beta, upper);
-      hashMove = EntryMove(entry);
-    }
-  }
-
-  Move moves[32];
+// The moves `legal` of a node of `empties` empty squares, with their order
+// (lower first): the table's move first; high in the tree, with a learned
+// evaluation, by a shallow search over it and the replies left; otherwise
+// fastest first.
+int OrderMoves(Search& s, Bits own, Bits opp, Bits legal, int empties, int hashMove, Move* moves) {
   int count = 0;
-  const Bits odd = OddQuadrantSquares(empty);
+  const Bits odd = OddQuadrantSquares(~(own | opp));
   const bool learnedOrder = s.eval && empties >= kLearnedOrderEmpties;
   learned::PatternState state;
   if (learnedOrder) state = learned::MakePatternState(*s.eval, own, opp);
@@ -487,12 +435,9 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
     Move& m = moves[count++];
     m.square = x;
     m.flips = Flips(own, opp, x);
-    // The child's slot is fetched into the cache while the others are ordered.
-    if (empties > kHashEmpties) {
-      const HashEntry* child = BucketOf(s, opp ^ m.flips, own | m.flips | SquareBit(x));
-      __builtin_prefetch(child);
-      __builtin_prefetch(reinterpret_cast<const char*>(child + 2) - 1);  // may span two lines
-    }
+    // The child's bucket is fetched into the cache while the others are ordered.
+    if (empties > kHashEmpties)
+      PrefetchBucket(*s.table, opp ^ m.flips, own | m.flips | SquareBit(x));
     if (x == hashMove) {
       m.order = INT32_MIN;
     } else if (learnedOrder) {
@@ -510,30 +455,46 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
                 3 * PopCount(frontier);
     }
   }
+  return count;
+}
 
-  // Enhanced transposition cutoff: a child the table already knows to be bad
-  // enough for the opponent ends this node without a search.
-  if (empties > kEtcEmpties) {
-    for (int i = 0; i < count; ++i) {
-      const Move& m = moves[i];
-      const Bits childOwn = opp ^ m.flips, childOpp = own | m.flips | SquareBit(m.square);
-      const uint64_t child = Find(BucketOf(s, childOwn, childOpp), childOwn, childOpp);
-      if (child && -EntryUpper(child) >= beta) {
-        if (bucket) Store(s, bucket, own, opp, empties, -EntryUpper(child), kMaxScore, m.square);
-        return -EntryUpper(child);
-      }
+// Enhanced transposition cutoff: a child the table already knows to be bad
+// enough for the opponent ends the node without a search. True with the
+// node's `value` then, which is stored as its lower bound.
+inline bool ChildCutoff(Search& s, Bits own, Bits opp, const Move* moves, int count, int empties,
+                        int beta, int& value) {
+  for (int i = 0; i < count; ++i) {
+    const Move& m = moves[i];
+    const Bits childOwn = opp ^ m.flips, childOpp = own | m.flips | SquareBit(m.square);
+    SolverEntry child;
+    if (FindEntry(*s.table, childOwn, childOpp, child) && -child.upper >= beta) {
+      value = -child.upper;
+      Store(s, own, opp, empties, value, kMaxScore, m.square);
+      return true;
     }
   }
+  return false;
+}
 
-  const int alphaIn = alpha;
-  int best = kMinScore - 1, bestMove = kNoSquareByte;
+// The move loop of a node of `empties` empty squares within (alpha, beta),
+// the moves taken in their order: the eldest with the window, each younger
+// one with a null window first and only if it beats the best so far with
+// the rest of the window. On several threads, once the eldest is searched,
+// the younger ones are shared with whichever thread is idle. Leaves the
+// fail-soft value in `best` and its move in `bestMove`; false when the
+// thread gives up (they then mean nothing).
+template <class S>
+bool SearchMoves(S& s, Bits own, Bits opp, Move* moves, int count, int empties, int alpha, int beta,
+                 int& best, int& bestMove) {
+  const bool checks = empties >= kAbortEmpties;
+  best = kMinScore - 1;
+  bestMove = kNoSquareByte;
   for (int i = 0; i < count; ++i) {
     if constexpr (S::kShared) {
-      // Young brothers wait: once the eldest is searched, idle helpers share the rest.
-      if (i > 0 && count - i >= 2 && empties >= kSplitEmpties && s.shared->idle.load() > 0) {
+      // Young brothers wait: once the eldest is searched, idle threads share the rest.
+      if (i > 0 && count - i >= 2 && empties >= kSplitEmpties && JoinerIdle(s)) {
         SplitNode(s, own, opp, moves + i, count - i, alpha, beta, best, bestMove);
-        if (Aborted(s.split)) return 0;
-        break;
+        return !GivingUp(s);
       }
     }
     PickNext(moves, i, count);
@@ -545,11 +506,10 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
     } else {
       // Null window: does this move beat the best so far? Only if so, how much.
       v = -SearchNode(s, nextOwn, nextOpp, -alpha - 1, -alpha, false);
-      if (v > alpha && v < beta) v = -SearchNode(s, nextOwn, nextOpp, -beta, -alpha, false);
+      if (v > alpha && v < beta && !(checks && GivingUp(s)))
+        v = -SearchNode(s, nextOwn, nextOpp, -beta, -alpha, false);
     }
-    if constexpr (S::kShared) {
-      if (empties >= kAbortEmpties && Aborted(s.split)) return 0;
-    }
+    if (checks && GivingUp(s)) return false;
     if (v > best) {
       best = v;
       bestMove = m.square;
@@ -557,18 +517,55 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
       if (alpha >= beta) break;
     }
   }
+  return true;
+}
 
-  if (bucket) {
-    const int lower = best > alphaIn ? best : kMinScore;
+// A node of more than kSmallEmpties empty squares: the side passes or the
+// game ends, the stability cutoff, the table and the children's entries,
+// then the move loop, whose bounds the table keeps.
+template <class S>
+int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
+  const int empties = PopCount(~(own | opp));
+  if (empties <= kSmallEmpties) return SolveFew(s, own, opp, alpha, beta, passed);
+  if (empties >= kAbortEmpties && GivingUp(s)) return 0;
+  ++s.nodes;
+
+  const Bits legal = LegalMoves(own, opp);
+  if (!legal) {
+    if (passed) return FinalScoreOfDiscs(own, opp);
+    return -SearchNode(s, opp, own, -beta, -alpha, true);
+  }
+
+  // Stability cutoff: the opponent's stable discs stay his, so the side can
+  // score at most 64 - 2 x their number. Worth its cost only when the window
+  // asks for a clear win.
+  if (alpha >= kStabilityAlpha && empties >= kStabilityEmpties) {
+    const int ceiling = kMaxScore - 2 * PopCount(StableDiscs(opp, own));
+    if (ceiling <= alpha) return ceiling;
+  }
+
+  int hashMove = kNoSquareByte, value;
+  if (empties >= kHashEmpties && TableCutoff(s, own, opp, alpha, beta, hashMove, value))
+    return value;
+  Move moves[32];
+  const int count = OrderMoves(s, own, opp, legal, empties, hashMove, moves);
+  if (empties > kEtcEmpties && ChildCutoff(s, own, opp, moves, count, empties, beta, value))
+    return value;
+
+  int best, bestMove;
+  if (!SearchMoves(s, own, opp, moves, count, empties, alpha, beta, best, bestMove)) return 0;
+  if (empties >= kHashEmpties) {
+    const int lower = best > alpha ? best : kMinScore;
     const int upper = best < beta ? best : kMaxScore;
-    Store(s, bucket, own, opp, empties, lower, upper, bestMove);
+    Store(s, own, opp, empties, lower, upper, bestMove);
   }
   return best;
 }
 
 // The root: its moves ordered once like an inner node's, then null-window
 // tests that close in on the exact value; when the value is `known`, one
-// test at it finds a move that reaches it.
+// test at it finds a move that reaches it. A stop request ends it after the
+// child it stops.
 template <class S>
 ExactResult SolveRoot(S& s, Bits own, Bits opp, const int* known) {
   ExactResult result;
@@ -580,6 +577,7 @@ ExactResult SolveRoot(S& s, Bits own, Bits opp, const int* known) {
   if (!legal) {
     result.value = LegalMoves(opp, own) ? -SearchNode(s, opp, own, kMinScore, kMaxScore, true)
                                         : FinalScoreOfDiscs(own, opp);
+    result.stopped = GivingUp(s);
     return result;
   }
   // Each test asks "is the value at least t?" and moves a bound to the
@@ -617,6 +615,10 @@ ExactResult SolveRoot(S& s, Bits own, Bits opp, const int* known) {
       const Move& m = moves[i];
       const int v =
           -SearchNode(s, opp ^ m.flips, own | m.flips | SquareBit(m.square), -t, 1 - t, false);
+      if (GivingUp(s)) {
+        result.stopped = true;
+        return result;
+      }
       if (v > best) {
         best = v;
         at = i;
@@ -639,8 +641,7 @@ ExactResult SolveRoot(S& s, Bits own, Bits opp, const int* known) {
 }  // namespace
 
 void InitExactSolver(ExactSolver& solver, size_t tableBytes, std::shared_ptr<ThreadPool> pool) {
-  const size_t entries = std::max<size_t>(2, tableBytes / sizeof(HashEntry)) & ~size_t{1};
-  solver.table.assign(entries, HashEntry{});
+  InitTable(solver.table, tableBytes);
   solver.generation = 0;
   solver.nodes = 0;
   solver.pool = std::move(pool);
@@ -651,24 +652,35 @@ void InitExactSolver(ExactSolver& solver, size_t tableBytes, int threads) {
                   threads > 1 ? std::make_shared<ThreadPool>(threads - 1) : nullptr);
 }
 
+void ReleaseExactSolver(ExactSolver& solver) {
+  decltype(solver.table.slots)().swap(solver.table.slots);
+  solver.pool.reset();
+  solver.generation = 0;
+  solver.nodes = 0;
+}
+
 int ExactSolverThreads(const ExactSolver& solver) {
   return solver.pool ? PoolThreads(*solver.pool) + 1 : 1;
 }
 
 void ClearExactSolver(ExactSolver& solver) {
-  std::fill(solver.table.begin(), solver.table.end(), HashEntry{});
+  ClearTable(solver.table);
   solver.generation = 0;
 }
 
 namespace {
 
 ExactResult Solve(ExactSolver& solver, Bits own, Bits opp, const int* known) {
-  if (solver.table.empty()) InitExactSolver(solver);
+  ExactResult result;
+  if (solver.stop && solver.stop->load(std::memory_order_relaxed)) {
+    result.stopped = true;
+    return result;
+  }
+  if (solver.table.slots.empty()) InitExactSolver(solver);
   // Entries of earlier solves stay true and are used; the generation only
   // lets this solve's entries push them out of their slots.
   ++solver.generation;
-  const Search base{solver.table.data(), solver.table.size(), solver.generation, 0, solver.eval};
-  ExactResult result;
+  const Search base{&solver.table, solver.generation, 0, solver.eval, solver.stop};
   if (!solver.pool) {
     Search s = base;
     result = SolveRoot(s, own, opp, known);
@@ -719,6 +731,36 @@ int ExactMoveValue(ExactSolver& solver, const Board& board, Side side, Square mo
   const int x = Offset(move.column, move.row);
   const Bits f = Flips(p.own, p.opp, x);
   return -SolveExact(solver, p.opp ^ f, p.own | f | SquareBit(x)).value;
+}
+
+std::vector<int> ExactLine(ExactSolver& solver, Bits own, Bits opp, int value, int first,
+                           size_t maxLength, uint64_t& nodes) {
+  std::vector<int> line;
+  for (int x = first; line.size() < maxLength;) {
+    line.push_back(x);
+    if (x == kNoSquare) {
+      std::swap(own, opp);
+    } else {
+      const Bits f = Flips(own, opp, x);
+      const Bits mover = own | f | SquareBit(x);
+      own = opp ^ f;
+      opp = mover;
+    }
+    value = -value;
+    if (LegalMoves(own, opp)) {
+      const ExactResult r = BestExactMove(solver, own, opp, value);
+      nodes += r.nodes;
+      if (r.stopped) break;
+      x = Offset(r.move.column, r.move.row);
+    } else if (LegalMoves(opp, own)) {
+      x = kNoSquare;
+    } else {
+      break;
+    }
+  }
+  // A pass that ends a line cut short says nothing.
+  while (!line.empty() && line.back() == kNoSquare) line.pop_back();
+  return line;
 }
 
 }  // namespace orv::analysis

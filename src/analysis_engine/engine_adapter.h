@@ -20,8 +20,8 @@ constexpr const char* kAnalysisEngineVersion = "1";
 class AnalysisEngineAdapter : public Engine {
  public:
   // `logFile` gets a line a move (appended; empty: none); `threads` search
-  // each turn, and Stop() ends all of them but in the exact solver's
-  // hand-over, which runs to its end.
+  // each turn, and Stop() ends all of them, in the exact solver's hand-over
+  // too.
   AnalysisEngineAdapter(const learned::LearnedEval& eval, const std::string& logFile,
                         size_t tableBytes = kDefaultEngineTableBytes, int threads = 1);
   std::string Name() const override { return kAnalysisEngineName; }

@@ -118,6 +118,26 @@ TEST(EngineStop, EndsEachKindOfSearchAtOnce) {
     EXPECT_EQ(static_cast<int>(r.moves.size()), allMoves ? moves : 0);
   }
 
+  // The exact hand-over, stopped, gives way to the first midgame iteration;
+  // unstopped it is exact.
+  Bits endOwn, endOpp;
+  do test::RandomGamePosition(rng, 44, endOwn, endOpp);
+  while (!LegalMoves(endOwn, endOpp) || PopCount(~(endOwn | endOpp)) < 12);
+  SearchLimits handover;
+  handover.handoverEmpties = 30;
+  for (bool allMoves : {false, true}) {
+    handover.allMoves = allMoves;
+    engine.stop = true;
+    const SearchResult stopped = SearchPosition(engine, endOwn, endOpp, handover);
+    EXPECT_FALSE(stopped.exact) << allMoves;
+    EXPECT_EQ(stopped.depth, 1) << allMoves;
+    EXPECT_TRUE(LegalMoves(endOwn, endOpp) & SquareBit(stopped.move)) << allMoves;
+    engine.stop = false;
+    const SearchResult whole = SearchPosition(engine, endOwn, endOpp, handover);
+    EXPECT_TRUE(whole.exact) << allMoves;
+    EXPECT_EQ(whole.depth, PopCount(~(endOwn | endOpp))) << allMoves;
+  }
+
   AnalysisEngineAdapter adapter(RandomEval(), "", kTestTableBytes);
   TurnRequest request;
   request.board = FromColourBits(own, opp);

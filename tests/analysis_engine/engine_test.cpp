@@ -32,7 +32,7 @@ using test::RandomEval;
 
 AnalysisEngine& FreshEngine() {
   static AnalysisEngine engine;
-  if (engine.table.empty())
+  if (engine.table.slots.empty())
     InitAnalysisEngine(engine, RandomEval(), size_t{4} << 20);
   else
     ClearAnalysisEngine(engine);
@@ -219,7 +219,7 @@ TEST(AnalysisEngine, SolverTableComesWithTheFirstHandover) {
   };
   AnalysisEngine engine;
   InitAnalysisEngine(engine, RandomEval(), size_t{1} << 20);
-  EXPECT_EQ(engine.solver.table.capacity(), 0u);
+  EXPECT_EQ(engine.solver.table.slots.capacity(), 0u);
   Bits own, opp;
   positionAt(30, own, opp);
   SearchLimits limits;
@@ -228,7 +228,7 @@ TEST(AnalysisEngine, SolverTableComesWithTheFirstHandover) {
   EXPECT_FALSE(SearchPosition(engine, own, opp, limits).exact);
   ClearAnalysisEngine(engine);
   EXPECT_FALSE(SearchPosition(engine, own, opp, limits).exact);
-  EXPECT_EQ(engine.solver.table.capacity(), 0u);
+  EXPECT_EQ(engine.solver.table.slots.capacity(), 0u);
 
   positionAt(10, own, opp);
   const SearchResult r = SearchPosition(engine, own, opp, limits);
@@ -236,11 +236,11 @@ TEST(AnalysisEngine, SolverTableComesWithTheFirstHandover) {
   analysis::ExactSolver check;
   analysis::InitExactSolver(check, size_t{1} << 20);
   EXPECT_EQ(r.value, analysis::SolveExact(check, own, opp).value * kEvalScale);
-  EXPECT_GE(engine.solver.table.size() * sizeof(analysis::HashEntry),
+  EXPECT_GE(engine.solver.table.slots.size() * sizeof(analysis::TableSlot),
             analysis::kDefaultTableBytes / 2);
 
   InitAnalysisEngine(engine, RandomEval(), size_t{1} << 20);
-  EXPECT_EQ(engine.solver.table.capacity(), 0u);
+  EXPECT_EQ(engine.solver.table.slots.capacity(), 0u);
 }
 
 class ManualClock : public ::testing::Test {
