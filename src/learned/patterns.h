@@ -199,45 +199,19 @@ struct Features {
 };
 
 // The global features take both sides' moves and neighbours in one pass:
-// the side to move's sets in one lane of a two-lane vector (one SSE2
-// register on x86-64), the opponent's in the other, where the evaluation
-// would otherwise run LegalMoves twice.
-using BitsPair = uint64_t __attribute__((vector_size(16)));
-
-template <int shift>
-[[gnu::always_inline]] inline BitsPair ShiftPair(BitsPair b) {
-  if constexpr (shift > 0)
-    return b << shift;
-  else
-    return b >> (-shift);
-}
-
-// LegalMoves' run along one direction, in both lanes.
-template <int shift>
-[[gnu::always_inline]] inline BitsPair MovesAlongPair(BitsPair own, BitsPair opp, BitsPair empty) {
-  BitsPair run = opp & ShiftPair<shift>(own);
-  run |= opp & ShiftPair<shift>(run);
-  const BitsPair pairs = opp & ShiftPair<shift>(opp);
-  run |= pairs & ShiftPair<2 * shift>(run);
-  run |= pairs & ShiftPair<2 * shift>(run);
-  return ShiftPair<shift>(run) & empty;
-}
-
-// The squares where each lane's `own` side can move against its `opp`.
+// the side to move's sets in one lane of a pair, the opponent's in the
+// other, where the evaluation would otherwise run LegalMoves twice.
+using orv::BitsPair;
+// Until every caller names the board's two-lane LegalMoves.
 [[gnu::always_inline]] inline BitsPair LegalMovesPair(BitsPair own, BitsPair opp) {
-  const BitsPair empty = ~(own | opp);
-  const BitsPair inner = opp & (kNotRow1 & kNotRow8);
-  return MovesAlongPair<8>(own, opp, empty) | MovesAlongPair<-8>(own, opp, empty) |
-         MovesAlongPair<1>(own, inner, empty) | MovesAlongPair<-1>(own, inner, empty) |
-         MovesAlongPair<9>(own, inner, empty) | MovesAlongPair<-9>(own, inner, empty) |
-         MovesAlongPair<7>(own, inner, empty) | MovesAlongPair<-7>(own, inner, empty);
+  return LegalMoves(own, opp);
 }
 
 // Each lane's squares and the squares next to them: a step along the
 // column, then along the row of what that reached.
 [[gnu::always_inline]] inline BitsPair WithNeighboursPair(BitsPair b) {
-  const BitsPair column = b | ShiftPair<1>(b & kNotRow8) | ShiftPair<-1>(b & kNotRow1);
-  return column | ShiftPair<8>(column) | ShiftPair<-8>(column);
+  const BitsPair column = b | Shift<1>(b & kNotRow8) | Shift<-1>(b & kNotRow1);
+  return column | Shift<8>(column) | Shift<-8>(column);
 }
 
 // The global features of a position (side owning `own` to move). Inline, so
@@ -246,7 +220,7 @@ template <int shift>
                                                                                   Bits opp) {
   const Bits empty = ~(own | opp);
   const BitsPair mine = {own, opp}, theirs = {opp, own};
-  const BitsPair moves = LegalMovesPair(mine, theirs);
+  const BitsPair moves = LegalMoves(mine, theirs);
   // A disc is never empty, so the squares next to a side's discs that are
   // empty are those of its discs with their neighbours.
   const BitsPair near = WithNeighboursPair(theirs) & empty;
