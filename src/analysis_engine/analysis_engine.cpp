@@ -291,8 +291,7 @@ int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bi
         PrefetchBucket(s, c.own, c.opp);
         if (d.opp) PrefetchBucket(s, d.own, d.opp);
       }
-      const learned::BitsPair moves =
-          learned::LegalMovesPair(learned::BitsPair{c.own, d.own}, learned::BitsPair{c.opp, d.opp});
+      const BitsPair moves = LegalMoves(BitsPair{c.own, d.own}, BitsPair{c.opp, d.opp});
       c.moves = moves[0];
       d.moves = moves[1];
       c.key = OrderKey(

@@ -201,12 +201,7 @@ struct Features {
 // The global features take both sides' moves and neighbours in one pass:
 // the side to move's sets in one lane of a pair, the opponent's in the
 // other, where the evaluation would otherwise run LegalMoves twice.
-using orv::BitsPair;
-// Until every caller names the board's two-lane LegalMoves.
-[[gnu::always_inline]] inline BitsPair LegalMovesPair(BitsPair own, BitsPair opp) {
-  return LegalMoves(own, opp);
-}
-
+//
 // Each lane's squares and the squares next to them: a step along the
 // column, then along the row of what that reached.
 [[gnu::always_inline]] inline BitsPair WithNeighboursPair(BitsPair b) {
