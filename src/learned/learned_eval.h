@@ -43,10 +43,6 @@ bool WriteWeightsFile(const std::string& path, const LearnedWeights& weights, st
 // truncated, of another version or pattern set, or fails its checksum.
 bool ReadWeightsFile(const std::string& path, LearnedWeights& weights, std::string& error);
 
-// kInstanceCount rounded up to whole 16-byte vectors of indices.
-constexpr int kIndexLanes = (kInstanceCount + 7) / 8 * 8;
-using IndexLanes = std::array<uint16_t, kIndexLanes>;
-
 // The evaluation ready to run: per phase every shape's table made symmetric
 // (each index holds the weight of its canonical index), so that all images
 // of a shape read one table, a few hundred kilobytes a phase.
@@ -63,10 +59,10 @@ struct LearnedEval {
   std::array<std::array<int, kCountTables * kCountTableSize>, kPhaseCount> counts{};
   std::array<std::array<int, 2>, kPhaseCount> constant{};
   bool gather = false;  // bit gathers (BMI2) available on this processor
-  // For each square, the weight of its digit in each instance's index (0 in
-  // the instances without it): a disc of the side to move adds it once, a
-  // disc of the opponent twice.
-  alignas(16) std::array<IndexLanes, 64> squareDigit{};
+  // PatternSet::squareDigit, beside the tables that the search reads with it:
+  // a disc of the side to move adds a square's digit weights once, a disc of
+  // the opponent twice.
+  alignas(16) SquareDigits squareDigit{};
 };
 
 void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval);
@@ -109,8 +105,24 @@ struct PatternState {
   alignas(16) IndexLanes opp;
 };
 
-// The state of a position, instance by instance.
-PatternState MakePatternState(const LearnedEval& eval, Bits own, Bits opp);
+// The state of a position, instance by instance, from the squares' digit
+// weights (PatternSet::squareDigit or its copy in a LearnedEval).
+PatternState MakePatternState(const SquareDigits& squareDigit, Bits own, Bits opp);
+inline PatternState MakePatternState(const LearnedEval& eval, Bits own, Bits opp) {
+  return MakePatternState(eval.squareDigit, own, opp);
+}
+
+// One position's features for training: for each table read (the instances,
+// then the count tables) the weight it reads (an index into the phase's
+// vector), and the global features' values. The instances' reads are the
+// canonical indices of the pattern state's indices, the ones the evaluation
+// reads in its symmetric tables.
+struct Features {
+  std::array<uint32_t, kTableReads> pattern;
+  int patternCount = 0;
+  std::array<int, kGlobalFeatureCount> global{};
+};
+Features ExtractFeatures(Bits own, Bits opp);
 
 // Eight indices as one vector (the compilers' vector extension: one SSE2
 // register on x86-64), and its loads and stores at any 16-byte boundary.
