@@ -338,7 +338,7 @@ inline void NextChild(Child* children, int i, int n) {
 
 // One ply to the leaves (the moves `legal`): the best child's leaf value,
 // fail-soft; a node of the open window (`pvNode`) leaves its best move as its
-// line. Its leaves read only the `opp` half of `state`; a pass makes the
+// line. Its leaves read only the `opponentIndices` half of `state`; a pass makes the
 // other half afresh.
 int DepthOne(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, int ply,
              int beta, bool pvNode) {

@@ -189,8 +189,8 @@ PatternState MakePatternState(const SquareDigits& squareDigit, Bits own, Bits op
   }
   PatternState state;
   for (int k = 0; k < kIndexVectors; ++k) {
-    StoreIndices(state.own.data() + 8 * k, mine[k] + theirs[k] + theirs[k]);
-    StoreIndices(state.opp.data() + 8 * k, theirs[k] + mine[k] + mine[k]);
+    StoreIndices(state.moverIndices.data() + 8 * k, mine[k] + theirs[k] + theirs[k]);
+    StoreIndices(state.opponentIndices.data() + 8 * k, theirs[k] + mine[k] + mine[k]);
   }
   return state;
 }
@@ -201,7 +201,7 @@ Features ExtractFeatures(Bits own, Bits opp) {
   Features f;
   for (int i = 0; i < kInstanceCount; ++i)
     f.pattern[f.patternCount++] =
-        kInstances[i].tableOffset + set.canonical[kInstances[i].shape][state.own[i]];
+        kInstances[i].tableOffset + set.canonical[kInstances[i].shape][state.moverIndices[i]];
   f.global = GlobalFeatures(own, opp);
   for (int k = 0; k < kCountTables; ++k)
     f.pattern[f.patternCount++] = kCountOffset + k * kCountTableSize + f.global[k];

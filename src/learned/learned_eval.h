@@ -93,16 +93,17 @@ static_assert(kOddEmpties == kCountTables && kBias == kCountTables + 1 &&
 // ---- The evaluation kept up to date move by move ----------------------------------
 
 // The pattern indices of a position as Evaluate reads them (each instance's
-// index in its shape's table order, before the shape's offset), for both
-// sides: `own` with the side to move's discs as digit 1 and the opponent's
-// as 2, `opp` the other way round, so that after a move or a pass the two
-// trade places. A search writes each child's state from its parent's (the
-// same pass over the indices as changing them in place) and drops it on the
+// index in its shape's table order, before the shape's offset), as each side
+// reads them: `moverIndices` with the side to move's discs as digit 1 and
+// the opponent's as 2 (the indices its evaluation reads), `opponentIndices`
+// the other way round (the indices the opponent would read with the same
+// discs), so that after a move or a pass the two trade places. A search writes each child's state
+// from its parent's (the same pass over the indices as changing them in place) and drops it on the
 // way back, where undoing in place would take the move's digits back out in
 // a second pass.
 struct PatternState {
-  alignas(16) IndexLanes own;
-  alignas(16) IndexLanes opp;
+  alignas(16) IndexLanes moverIndices;
+  alignas(16) IndexLanes opponentIndices;
 };
 
 // The state of a position, instance by instance, from the squares' digit
@@ -150,19 +151,22 @@ constexpr int kIndexVectors = kIndexLanes / 8;
 
 // Vector k of the child's halves after a move, from the parent's state, the
 // placed square's digits `placed` and the turned discs' `turned`. The child's
-// side to move is the mover's opponent: its own half comes from the parent's
-// opp half with the placed disc as 2 and the turned ones from 2 to 1 for it.
-[[gnu::always_inline]] inline IndexVector ChildOwnIndices(const PatternState& parent, int k,
-                                                          IndexVector placed, IndexVector turned) {
-  return LoadIndices(parent.opp.data() + 8 * k) + placed + placed + turned;
+// side to move is the mover's opponent: its moverIndices come from the
+// parent's opponentIndices with the placed disc as 2 and the turned ones from
+// 2 to 1 for it.
+[[gnu::always_inline]] inline IndexVector ChildMoverIndices(const PatternState& parent, int k,
+                                                            IndexVector placed,
+                                                            IndexVector turned) {
+  return LoadIndices(parent.opponentIndices.data() + 8 * k) + placed + placed + turned;
 }
-[[gnu::always_inline]] inline IndexVector ChildOppIndices(const PatternState& parent, int k,
-                                                          IndexVector placed, IndexVector turned) {
-  return LoadIndices(parent.own.data() + 8 * k) + placed - turned;
+[[gnu::always_inline]] inline IndexVector ChildOpponentIndices(const PatternState& parent, int k,
+                                                               IndexVector placed,
+                                                               IndexVector turned) {
+  return LoadIndices(parent.moverIndices.data() + 8 * k) + placed - turned;
 }
 
 // The child's state after the side to move plays `square` and turns `flips`;
-// with kOwnHalf false only its `opp` half, all that a node whose children are
+// with kOwnHalf false only its opponentIndices, all that a node whose children are
 // leaves reads. Indices wrap modulo 2^16 on the way, which leaves every final
 // index exact.
 template <bool kOwnHalf = true>
@@ -171,28 +175,28 @@ template <bool kOwnHalf = true>
   IndexVector turned[kIndexVectors];
   TurnedDigits(eval, flips, turned);
   const uint16_t* placed = eval.squareDigit[square].data();
-  IndexVector own[kIndexVectors], opp[kIndexVectors];
+  IndexVector mover[kIndexVectors], opponent[kIndexVectors];
   for (int k = 0; k < kIndexVectors; ++k) {
     const IndexVector p = LoadIndices(placed + 8 * k);
-    if constexpr (kOwnHalf) own[k] = ChildOwnIndices(parent, k, p, turned[k]);
-    opp[k] = ChildOppIndices(parent, k, p, turned[k]);
+    if constexpr (kOwnHalf) mover[k] = ChildMoverIndices(parent, k, p, turned[k]);
+    opponent[k] = ChildOpponentIndices(parent, k, p, turned[k]);
   }
   for (int k = 0; k < kIndexVectors; ++k) {
-    if constexpr (kOwnHalf) StoreIndices(child.own.data() + 8 * k, own[k]);
-    StoreIndices(child.opp.data() + 8 * k, opp[k]);
+    if constexpr (kOwnHalf) StoreIndices(child.moverIndices.data() + 8 * k, mover[k]);
+    StoreIndices(child.opponentIndices.data() + 8 * k, opponent[k]);
   }
 }
 
 // The state after a pass: the same discs for the other side.
 inline void PassPatterns(const PatternState& parent, PatternState& child) {
-  child.own = parent.opp;
-  child.opp = parent.own;
+  child.moverIndices = parent.opponentIndices;
+  child.opponentIndices = parent.moverIndices;
 }
 
-// The sum of the pattern weights of `phase` at the indices `own` (a state's
-// own half: the side to move's indices).
+// The sum of the pattern weights of `phase` at the indices `indices` (a
+// state's moverIndices: the side to move's).
 [[gnu::always_inline]] inline int PatternSum(const LearnedEval& eval, int phase,
-                                             const IndexLanes& own) {
+                                             const IndexLanes& indices) {
   const int16_t* t = eval.table.data() + phase * kPhaseTableEntries;
   // The phase's table as one register, so that each read takes its
   // instance's offset as a constant displacement (left alone, the compiler
@@ -200,7 +204,7 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
   asm("" : "+r"(t));
   int sum = 0;
 #pragma GCC unroll 64
-  for (int i = 0; i < kInstanceCount; ++i) sum += (t + kInstances[i].tableOffset)[own[i]];
+  for (int i = 0; i < kInstanceCount; ++i) sum += (t + kInstances[i].tableOffset)[indices[i]];
   return sum;
 }
 
@@ -210,7 +214,7 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
                                                    const PatternState& state, Bits own, Bits opp,
                                                    const std::array<int, kGlobalFeatureCount>& g) {
   const int phase = PhaseOf(PopCount(~(own | opp)));
-  return ClampEval(PatternSum(eval, phase, state.own) + GlobalSum(eval, phase, g));
+  return ClampEval(PatternSum(eval, phase, state.moverIndices) + GlobalSum(eval, phase, g));
 }
 // The same, the global features from the bitboards.
 [[gnu::always_inline]] inline int EvaluatePatterns(const LearnedEval& eval,
@@ -233,7 +237,7 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
   alignas(16) IndexLanes child;
   for (int k = 0; k < kIndexVectors; ++k)
     StoreIndices(child.data() + 8 * k,
-                 ChildOwnIndices(parent, k, LoadIndices(placed + 8 * k), turned[k]));
+                 ChildMoverIndices(parent, k, LoadIndices(placed + 8 * k), turned[k]));
   const int phase = PhaseOf(PopCount(~(own | opp)));
   return ClampEval(PatternSum(eval, phase, child) + GlobalSum(eval, phase, g));
 }

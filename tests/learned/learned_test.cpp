@@ -90,7 +90,7 @@ TEST(LearnedPatterns, EveryIndexTurnsIntoTheLiteralCanonicalOne) {
     for (uint32_t index = 0; index < PowerOf3(inst.size); ++index) {
       Bits own, opp;
       position(squares, index, own, opp);
-      const uint16_t stateIndex = MakePatternState(set.squareDigit, own, opp).own[i];
+      const uint16_t stateIndex = MakePatternState(set.squareDigit, own, opp).moverIndices[i];
       ASSERT_EQ(canonical.at(stateIndex), LiteralIndex(inst, own, opp))
           << inst.mask << " " << index;
       uint32_t ownBits = 0, oppBits = 0;
