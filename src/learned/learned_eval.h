@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -101,9 +102,16 @@ static_assert(kOddEmpties == kCountTables && kBias == kCountTables + 1 &&
 // from its parent's (the same pass over the indices as changing them in place) and drops it on the
 // way back, where undoing in place would take the move's digits back out in
 // a second pass.
-struct PatternState {
-  alignas(16) IndexLanes moverIndices;
+//
+// A node whose children are all leaves reads only their opponentIndices (each
+// leaf's moverIndices are made from its parent's, EvaluateAfterMove), so such
+// a node's state may be made half: a HalfPatternState. A whole state serves
+// wherever a half one does; a half one nowhere a whole one is read.
+struct HalfPatternState {
   alignas(16) IndexLanes opponentIndices;
+};
+struct PatternState : HalfPatternState {
+  alignas(16) IndexLanes moverIndices;
 };
 
 // The state of a position, instance by instance, from the squares' digit
@@ -154,7 +162,7 @@ constexpr int kIndexVectors = kIndexLanes / 8;
 // side to move is the mover's opponent: its moverIndices come from the
 // parent's opponentIndices with the placed disc as 2 and the turned ones from
 // 2 to 1 for it.
-[[gnu::always_inline]] inline IndexVector ChildMoverIndices(const PatternState& parent, int k,
+[[gnu::always_inline]] inline IndexVector ChildMoverIndices(const HalfPatternState& parent, int k,
                                                             IndexVector placed,
                                                             IndexVector turned) {
   return LoadIndices(parent.opponentIndices.data() + 8 * k) + placed + placed + turned;
@@ -165,24 +173,26 @@ constexpr int kIndexVectors = kIndexLanes / 8;
   return LoadIndices(parent.moverIndices.data() + 8 * k) + placed - turned;
 }
 
-// The child's state after the side to move plays `square` and turns `flips`;
-// with kOwnHalf false only its opponentIndices, all that a node whose children are
-// leaves reads. Indices wrap modulo 2^16 on the way, which leaves every final
-// index exact.
-template <bool kOwnHalf = true>
+// The child's state after the side to move plays `square` and turns `flips`:
+// a whole state, or only a half one (its opponentIndices) for a child whose
+// children are all leaves. Indices wrap modulo 2^16 on the way, which leaves
+// every final index exact.
+template <class State>
+requires std::same_as<State, PatternState> || std::same_as<State, HalfPatternState>
 [[gnu::always_inline]] inline void PlayPatterns(const LearnedEval& eval, const PatternState& parent,
-                                                int square, Bits flips, PatternState& child) {
+                                                int square, Bits flips, State& child) {
+  constexpr bool kWhole = std::same_as<State, PatternState>;
   IndexVector turned[kIndexVectors];
   TurnedDigits(eval, flips, turned);
   const uint16_t* placed = eval.squareDigit[square].data();
   IndexVector mover[kIndexVectors], opponent[kIndexVectors];
   for (int k = 0; k < kIndexVectors; ++k) {
     const IndexVector p = LoadIndices(placed + 8 * k);
-    if constexpr (kOwnHalf) mover[k] = ChildMoverIndices(parent, k, p, turned[k]);
+    if constexpr (kWhole) mover[k] = ChildMoverIndices(parent, k, p, turned[k]);
     opponent[k] = ChildOpponentIndices(parent, k, p, turned[k]);
   }
   for (int k = 0; k < kIndexVectors; ++k) {
-    if constexpr (kOwnHalf) StoreIndices(child.moverIndices.data() + 8 * k, mover[k]);
+    if constexpr (kWhole) StoreIndices(child.moverIndices.data() + 8 * k, mover[k]);
     StoreIndices(child.opponentIndices.data() + 8 * k, opponent[k]);
   }
 }
@@ -228,7 +238,7 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
 // A leaf's form: only the half of the child's state that the value reads is
 // made, and it is never stored.
 [[gnu::always_inline]] inline int EvaluateAfterMove(const LearnedEval& eval,
-                                                    const PatternState& parent, int square,
+                                                    const HalfPatternState& parent, int square,
                                                     Bits flips, Bits own, Bits opp,
                                                     const std::array<int, kGlobalFeatureCount>& g) {
   IndexVector turned[kIndexVectors];

@@ -107,14 +107,26 @@ void CheckWalk(const LearnedEval& eval, std::mt19937_64& rng, int steps) {
       const Bits f = Flips(node.own, node.opp, x);
       WalkNode next{node.opp ^ f, node.own | f | SquareBit(x), {}};
       PlayPatterns(eval, node.state, x, f, next.state);
-      PatternState half{};
-      PlayPatterns<false>(eval, node.state, x, f, half);
+      HalfPatternState half{};
+      PlayPatterns(eval, node.state, x, f, half);
       ASSERT_EQ(half.opponentIndices, next.state.opponentIndices) << "step " << step;
       if (~(next.own | next.opp)) {
         ASSERT_EQ(EvaluateAfterMove(eval, node.state, x, f, next.own, next.opp,
                                     GlobalFeatures(next.own, next.opp)),
                   Evaluate(eval, next.own, next.opp))
             << "step " << step;
+        // The half state is all that the child's children, as leaves, read.
+        if (const Bits replies = LegalMoves(next.own, next.opp)) {
+          const int y = LowestSquare(replies);
+          const Bits g = Flips(next.own, next.opp, y);
+          const Bits leafOwn = next.opp ^ g, leafOpp = next.own | g | SquareBit(y);
+          if (~(leafOwn | leafOpp)) {
+            ASSERT_EQ(EvaluateAfterMove(eval, half, y, g, leafOwn, leafOpp,
+                                        GlobalFeatures(leafOwn, leafOpp)),
+                      Evaluate(eval, leafOwn, leafOpp))
+                << "step " << step;
+          }
+        }
       }
       path.push_back(next);
     }
