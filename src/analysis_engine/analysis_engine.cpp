@@ -17,6 +17,7 @@ namespace orv::analysis_engine {
 namespace {
 
 using learned::FinalValue;
+using learned::HalfPatternState;
 using learned::kEvalScale;
 using learned::LeafValue;
 using learned::PatternState;
@@ -172,18 +173,18 @@ inline Bits MovesOf(const Child& c) {
 }
 
 // The pattern state of the child `c` of the position with `state` (the
-// child's flips are the discs the opponent, `opp`, lost); with kOwnHalf
-// false only the half DepthOne reads.
-template <bool kOwnHalf = true>
+// child's flips are the discs the opponent, `opp`, lost): a whole one, or
+// the half one that DepthOne reads.
+template <class State>
 inline void ChildState(const Search& s, const PatternState& state, Bits opp, const Child& c,
-                       PatternState& child) {
-  learned::PlayPatterns<kOwnHalf>(s.eval, state, c.square, c.own ^ opp, child);
+                       State& child) {
+  learned::PlayPatterns(s.eval, state, c.square, c.own ^ opp, child);
 }
 
 // The leaf value of the child `c` of the position with `state`, and with
 // `moves` the number of moves of the child's side to move. learned::LeafValue's
 // rule, but the child's state is made only as far as its value reads it.
-[[gnu::always_inline]] inline int ChildLeafValue(const Search& s, const PatternState& state,
+[[gnu::always_inline]] inline int ChildLeafValue(const Search& s, const HalfPatternState& state,
                                                  Bits opp, const Child& c, int* moves = nullptr) {
   if ((c.own | c.opp) == ~Bits{0}) {
     if (moves) *moves = 0;
@@ -218,8 +219,7 @@ int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bi
         PrefetchBucket(*s.table, c.own, c.opp);
         if (d.opp) PrefetchBucket(*s.table, d.own, d.opp);
       }
-      const learned::BitsPair moves =
-          learned::LegalMovesPair(learned::BitsPair{c.own, d.own}, learned::BitsPair{c.opp, d.opp});
+      const BitsPair moves = LegalMoves(BitsPair{c.own, d.own}, BitsPair{c.opp, d.opp});
       c.moves = moves[0];
       d.moves = moves[1];
       c.key = OrderKey(
@@ -266,9 +266,9 @@ inline void NextChild(Child* children, int i, int n) {
 
 // One ply to the leaves (the moves `legal`): the best child's leaf value,
 // fail-soft; a node of the open window (`pvNode`) leaves its best move as its
-// line. Its leaves read only the `opp` half of `state`; a pass makes the
-// other half afresh.
-int DepthOne(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, int ply,
+// line. Its leaves read only the half `state`; a pass makes a whole state
+// afresh.
+int DepthOne(Search& s, const HalfPatternState& state, Bits own, Bits opp, Bits legal, int ply,
              int beta, bool pvNode) {
   ++s.nodes;
   if (pvNode) s.lines->length[ply] = 0;
@@ -363,6 +363,7 @@ int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, in
   }
   int best = -kInfinity, bestMove = kNoSquareByte, a = alpha;
   PatternState child;
+  HalfPatternState half;  // a child of depth 1, a DepthOne node
   for (int i = 0; i < n || rest; ++i) {
     if (i == n) {
       n += OrderedChildren(s, state, own, opp, rest, depth, children + n);
@@ -370,19 +371,23 @@ int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, in
     }
     NextChild(children, i, n);
     const Child& c = children[i];
-    // A child of depth 1 is a DepthOne node.
     if (depth == 2)
-      ChildState<false>(s, state, opp, c, child);
+      ChildState(s, state, opp, c, half);
     else
       ChildState(s, state, opp, c, child);
     const Bits moves = MovesOf(c);
+    // The child's value within (lo, hi): what Pvs does at depth 1 (a full
+    // board is DepthOne's game over), from the half state.
+    const auto search = [&](int lo, int hi) {
+      return depth == 2 ? DepthOne(s, half, c.own, c.opp, moves, ply + 1, hi, hi - lo > 1)
+                        : Pvs(s, child, c.own, c.opp, moves, depth - 1, ply + 1, lo, hi);
+    };
     int v;
     if (i == 0) {
-      v = -Pvs(s, child, c.own, c.opp, moves, depth - 1, ply + 1, -beta, -a);
+      v = -search(-beta, -a);
     } else {
-      v = -Pvs(s, child, c.own, c.opp, moves, depth - 1, ply + 1, -a - 1, -a);
-      if (v > a && v < beta && !s.stop)
-        v = -Pvs(s, child, c.own, c.opp, moves, depth - 1, ply + 1, -beta, -a);
+      v = -search(-a - 1, -a);
+      if (v > a && v < beta && !s.stop) v = -search(-beta, -a);
     }
     if (s.stop) return 0;
     if (v > best) {

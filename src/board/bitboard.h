@@ -4,7 +4,8 @@
 // order "column by column, rows 1..8". A row step is +-1 (masked at rows 1 and
 // 8), a column step is +-8 (falls off the ends by itself).
 //
-// One legal-move generator (LegalMoves) and one flip routine per technique:
+// One legal-move generator (LegalMoves, for one position or two side by side)
+// and one flip routine per technique:
 // Flips by rays on any processor, FlipsByGather by BMI2's bit gathers for code
 // built for processors that have them. The byte-board conversions have vector
 // forms for SSSE3 (x86-64-v2, the default build) and portable ones below that;
@@ -83,9 +84,15 @@ constexpr Bits Step(Bits b) {
     return b >> (-shift);
 }
 
-// A raw shift by `shift` bits, up (positive) or down the bit order.
-template <int shift>
-constexpr Bits Shift(Bits b) {
+// Two sets side by side, one in each lane of a vector (one SSE2 register on
+// x86-64): the routines below that are written over the word type take it as
+// well as Bits, and do the same to both lanes at once.
+using BitsPair = uint64_t __attribute__((vector_size(16)));
+
+// A raw shift by `shift` bits, up (positive) or down the bit order, of a set
+// or of each lane of a pair.
+template <int shift, class W>
+[[gnu::always_inline]] constexpr W Shift(W b) {
   if constexpr (shift > 0)
     return b << shift;
   else
@@ -95,22 +102,25 @@ constexpr Bits Shift(Bits b) {
 // Empty squares reached along direction `shift` by a run of `opp` discs that
 // starts next to an `own` disc (runs of up to six, two steps at a time).
 // `opp` must exclude the squares a shift could wrap into.
-template <int shift>
-[[gnu::always_inline]] inline Bits MovesAlong(Bits own, Bits opp, Bits empty) {
-  Bits run = opp & Shift<shift>(own);
+template <int shift, class W>
+[[gnu::always_inline]] inline W MovesAlong(W own, W opp, W empty) {
+  W run = opp & Shift<shift>(own);
   run |= opp & Shift<shift>(run);
-  const Bits pairs = opp & Shift<shift>(opp);
+  const W pairs = opp & Shift<shift>(opp);
   run |= pairs & Shift<2 * shift>(run);
   run |= pairs & Shift<2 * shift>(run);
   return Shift<shift>(run) & empty;
 }
 
-// The squares where the side owning `own` can move. Along a direction with a
-// row component a run cannot pass through rows 1 and 8, so the opponent's
-// discs there are left out, which also stops the wraps between columns.
-[[gnu::always_inline]] inline Bits LegalMoves(Bits own, Bits opp) {
-  const Bits empty = ~(own | opp);
-  const Bits inner = opp & kNotRow1 & kNotRow8;
+// The squares where the side owning `own` can move (W = Bits), or where each
+// lane's `own` side can move against its `opp` (W = BitsPair: two positions'
+// moves in one pass). Along a direction with a row component a run cannot
+// pass through rows 1 and 8, so the opponent's discs there are left out,
+// which also stops the wraps between columns.
+template <class W>
+[[gnu::always_inline]] inline W LegalMoves(W own, W opp) {
+  const W empty = ~(own | opp);
+  const W inner = opp & (kNotRow1 & kNotRow8);
   return MovesAlong<8>(own, opp, empty) | MovesAlong<-8>(own, opp, empty) |
          MovesAlong<1>(own, inner, empty) | MovesAlong<-1>(own, inner, empty) |
          MovesAlong<9>(own, inner, empty) | MovesAlong<-9>(own, inner, empty) |

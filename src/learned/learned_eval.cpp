@@ -135,10 +135,8 @@ void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval) {
     const PatternInstance& inst = set.instances[i];
     eval.bitsToShape.insert(eval.bitsToShape.end(), inst.bitsToShape.begin(),
                             inst.bitsToShape.end());
-    int rank = 0;
-    for (Bits b = inst.mask; b; b &= b - 1, ++rank)
-      eval.squareDigit[LowestSquare(b)][i] = inst.bitsToShape[1 << rank];
   }
+  eval.squareDigit = set.squareDigit;
   eval.patternWeights = set.patternWeights;
   eval.table.assign(static_cast<size_t>(kPhaseCount) * set.patternWeights, 0);
   for (int phase = 0; phase < kPhaseCount; ++phase) {
@@ -179,22 +177,35 @@ int EvaluatePortable(const LearnedEval& eval, Bits own, Bits opp) {
   return ClampEval(sum + GlobalSum(eval, phase, GlobalFeatures(own, opp)));
 }
 
-PatternState MakePatternState(const LearnedEval& eval, Bits own, Bits opp) {
+PatternState MakePatternState(const SquareDigits& squareDigit, Bits own, Bits opp) {
   IndexVector mine[kIndexVectors] = {}, theirs[kIndexVectors] = {};  // digits of weight 1
   for (Bits b = own; b; b &= b - 1) {
-    const uint16_t* d = eval.squareDigit[LowestSquare(b)].data();
+    const uint16_t* d = squareDigit[LowestSquare(b)].data();
     for (int k = 0; k < kIndexVectors; ++k) mine[k] += LoadIndices(d + 8 * k);
   }
   for (Bits b = opp; b; b &= b - 1) {
-    const uint16_t* d = eval.squareDigit[LowestSquare(b)].data();
+    const uint16_t* d = squareDigit[LowestSquare(b)].data();
     for (int k = 0; k < kIndexVectors; ++k) theirs[k] += LoadIndices(d + 8 * k);
   }
   PatternState state;
   for (int k = 0; k < kIndexVectors; ++k) {
-    StoreIndices(state.own.data() + 8 * k, mine[k] + theirs[k] + theirs[k]);
-    StoreIndices(state.opp.data() + 8 * k, theirs[k] + mine[k] + mine[k]);
+    StoreIndices(state.moverIndices.data() + 8 * k, mine[k] + theirs[k] + theirs[k]);
+    StoreIndices(state.opponentIndices.data() + 8 * k, theirs[k] + mine[k] + mine[k]);
   }
   return state;
+}
+
+Features ExtractFeatures(Bits own, Bits opp) {
+  const PatternSet& set = Patterns();
+  const PatternState state = MakePatternState(set.squareDigit, own, opp);
+  Features f;
+  for (int i = 0; i < kInstanceCount; ++i)
+    f.pattern[f.patternCount++] =
+        kInstances[i].tableOffset + set.canonical[kInstances[i].shape][state.moverIndices[i]];
+  f.global = GlobalFeatures(own, opp);
+  for (int k = 0; k < kCountTables; ++k)
+    f.pattern[f.patternCount++] = kCountOffset + k * kCountTableSize + f.global[k];
+  return f;
 }
 
 int Evaluate(const LearnedEval& eval, Bits own, Bits opp) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -43,10 +44,6 @@ bool WriteWeightsFile(const std::string& path, const LearnedWeights& weights, st
 // truncated, of another version or pattern set, or fails its checksum.
 bool ReadWeightsFile(const std::string& path, LearnedWeights& weights, std::string& error);
 
-// kInstanceCount rounded up to whole 16-byte vectors of indices.
-constexpr int kIndexLanes = (kInstanceCount + 7) / 8 * 8;
-using IndexLanes = std::array<uint16_t, kIndexLanes>;
-
 // The evaluation ready to run: per phase every shape's table made symmetric
 // (each index holds the weight of its canonical index), so that all images
 // of a shape read one table, a few hundred kilobytes a phase.
@@ -63,10 +60,10 @@ struct LearnedEval {
   std::array<std::array<int, kCountTables * kCountTableSize>, kPhaseCount> counts{};
   std::array<std::array<int, 2>, kPhaseCount> constant{};
   bool gather = false;  // bit gathers (BMI2) available on this processor
-  // For each square, the weight of its digit in each instance's index (0 in
-  // the instances without it): a disc of the side to move adds it once, a
-  // disc of the opponent twice.
-  alignas(16) std::array<IndexLanes, 64> squareDigit{};
+  // PatternSet::squareDigit, beside the tables that the search reads with it:
+  // a disc of the side to move adds a square's digit weights once, a disc of
+  // the opponent twice.
+  alignas(16) SquareDigits squareDigit{};
 };
 
 void BuildLearnedEval(const LearnedWeights& weights, LearnedEval& eval);
@@ -97,20 +94,44 @@ static_assert(kOddEmpties == kCountTables && kBias == kCountTables + 1 &&
 // ---- The evaluation kept up to date move by move ----------------------------------
 
 // The pattern indices of a position as Evaluate reads them (each instance's
-// index in its shape's table order, before the shape's offset), for both
-// sides: `own` with the side to move's discs as digit 1 and the opponent's
-// as 2, `opp` the other way round, so that after a move or a pass the two
-// trade places. A search writes each child's state from its parent's (the
-// same pass over the indices as changing them in place) and drops it on the
+// index in its shape's table order, before the shape's offset), as each side
+// reads them: `moverIndices` with the side to move's discs as digit 1 and
+// the opponent's as 2 (the indices its evaluation reads), `opponentIndices`
+// the other way round (the indices the opponent would read with the same
+// discs), so that after a move or a pass the two trade places. A search writes each child's state
+// from its parent's (the same pass over the indices as changing them in place) and drops it on the
 // way back, where undoing in place would take the move's digits back out in
 // a second pass.
-struct PatternState {
-  alignas(16) IndexLanes own;
-  alignas(16) IndexLanes opp;
+//
+// A node whose children are all leaves reads only their opponentIndices (each
+// leaf's moverIndices are made from its parent's, EvaluateAfterMove), so such
+// a node's state may be made half: a HalfPatternState. A whole state serves
+// wherever a half one does; a half one nowhere a whole one is read.
+struct HalfPatternState {
+  alignas(16) IndexLanes opponentIndices;
+};
+struct PatternState : HalfPatternState {
+  alignas(16) IndexLanes moverIndices;
 };
 
-// The state of a position, instance by instance.
-PatternState MakePatternState(const LearnedEval& eval, Bits own, Bits opp);
+// The state of a position, instance by instance, from the squares' digit
+// weights (PatternSet::squareDigit or its copy in a LearnedEval).
+PatternState MakePatternState(const SquareDigits& squareDigit, Bits own, Bits opp);
+inline PatternState MakePatternState(const LearnedEval& eval, Bits own, Bits opp) {
+  return MakePatternState(eval.squareDigit, own, opp);
+}
+
+// One position's features for training: for each table read (the instances,
+// then the count tables) the weight it reads (an index into the phase's
+// vector), and the global features' values. The instances' reads are the
+// canonical indices of the pattern state's indices, the ones the evaluation
+// reads in its symmetric tables.
+struct Features {
+  std::array<uint32_t, kTableReads> pattern;
+  int patternCount = 0;
+  std::array<int, kGlobalFeatureCount> global{};
+};
+Features ExtractFeatures(Bits own, Bits opp);
 
 // Eight indices as one vector (the compilers' vector extension: one SSE2
 // register on x86-64), and its loads and stores at any 16-byte boundary.
@@ -138,49 +159,54 @@ constexpr int kIndexVectors = kIndexLanes / 8;
 
 // Vector k of the child's halves after a move, from the parent's state, the
 // placed square's digits `placed` and the turned discs' `turned`. The child's
-// side to move is the mover's opponent: its own half comes from the parent's
-// opp half with the placed disc as 2 and the turned ones from 2 to 1 for it.
-[[gnu::always_inline]] inline IndexVector ChildOwnIndices(const PatternState& parent, int k,
-                                                          IndexVector placed, IndexVector turned) {
-  return LoadIndices(parent.opp.data() + 8 * k) + placed + placed + turned;
+// side to move is the mover's opponent: its moverIndices come from the
+// parent's opponentIndices with the placed disc as 2 and the turned ones from
+// 2 to 1 for it.
+[[gnu::always_inline]] inline IndexVector ChildMoverIndices(const HalfPatternState& parent, int k,
+                                                            IndexVector placed,
+                                                            IndexVector turned) {
+  return LoadIndices(parent.opponentIndices.data() + 8 * k) + placed + placed + turned;
 }
-[[gnu::always_inline]] inline IndexVector ChildOppIndices(const PatternState& parent, int k,
-                                                          IndexVector placed, IndexVector turned) {
-  return LoadIndices(parent.own.data() + 8 * k) + placed - turned;
+[[gnu::always_inline]] inline IndexVector ChildOpponentIndices(const PatternState& parent, int k,
+                                                               IndexVector placed,
+                                                               IndexVector turned) {
+  return LoadIndices(parent.moverIndices.data() + 8 * k) + placed - turned;
 }
 
-// The child's state after the side to move plays `square` and turns `flips`;
-// with kOwnHalf false only its `opp` half, all that a node whose children are
-// leaves reads. Indices wrap modulo 2^16 on the way, which leaves every final
-// index exact.
-template <bool kOwnHalf = true>
+// The child's state after the side to move plays `square` and turns `flips`:
+// a whole state, or only a half one (its opponentIndices) for a child whose
+// children are all leaves. Indices wrap modulo 2^16 on the way, which leaves
+// every final index exact.
+template <class State>
+requires std::same_as<State, PatternState> || std::same_as<State, HalfPatternState>
 [[gnu::always_inline]] inline void PlayPatterns(const LearnedEval& eval, const PatternState& parent,
-                                                int square, Bits flips, PatternState& child) {
+                                                int square, Bits flips, State& child) {
+  constexpr bool kWhole = std::same_as<State, PatternState>;
   IndexVector turned[kIndexVectors];
   TurnedDigits(eval, flips, turned);
   const uint16_t* placed = eval.squareDigit[square].data();
-  IndexVector own[kIndexVectors], opp[kIndexVectors];
+  IndexVector mover[kIndexVectors], opponent[kIndexVectors];
   for (int k = 0; k < kIndexVectors; ++k) {
     const IndexVector p = LoadIndices(placed + 8 * k);
-    if constexpr (kOwnHalf) own[k] = ChildOwnIndices(parent, k, p, turned[k]);
-    opp[k] = ChildOppIndices(parent, k, p, turned[k]);
+    if constexpr (kWhole) mover[k] = ChildMoverIndices(parent, k, p, turned[k]);
+    opponent[k] = ChildOpponentIndices(parent, k, p, turned[k]);
   }
   for (int k = 0; k < kIndexVectors; ++k) {
-    if constexpr (kOwnHalf) StoreIndices(child.own.data() + 8 * k, own[k]);
-    StoreIndices(child.opp.data() + 8 * k, opp[k]);
+    if constexpr (kWhole) StoreIndices(child.moverIndices.data() + 8 * k, mover[k]);
+    StoreIndices(child.opponentIndices.data() + 8 * k, opponent[k]);
   }
 }
 
 // The state after a pass: the same discs for the other side.
 inline void PassPatterns(const PatternState& parent, PatternState& child) {
-  child.own = parent.opp;
-  child.opp = parent.own;
+  child.moverIndices = parent.opponentIndices;
+  child.opponentIndices = parent.moverIndices;
 }
 
-// The sum of the pattern weights of `phase` at the indices `own` (a state's
-// own half: the side to move's indices).
+// The sum of the pattern weights of `phase` at the indices `indices` (a
+// state's moverIndices: the side to move's).
 [[gnu::always_inline]] inline int PatternSum(const LearnedEval& eval, int phase,
-                                             const IndexLanes& own) {
+                                             const IndexLanes& indices) {
   const int16_t* t = eval.table.data() + phase * kPhaseTableEntries;
   // The phase's table as one register, so that each read takes its
   // instance's offset as a constant displacement (left alone, the compiler
@@ -188,7 +214,7 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
   asm("" : "+r"(t));
   int sum = 0;
 #pragma GCC unroll 64
-  for (int i = 0; i < kInstanceCount; ++i) sum += (t + kInstances[i].tableOffset)[own[i]];
+  for (int i = 0; i < kInstanceCount; ++i) sum += (t + kInstances[i].tableOffset)[indices[i]];
   return sum;
 }
 
@@ -198,7 +224,7 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
                                                    const PatternState& state, Bits own, Bits opp,
                                                    const std::array<int, kGlobalFeatureCount>& g) {
   const int phase = PhaseOf(PopCount(~(own | opp)));
-  return ClampEval(PatternSum(eval, phase, state.own) + GlobalSum(eval, phase, g));
+  return ClampEval(PatternSum(eval, phase, state.moverIndices) + GlobalSum(eval, phase, g));
 }
 // The same, the global features from the bitboards.
 [[gnu::always_inline]] inline int EvaluatePatterns(const LearnedEval& eval,
@@ -212,7 +238,7 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
 // A leaf's form: only the half of the child's state that the value reads is
 // made, and it is never stored.
 [[gnu::always_inline]] inline int EvaluateAfterMove(const LearnedEval& eval,
-                                                    const PatternState& parent, int square,
+                                                    const HalfPatternState& parent, int square,
                                                     Bits flips, Bits own, Bits opp,
                                                     const std::array<int, kGlobalFeatureCount>& g) {
   IndexVector turned[kIndexVectors];
@@ -221,7 +247,7 @@ inline void PassPatterns(const PatternState& parent, PatternState& child) {
   alignas(16) IndexLanes child;
   for (int k = 0; k < kIndexVectors; ++k)
     StoreIndices(child.data() + 8 * k,
-                 ChildOwnIndices(parent, k, LoadIndices(placed + 8 * k), turned[k]));
+                 ChildMoverIndices(parent, k, LoadIndices(placed + 8 * k), turned[k]));
   const int phase = PhaseOf(PopCount(~(own | opp)));
   return ClampEval(PatternSum(eval, phase, child) + GlobalSum(eval, phase, g));
 }

@@ -6,11 +6,6 @@
 namespace orv::learned {
 namespace {
 
-inline int Digit(Bits own, Bits opp, int offset) {
-  const Bits bit = SquareBit(offset);
-  return (own & bit) ? 1 : ((opp & bit) ? 2 : 0);
-}
-
 // The symmetries that map `shape` onto the squares `mask`.
 std::vector<int> SymmetriesOnto(const PatternShape& shape, Bits mask) {
   std::vector<int> result;
@@ -73,24 +68,23 @@ PatternSet MakePatternSet() {
       inst.size = shape.size;
       inst.mask = mask;
       inst.tableOffset = image.tableOffset;
-      const std::vector<int> onto = SymmetriesOnto(shape, mask);
-      int squares[kMaxPatternSquares];
+      // One symmetry onto these squares: the square of rank i (the i-th
+      // lowest) is the shape's digit j that it maps onto it, of weight 3^j.
+      const int s0 = SymmetriesOnto(shape, mask).front();
+      const int instance = static_cast<int>(set.instances.size());
+      std::array<uint16_t, kMaxPatternSquares> digit{};
       int n = 0;
-      for (Bits b = mask; b; b &= b - 1) squares[n++] = LowestSquare(b);
-      inst.toShape = CanonicalIndices(shape, onto, squares);
-      // One symmetry onto these squares: bit i (the i-th lowest square) is
-      // the shape's digit j that it maps onto it.
-      const int s0 = onto.front();
-      inst.bitsToShape.fill(0);
-      for (int b = 0; b < (1 << n); ++b) {
-        uint32_t v = 0;
-        for (int i = 0; i < n; ++i) {
-          if (!(b >> i & 1)) continue;
-          for (int j = 0; j < shape.size; ++j)
-            if (MapSquare(s0, shape.squares[j]) == squares[i]) v += PowerOf3(j);
-        }
-        inst.bitsToShape[b] = static_cast<uint16_t>(v);
+      for (Bits b = mask; b; b &= b - 1, ++n) {
+        const int square = LowestSquare(b);
+        for (int j = 0; j < shape.size; ++j)
+          if (MapSquare(s0, shape.squares[j]) == square)
+            digit[n] = static_cast<uint16_t>(PowerOf3(j));
+        set.squareDigit[square][instance] = digit[n];
       }
+      inst.bitsToShape.fill(0);
+      for (int b = 0; b < (1 << n); ++b)
+        for (int i = 0; i < n; ++i)
+          if (b >> i & 1) inst.bitsToShape[b] += digit[i];
       set.instances.push_back(std::move(inst));
     }
     // The shape's own squares: its self-symmetries give the canonical index.
@@ -122,24 +116,6 @@ Bits MapBits(int s, Bits b) {
   Bits r = 0;
   for (; b; b &= b - 1) r |= SquareBit(MapSquare(s, LowestSquare(b)));
   return r;
-}
-
-uint32_t AscendingIndex(const PatternInstance& inst, Bits own, Bits opp) {
-  uint32_t index = 0, weight = 1;
-  for (Bits b = inst.mask; b; b &= b - 1, weight *= 3)
-    index += weight * Digit(own, opp, LowestSquare(b));
-  return index;
-}
-
-Features ExtractFeatures(Bits own, Bits opp) {
-  const PatternSet& set = Patterns();
-  Features f;
-  for (const PatternInstance& inst : set.instances)
-    f.pattern[f.patternCount++] = inst.tableOffset + inst.toShape[AscendingIndex(inst, own, opp)];
-  f.global = GlobalFeatures(own, opp);
-  for (int k = 0; k < kCountTables; ++k)
-    f.pattern[f.patternCount++] = kCountOffset + k * kCountTableSize + f.global[k];
-  return f;
 }
 
 }  // namespace orv::learned

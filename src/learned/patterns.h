@@ -110,30 +110,37 @@ constexpr std::array<InstanceSquares, kInstanceCount> MakeInstanceSquares() {
 }
 inline constexpr std::array<InstanceSquares, kInstanceCount> kInstances = MakeInstanceSquares();
 
-// One look-up of an evaluation: the squares of one image of a shape. Its
-// index is read in ascending bit order (digit i from the i-th lowest square),
-// which bit gathers give directly; `toShape` turns such an index into the
-// shape's canonical index, the smallest index of the shape's digit order over
-// the symmetries that map the shape onto these squares (so that a shape that
-// is its own mirror image gives a mirrored configuration the same weight).
-//
-// `bitsToShape` serves the evaluation: from the instance's squares of one side
-// gathered into bits (ascending order), that side's part of the shape's index
-// read through one symmetry onto these squares (the own part once, the
-// opponent's twice, make the index). The evaluation's tables are symmetric
-// (every index holds its canonical index's weight), so any one such symmetry
-// reads the same weight.
+// One look-up of an evaluation: the squares of one image of a shape, and
+// its index in the shape's digit order read through one symmetry that maps
+// the shape onto these squares: each square's digit weight (`squareDigit`
+// below), a disc of the side to move counting it once, a disc of the
+// opponent twice. Every form of the evaluation reads this one index: the
+// search's pattern state keeps the sums up to date move by move, and
+// `bitsToShape` gives, from the instance's squares of one side gathered
+// into bits (ascending order), that side's part of it. The evaluation's
+// tables are symmetric (every index holds its canonical index's weight), so
+// any one such symmetry reads the same weight; the fit reads the canonical
+// index itself (PatternSet::canonical), the smallest over the symmetries
+// onto these squares, so that a shape that is its own mirror image gives a
+// mirrored configuration the same weight.
 struct PatternInstance {
-  int shape;                      // index into kPatternShapes
-  int size;                       // number of squares
-  Bits mask;                      // the squares
-  int tableOffset;                // the shape's first weight in a phase's weight vector
-  std::vector<uint32_t> toShape;  // 3^size entries
+  int shape;        // index into kPatternShapes
+  int size;         // number of squares
+  Bits mask;        // the squares
+  int tableOffset;  // the shape's first weight in a phase's weight vector
   std::array<uint16_t, 1 << kMaxPatternSquares> bitsToShape;
 };
 
+// kInstanceCount rounded up to whole 16-byte vectors of indices.
+constexpr int kIndexLanes = (kInstanceCount + 7) / 8 * 8;
+using IndexLanes = std::array<uint16_t, kIndexLanes>;
+// For each square, the weight of its digit in each instance's index (0 in
+// the instances without it).
+using SquareDigits = std::array<IndexLanes, 64>;
+
 struct PatternSet {
   std::vector<PatternInstance> instances;
+  alignas(16) SquareDigits squareDigit{};
   // For each shape, its canonical index of every index in its own digit order.
   std::vector<std::vector<uint32_t>> canonical;
   std::vector<int> shapeOffset;  // each shape's first weight in a phase's vector
@@ -189,55 +196,15 @@ constexpr int PhaseOf(int empties) {
 constexpr int PhaseFirstEmpties(int phase) { return phase * kEmptiesPerPhase + 1; }
 constexpr int PhaseLastEmpties(int phase) { return phase * kEmptiesPerPhase + kEmptiesPerPhase; }
 
-// One position's features for training: for each table read (the instances,
-// then the count tables) the weight it reads (an index into the phase's
-// vector), and the global features' values.
-struct Features {
-  std::array<uint32_t, kTableReads> pattern;
-  int patternCount = 0;
-  std::array<int, kGlobalFeatureCount> global{};
-};
-
 // The global features take both sides' moves and neighbours in one pass:
-// the side to move's sets in one lane of a two-lane vector (one SSE2
-// register on x86-64), the opponent's in the other, where the evaluation
-// would otherwise run LegalMoves twice.
-using BitsPair = uint64_t __attribute__((vector_size(16)));
-
-template <int shift>
-[[gnu::always_inline]] inline BitsPair ShiftPair(BitsPair b) {
-  if constexpr (shift > 0)
-    return b << shift;
-  else
-    return b >> (-shift);
-}
-
-// LegalMoves' run along one direction, in both lanes.
-template <int shift>
-[[gnu::always_inline]] inline BitsPair MovesAlongPair(BitsPair own, BitsPair opp, BitsPair empty) {
-  BitsPair run = opp & ShiftPair<shift>(own);
-  run |= opp & ShiftPair<shift>(run);
-  const BitsPair pairs = opp & ShiftPair<shift>(opp);
-  run |= pairs & ShiftPair<2 * shift>(run);
-  run |= pairs & ShiftPair<2 * shift>(run);
-  return ShiftPair<shift>(run) & empty;
-}
-
-// The squares where each lane's `own` side can move against its `opp`.
-[[gnu::always_inline]] inline BitsPair LegalMovesPair(BitsPair own, BitsPair opp) {
-  const BitsPair empty = ~(own | opp);
-  const BitsPair inner = opp & (kNotRow1 & kNotRow8);
-  return MovesAlongPair<8>(own, opp, empty) | MovesAlongPair<-8>(own, opp, empty) |
-         MovesAlongPair<1>(own, inner, empty) | MovesAlongPair<-1>(own, inner, empty) |
-         MovesAlongPair<9>(own, inner, empty) | MovesAlongPair<-9>(own, inner, empty) |
-         MovesAlongPair<7>(own, inner, empty) | MovesAlongPair<-7>(own, inner, empty);
-}
-
+// the side to move's sets in one lane of a pair, the opponent's in the
+// other, where the evaluation would otherwise run LegalMoves twice.
+//
 // Each lane's squares and the squares next to them: a step along the
 // column, then along the row of what that reached.
 [[gnu::always_inline]] inline BitsPair WithNeighboursPair(BitsPair b) {
-  const BitsPair column = b | ShiftPair<1>(b & kNotRow8) | ShiftPair<-1>(b & kNotRow1);
-  return column | ShiftPair<8>(column) | ShiftPair<-8>(column);
+  const BitsPair column = b | Shift<1>(b & kNotRow8) | Shift<-1>(b & kNotRow1);
+  return column | Shift<8>(column) | Shift<-8>(column);
 }
 
 // The global features of a position (side owning `own` to move). Inline, so
@@ -246,7 +213,7 @@ template <int shift>
                                                                                   Bits opp) {
   const Bits empty = ~(own | opp);
   const BitsPair mine = {own, opp}, theirs = {opp, own};
-  const BitsPair moves = LegalMovesPair(mine, theirs);
+  const BitsPair moves = LegalMoves(mine, theirs);
   // A disc is never empty, so the squares next to a side's discs that are
   // empty are those of its discs with their neighbours.
   const BitsPair near = WithNeighboursPair(theirs) & empty;
@@ -259,13 +226,6 @@ template <int shift>
   g[kBias] = 1;
   return g;
 }
-
-// The index of `inst` in ascending bit order, square by square.
-uint32_t AscendingIndex(const PatternInstance& inst, Bits own, Bits opp);
-
-// The features of a position, square by square (training reads these; the
-// evaluation gathers the same indices a whole instance at a time).
-Features ExtractFeatures(Bits own, Bits opp);
 
 // The board's symmetry `s` (0..7) applied to a whole set.
 Bits MapBits(int s, Bits b);

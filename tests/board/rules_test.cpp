@@ -280,6 +280,30 @@ TEST(Rules, BitConversionsRoundTrip) {
   }
 }
 
+// The two-lane LegalMoves is the one-lane form in each lane, whatever the
+// other lane holds (positions of every stage, either side to move, and the
+// two lanes swapped), and the one-lane form is the reference's move map.
+TEST(Rules, LegalMovesOfTwoPositionsAtOnceAreEachPositionsMoves) {
+  std::mt19937_64 rng(29);
+  for (int i = 0; i < 20000; ++i) {
+    const Board a = ref::RandomTestBoard(rng), b = ref::RandomTestBoard(rng);
+    const Side side = static_cast<Side>(1 + rng() % 2);
+    const BitPosition p = ToBits(a, side), q = ToBits(b, static_cast<Side>(1 + rng() % 2));
+    const Bits one = LegalMoves(p.own, p.opp), other = LegalMoves(q.own, q.opp);
+    const BitsPair both = LegalMoves(BitsPair{p.own, q.own}, BitsPair{p.opp, q.opp});
+    ASSERT_EQ(both[0], one) << i;
+    ASSERT_EQ(both[1], other) << i;
+    const BitsPair swapped = LegalMoves(BitsPair{q.own, p.own}, BitsPair{q.opp, p.opp});
+    ASSERT_EQ(swapped[0], other) << i;
+    ASSERT_EQ(swapped[1], one) << i;
+    MoveMap refMap, map;
+    uint8_t refCount;
+    ref::RefGenerateMoveMap(a, side, refMap, refCount);
+    MapFromBits(one, map);
+    ASSERT_EQ(map, refMap) << i;
+  }
+}
+
 // The symmetries against their literal form square by square, and as
 // symmetries of the game: the image of a position has the image of its
 // moves. All eight images of a position share its canonical form, which is

@@ -68,8 +68,10 @@ TEST(LearnedPatterns, FiftyFourInstancesOfThirteenShapes) {
     for (int s = 0; s < 8; ++s) EXPECT_EQ(cover[sq], cover[MapSquare(s, sq)]) << sq;
 }
 
-// Every index of every instance, and of every shape's own squares, turns
-// into the least index of the literal reading over the symmetries.
+// Every configuration of every instance's squares: the pattern state's index
+// (the digits' sums), read through the shape's canonical table, is the least
+// index of the literal reading over the symmetries, and the bit gathers'
+// table gives the state's index. So is every index of a shape's own squares.
 TEST(LearnedPatterns, EveryIndexTurnsIntoTheLiteralCanonicalOne) {
   const PatternSet& set = Patterns();
   const auto position = [](const std::vector<int>& squares, uint32_t index, Bits& own, Bits& opp) {
@@ -80,14 +82,23 @@ TEST(LearnedPatterns, EveryIndexTurnsIntoTheLiteralCanonicalOne) {
       index /= 3;
     }
   };
-  for (const PatternInstance& inst : set.instances) {
+  for (size_t i = 0; i < set.instances.size(); ++i) {
+    const PatternInstance& inst = set.instances[i];
     std::vector<int> squares;
     for (Bits b = inst.mask; b; b &= b - 1) squares.push_back(LowestSquare(b));
-    ASSERT_EQ(inst.toShape.size(), PowerOf3(inst.size));
-    for (uint32_t index = 0; index < inst.toShape.size(); ++index) {
+    const std::vector<uint32_t>& canonical = set.canonical[inst.shape];
+    for (uint32_t index = 0; index < PowerOf3(inst.size); ++index) {
       Bits own, opp;
       position(squares, index, own, opp);
-      ASSERT_EQ(inst.toShape[index], LiteralIndex(inst, own, opp)) << inst.mask << " " << index;
+      const uint16_t stateIndex = MakePatternState(set.squareDigit, own, opp).moverIndices[i];
+      ASSERT_EQ(canonical.at(stateIndex), LiteralIndex(inst, own, opp))
+          << inst.mask << " " << index;
+      uint32_t ownBits = 0, oppBits = 0;
+      for (size_t r = 0; r < squares.size(); ++r) {
+        ownBits |= ((own >> squares[r]) & 1) << r;
+        oppBits |= ((opp >> squares[r]) & 1) << r;
+      }
+      ASSERT_EQ(inst.bitsToShape[ownBits] + 2 * inst.bitsToShape[oppBits], stateIndex);
     }
   }
   for (size_t k = 0; k < kPatternShapes.size(); ++k) {

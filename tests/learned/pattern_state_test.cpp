@@ -78,8 +78,8 @@ void CheckWalk(const LearnedEval& eval, std::mt19937_64& rng, int steps) {
   for (int step = 0; step < steps; ++step) {
     const WalkNode& node = path.back();
     const PatternState fresh = MakePatternState(eval, node.own, node.opp);
-    ASSERT_EQ(node.state.own, fresh.own) << "step " << step;
-    ASSERT_EQ(node.state.opp, fresh.opp) << "step " << step;
+    ASSERT_EQ(node.state.moverIndices, fresh.moverIndices) << "step " << step;
+    ASSERT_EQ(node.state.opponentIndices, fresh.opponentIndices) << "step " << step;
     if (~(node.own | node.opp)) {
       const int value = Evaluate(eval, node.own, node.opp);
       ASSERT_EQ(EvaluatePatterns(eval, node.state, node.own, node.opp), value) << "step " << step;
@@ -107,14 +107,26 @@ void CheckWalk(const LearnedEval& eval, std::mt19937_64& rng, int steps) {
       const Bits f = Flips(node.own, node.opp, x);
       WalkNode next{node.opp ^ f, node.own | f | SquareBit(x), {}};
       PlayPatterns(eval, node.state, x, f, next.state);
-      PatternState half{};
-      PlayPatterns<false>(eval, node.state, x, f, half);
-      ASSERT_EQ(half.opp, next.state.opp) << "step " << step;
+      HalfPatternState half{};
+      PlayPatterns(eval, node.state, x, f, half);
+      ASSERT_EQ(half.opponentIndices, next.state.opponentIndices) << "step " << step;
       if (~(next.own | next.opp)) {
         ASSERT_EQ(EvaluateAfterMove(eval, node.state, x, f, next.own, next.opp,
                                     GlobalFeatures(next.own, next.opp)),
                   Evaluate(eval, next.own, next.opp))
             << "step " << step;
+        // The half state is all that the child's children, as leaves, read.
+        if (const Bits replies = LegalMoves(next.own, next.opp)) {
+          const int y = LowestSquare(replies);
+          const Bits g = Flips(next.own, next.opp, y);
+          const Bits leafOwn = next.opp ^ g, leafOpp = next.own | g | SquareBit(y);
+          if (~(leafOwn | leafOpp)) {
+            ASSERT_EQ(EvaluateAfterMove(eval, half, y, g, leafOwn, leafOpp,
+                                        GlobalFeatures(leafOwn, leafOpp)),
+                      Evaluate(eval, leafOwn, leafOpp))
+                << "step " << step;
+          }
+        }
       }
       path.push_back(next);
     }
