@@ -76,10 +76,25 @@ expect_refused 'solve: --mobility-order has no effect without --exact' \
 expect_refused 'solve: --weights has no effect without --exact' solve "$start" --weights w
 expect_refused 'solve: --weights has no effect with --mobility-order' \
   solve "$start" --exact --mobility-order --weights w
-expect_refused "--budget: '-1' is no number from 0 to 1e+10" solve "$start" --budget -1
-expect_refused "--budget: '-0.5' is no number from 0 to 1e+09" search "$mid" --depth 2 --budget -0.5
-expect_refused "--budget: '-1' is no number from 0 to 1e+09" orvan "$mid" --budget -1
-expect_refused "--used: '-1' is no number from 0 to 1e+10" choose "$mid" --used -1
+# Every refusal names its command: the numeric options of several commands
+# out of range, one case a line (MESSAGE | ARGUMENTS).
+while IFS='|' read -r message arguments; do
+  # shellcheck disable=SC2086
+  expect_refused "$message" $arguments
+done <<CASES
+solve: --budget: '-1' is no number from 0 to 1e+10|solve $start --budget -1
+search: --budget: '-0.5' is no number from 0 to 1e+09|search $mid --depth 2 --budget -0.5
+search: bad --depth '99' (a whole number 1..15)|search $mid --depth 99
+search: needs --depth D (1..15)|search $mid
+orvan: --budget: '-1' is no number from 0 to 1e+09|orvan $mid --budget -1
+choose: --used: '-1' is no number from 0 to 1e+10|choose $mid --used -1
+think: bad --threads '0' (a whole number 1..256)|think $mid --threads 0
+match: bad --games '-1' (a whole number 1..100000)|match --games -1
+perft: bad DEPTH '99' (a whole number 0..60)|perft 99
+estimate: bad --depth '99' (a whole number 0..30)|estimate $mid --depth 99
+datagen: bad --games '0' (a whole number 1..1073741824)|datagen --games 0
+gtp: bad --seed '-1' (a whole number 0..9223372036854775807)|gtp --seed -1
+CASES
 expect_refused 'analyze: --depth has no effect with --seconds' analyze p1.txt --seconds 1 --depth 4
 for o in '--engine orvan' '--weights w' '--opponent-minutes 1' '--openings 2' '--games-file g' \
          '--jobs 2' '--openings-file f'; do
@@ -283,7 +298,7 @@ for n in 1 2; do
 done
 [ "${openings[0]}" = "${openings[1]}" ] || fail "a pair from two openings: ${openings[*]}"
 printf '# by hand\nf5d6c3d3 +0.04\nf5f5 0\n' >"$work/bad-openings.txt"
-expect_refused "--openings-file: $work/bad-openings.txt:3: ply 2: f5 is not a legal move for white" \
+expect_refused "match: --openings-file: $work/bad-openings.txt:3: ply 2: f5 is not a legal move for white" \
   match --opponent sh --openings-file "$work/bad-openings.txt"
 expect_refused "match: --openings-file has no effect with --openings K" \
   match --opponent sh --openings 2 --openings-file "$work/bad-openings.txt"
