@@ -308,14 +308,23 @@ double EloFromScore(double score) {
   return -400.0 * std::log10(1.0 / s - 1.0);
 }
 
-namespace {
-
-// An Elo difference as text; a score of all or nothing has none.
-std::string EloText(double score) {
-  if (score >= 1) return "+inf";
-  if (score <= 0) return "-inf";
-  return FormatSigned(EloFromScore(score), 0);
+MatchElo EloOfMatch(double points, int games) {
+  const double n = std::max(games, 1);
+  const double score = std::clamp(points / n, 0.5 / n, 1 - 0.5 / n);
+  constexpr double z = 1.96;
+  const double z2 = z * z;
+  const double centre = (score + z2 / (2 * n)) / (1 + z2 / n);
+  const double half =
+      z / (1 + z2 / n) * std::sqrt(score * (1 - score) / n + z2 / (4 * n * n));
+  return {EloFromScore(score), EloFromScore(centre - half), EloFromScore(centre + half)};
 }
+
+std::string EloText(double elo) {
+  const std::string text = FormatSigned(elo, 0);
+  return text == "-0" || text == "+0" ? "0" : text;
+}
+
+namespace {
 
 // Plays games 1..N, up to `jobs` at a time, each in a process of its own;
 // `done` is called in game order.
@@ -465,7 +474,6 @@ int RunGtpMatch(const MatchOptions& options) {
   int wins = 0, draws = 0, losses = 0, played = 0;
   int ourOverTime = 0, theirOverTime = 0;
   long long discDifference = 0;
-  std::vector<double> points;
   std::string opponentName = Basename(options.opponent[0]);
   bool started = true, written = true;
   // A games file that takes no more (a full disk, /dev/full) ends the match
@@ -494,7 +502,6 @@ int RunGtpMatch(const MatchOptions& options) {
       ++draws;
     else
       ++losses;
-    points.push_back(ours > theirs ? 1.0 : ours == theirs ? 0.5 : 0.0);
     discDifference += ours - theirs;
     ourOverTime += game.usedTime[us] > ourLimit;
     theirOverTime += game.usedTime[Opponent(us)] > theirLimit;
@@ -522,20 +529,16 @@ int RunGtpMatch(const MatchOptions& options) {
   }
   if (!started || !written) return 1;
 
-  // Elo with a 95 % interval from the spread of the per-game points.
   const double n = played;
   const double score = (wins + 0.5 * draws) / n;
-  double variance = 0;
-  for (double p : points) variance += (p - score) * (p - score);
-  variance /= n;
-  const double margin = 1.96 * std::sqrt(variance / n);
+  const MatchElo elo = EloOfMatch(wins + 0.5 * draws, played);
   std::printf(
       "%s: wins %d, draws %d, losses %d; score %s of %d (%s %%); mean disc difference %s; "
       "Elo %s (95 %% interval %s to %s); over the time limit: %s %d, %s %d\n",
       ourName, wins, draws, losses, FormatReal(wins + 0.5 * draws, 0, 1).c_str(), played,
       FormatReal(100.0 * score, 0, 1).c_str(),
-      FormatSigned(static_cast<double>(discDifference) / n, 2).c_str(), EloText(score).c_str(),
-      EloText(score - margin).c_str(), EloText(score + margin).c_str(), ourName, ourOverTime,
+      FormatSigned(static_cast<double>(discDifference) / n, 2).c_str(), EloText(elo.elo).c_str(),
+      EloText(elo.low).c_str(), EloText(elo.high).c_str(), ourName, ourOverTime,
       opponentName.c_str(), theirOverTime);
   return 0;
 }
