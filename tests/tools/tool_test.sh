@@ -113,6 +113,24 @@ expect_ok_last_line orvan "$mid" --budget 0
 # one line naming it, exit status 2, under --weights and $ORV_WEIGHTS alike.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The solvers' answers in words: 9 empty squares whose best line is the only
+# one at every ply (found by brute force), a pass in it; ORVEX's value decoded.
+# Past 24 empty squares ORVEX's solver is refused without a --budget, and one
+# of 0 gives no result.
+nine='XXXXXXXXXXOOOO-XXOOOXOOXXOOXXXOXXOOXXOXXOOOOOXXX--X-OO---XXXO-O- O'
+"$tool" solve "$nine" --exact --threads 2 > "$work/exact.txt" 2>&1 || fail "solve --exact"
+[ "$(head -n 1 "$work/exact.txt")" = 'pv A8 G2 G7 H8 H7 D7 B7 F8 PA A7' ] ||
+  fail "solve --exact: $(cat "$work/exact.txt")"
+expect 'move A8 value -42 nodes 1226 seconds 0.00' solve "$nine" --exact --threads 1
+out=$("$tool" solve "$nine" 2>&1 | tail -n 2 | head -n 1)
+[ "$out" = 'result exact: O loses by 42 discs (value -4200.000009: 100 a disc, tagged with the 9 empty squares)' ] ||
+  fail "solve: '$out'"
+many='------------------------XXXXXXXXOOOOOOOOXXXXXXXXOOOOOOOOXXXXXXX- O'
+expect_refused "solve: 25 empty squares: ORVEX's solver (16 or fewer in play) needs some 23 days here; give --budget SECONDS, or use --exact" \
+  solve "$many"
+out=$("$tool" solve "$many" --budget 0 2>/dev/null | tail -n 2 | head -n 1)
+[ "$out" = 'result none: the budget ran out before a move was proved' ] || fail "solve --budget 0: '$out'"
 "$tool" datagen --starting-weights --games 40 --per-game 4 --empties 6:12 --jobs 2 \
   --out "$work/data.txt" 2>/dev/null || fail "datagen failed"
 [ "$(grep -c '' "$work/data.txt")" -eq 160 ] || fail "datagen: want 160 labelled positions"
