@@ -481,6 +481,7 @@ struct RootMove {
   Child child;
   PatternState state;  // the child's
   int value = -kInfinity;
+  std::vector<int> line;  // allMoves: the move's own line of its last search
 };
 
 // One root iteration within (alpha, beta); every move with a full window when
@@ -514,6 +515,11 @@ int RootIteration(Search& s, std::vector<RootMove>& moves, int depth, int alpha,
     }
     if (s.stop) break;
     moves[i].value = v;
+    if (allMoves) {
+      moves[i].line.assign(1, c.square);
+      moves[i].line.insert(moves[i].line.end(), s.lines->move[1],
+                           s.lines->move[1] + s.lines->length[1]);
+    }
     if (v > best) {
       best = v;
       bestIndex = static_cast<int>(i);
@@ -572,7 +578,8 @@ SearchResult Solve(AnalysisEngine& engine, Bits own, Bits opp, bool allMoves) {
       PlayChild(own, opp, LowestSquare(legal), c);
       const analysis::ExactResult reply = analysis::SolveExact(engine.solver, c.own, c.opp);
       r.nodes += reply.nodes;
-      r.moves.push_back(MoveValue{c.square, -reply.value * kEvalScale});
+      r.moves.push_back(MoveValue{c.square, -reply.value * kEvalScale,
+                                  ExactLine(engine, own, opp, c.square, r.nodes)});
     }
   }
   return r;
@@ -799,7 +806,8 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
       r.exact = depth == empties;
       if (limits.allMoves) {
         r.moves.clear();
-        for (const RootMove& m : moves) r.moves.push_back(MoveValue{m.child.square, m.value});
+        for (const RootMove& m : moves)
+          r.moves.push_back(MoveValue{m.child.square, m.value, m.line});
       }
       if (sharing) Publish(shared, depth, last, r.move, r.value, r.pv);
       ReorderRootMoves(moves, bestIndex);
