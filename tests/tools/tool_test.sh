@@ -265,6 +265,22 @@ case $(where --scale 0.05) in
 esac
 [ "$(where --scale 0.05 --out "$work/t.weights")" = "$work/t.weights" ] || fail "train-eval --out"
 
+# Every training script's usage gives an example command line of it.
+for script in train-eval train-scale make-benchmark make-openings; do
+  "$(dirname "$0")/../../scripts/$script.sh" --help | grep -A 3 '^Example' |
+    grep -q "^  scripts/$script.sh --" || fail "$script --help: no example"
+done
+# train-scale --dry-run: the cost, a datagen-hosts line for each run, the
+# fits, and nothing made.
+dry=$("$(dirname "$0")/../../scripts/train-scale.sh" --dry-run --dir "$work/dry" --runs "1:10:2 2:6:3" --rounds 2 --pieces 2 \
+  --tool "$tool" 2>&1) || fail "train-scale --dry-run failed: $dry"
+printf '%s\n' "$dry" | grep -q '^train-scale: cost about [0-9.]* core-hours: [0-9.]* for 16 games' ||
+  fail "train-scale --dry-run: no cost line: $dry"
+[ "$(printf '%s\n' "$dry" | grep -c '^  .*datagen-hosts.sh .*--games')" -eq 2 ] ||
+  fail "train-scale --dry-run: not one datagen-hosts line a run: $dry"
+[ "$(printf '%s\n' "$dry" | grep -c "^  $tool train ")" -eq 2 ] || fail "train-scale --dry-run: fits: $dry"
+[ -e "$work/dry" ] && fail "train-scale --dry-run made $work/dry"
+
 # --save-game: a GTP session's games appended as GGF (a finished one with its
 # result, one left for a new game, one cut by the end of the session), each
 # reviewable; NBoard the same; a file that cannot be written is refused first.
