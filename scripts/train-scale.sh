@@ -128,7 +128,7 @@ for r in $runs; do totalGames=$((totalGames + $(cut -d: -f2 <<< "$r"))); done
 awk -v g="$totalGames" -v r="$rounds" 'BEGIN {
   p = 30 * g
   printf "train-scale: cost about %.1f core-hours: %.1f for %d games (135 s of one core per 1,000), " \
-         "%.1f for each fit (%d) and %.1f for each relabelling (%d) of some %.1f million positions\n",
+         "%.1f for each fit (%d) and %.1f for each relabel (%d) of some %.1f million positions\n",
          (g * 0.135 + r * p * 0.0002 + (r - 1) * p * 0.0013) / 3600, g * 0.135 / 3600, g,
          p * 0.0002 / 3600, r, p * 0.0013 / 3600, r - 1, p / 1e6 }'
 

@@ -39,9 +39,9 @@ ToolState& TheToolState();
 // runs yet.
 std::string WithCommandName(const std::string& message);
 
-// Prints "othello-tool: COMMAND: " + message (see WithCommandName) as one line on standard error (control
-// characters as '?', cut in the middle to 300 characters) and exits with
-// status 2. File names in a message go through ShortenMiddle first.
+// Prints "othello-tool: COMMAND: " + message (see WithCommandName) as one line on standard error
+// (control characters as '?', cut in the middle to 300 characters) and exits with status 2. File
+// names in a message go through ShortenMiddle first.
 [[noreturn]] void BadArguments(const std::string& message);
 
 // A position: 64 characters row by row (A1, B1, ..., H1, A2, ..., H8), X black,

@@ -36,8 +36,7 @@ int EmptySquares(const Board& board) {
 // The exact line from a solved position as `think` prints it ("pv E6 F4 PA
 // ..."): a best move at the known value ply by ply, the value turning with the
 // side to move, a pass as PA, to the end of the game.
-std::string ExactLineText(analysis::ExactSolver& solver, const Board& board, Side side,
-                          int value) {
+std::string ExactLineText(analysis::ExactSolver& solver, const Board& board, Side side, int value) {
   BitPosition p = ToBits(board, side);
   std::string pv = "pv";
   for (;;) {
@@ -113,7 +112,8 @@ std::string EndgameValueText(double value, uint8_t complete, Square move, Side s
   const int discs = static_cast<int>(std::lround(value / 100));
   const std::string unit = " (value " + FormatReal(value, 0, 6) + ": 100 a disc, tagged with the " +
                            std::to_string(empty) + " empty squares)";
-  const std::string margin = std::to_string(std::abs(discs)) + (std::abs(discs) == 1 ? " disc" : " discs");
+  const std::string margin =
+      std::to_string(std::abs(discs)) + (std::abs(discs) == 1 ? " disc" : " discs");
   if (complete) {
     const std::string outcome = discs > 0   ? std::string(who) + " wins by " + margin
                                 : discs < 0 ? std::string(who) + " loses by " + margin

@@ -286,11 +286,10 @@ bool TheirMove(GtpGame& g, Side side, Square& move) {
 void PlayPly(GtpGame& g) {
   const Side side = g.session.side;
   Square move = kNoMove;
-  const bool played =
-      !SideHasMove(g.session.board, side) ? TellPass(g, side)
-      : g.ply < static_cast<int>(g.opening.size()) || side == g.game.ourSide
-          ? OurMove(g, side, move)
-          : TheirMove(g, side, move);
+  const bool played = !SideHasMove(g.session.board, side) ? TellPass(g, side)
+                      : g.ply < static_cast<int>(g.opening.size()) || side == g.game.ourSide
+                          ? OurMove(g, side, move)
+                          : TheirMove(g, side, move);
   if (!played) return;
   std::string refused;
   if (!PlaySessionMove(g.session, side, move, refused)) {
@@ -359,8 +358,7 @@ MatchElo EloOfMatch(double points, int games) {
   constexpr double z = 1.96;
   const double z2 = z * z;
   const double centre = (score + z2 / (2 * n)) / (1 + z2 / n);
-  const double half =
-      z / (1 + z2 / n) * std::sqrt(score * (1 - score) / n + z2 / (4 * n * n));
+  const double half = z / (1 + z2 / n) * std::sqrt(score * (1 - score) / n + z2 / (4 * n * n));
   return {EloFromScore(score), EloFromScore(centre - half), EloFromScore(centre + half)};
 }
 

@@ -114,7 +114,8 @@ bool OrvexPlays(OtherProgram opponent, long long game) {
 // The other program's move for `side`, whose discs are `own`: its search to
 // the opponent's depth with no time limit, so that the move depends on the
 // position and the draws only.
-int ProgramPlayerMove(const DatagenOptions& o, bool orvex, Bits own, Bits opp, Bits legal, Side side) {
+int ProgramPlayerMove(const DatagenOptions& o, bool orvex, Bits own, Bits opp, Bits legal,
+                      Side side) {
   if (PopCount(legal) == 1) return LowestSquare(legal);
   const Board board = side == kBlack ? FromColourBits(own, opp) : FromColourBits(opp, own);
   SearchLog log;
@@ -219,8 +220,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
     int square;
     if (ply < randomPlies) {
       square = NthSquare(legal, static_cast<int>(rng.Below(PopCount(legal))));
-    } else if (programPlays &&
-               (o.players == DatagenPlayers::kProgram || side == programSide)) {
+    } else if (programPlays && (o.players == DatagenPlayers::kProgram || side == programSide)) {
       square = ProgramPlayerMove(o, orvex, own, opp, legal, side);
     } else if (EngineTakesPart(o)) {
       square = EnginePlayerMove(o, *engine, own, opp, rng);

@@ -421,10 +421,10 @@ TEST(MatchFigures, EloAndOpenings) {
     int games;
     double elo, low, high;
   } matches[] = {
-      {1, 2, 0, -393, 393},      // one win, one loss: no sign either way
-      {2, 2, 191, -243, 625},    // both won: the score held at 1.5 of 2
-      {0, 2, -191, -625, 243},   // both lost
-      {0.5, 1, 0, -495, 495},    // one draw
+      {1, 2, 0, -393, 393},        // one win, one loss: no sign either way
+      {2, 2, 191, -243, 625},      // both won: the score held at 1.5 of 2
+      {0, 2, -191, -625, 243},     // both lost
+      {0.5, 1, 0, -495, 495},      // one draw
       {100, 100, 920, 526, 1313},  // all of 100 won: still a finite upper end
       {60, 100, 70, 1, 139},
   };

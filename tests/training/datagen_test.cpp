@@ -79,9 +79,9 @@ TEST(LearnedDatagen, SameDataOnOneOrFourThreadsAndInChunks) {
     o.playDepth = c.players != DatagenPlayers::kShallow ? 3 : o.playDepth;
     o.opponent = c.opponent;
     o.opponentDepth = 3;
-    SCOPED_TRACE(c.opponent != OtherProgram::kNone ? "ORVEX and ORVAN against the engine"
+    SCOPED_TRACE(c.opponent != OtherProgram::kNone      ? "ORVEX and ORVAN against the engine"
                  : c.players == DatagenPlayers::kEngine ? "the engine plays"
-                                                   : "the shallow search plays");
+                                                        : "the shallow search plays");
     const std::vector<std::string> one = Generate(o, 1);
     EXPECT_GT(one.size(), 0.9 * o.games * o.perGame);
     EXPECT_EQ(Generate(o, 4), one) << (exact ? "exact" : "search") << " labels";
