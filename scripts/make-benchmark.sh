@@ -7,6 +7,9 @@
 #
 #   scripts/make-benchmark.sh [--games N] [--jobs J] [--out FILE]
 #
+# Example: a small set of 20 games a level on 6 cores, beside the shipped one:
+#   scripts/make-benchmark.sh --games 20 --jobs 6 --out build/bench-small.txt
+#
 # N games a level (150). The games are GRhino's: they are the same as long as
 # it plays the same moves from the same position.
 set -euo pipefail

@@ -7,6 +7,10 @@
 #
 #   scripts/make-openings.sh [--jobs J] [--out FILE]
 #
+# Example: the list made anew on 6 searches at a time, to compare with the
+# shipped one:
+#   scripts/make-openings.sh --jobs 6 --out build/fair-openings.txt
+#
 # J searches at a time (4), each on one thread, so the values do not depend
 # on J. Needs the tool built (scripts/build.sh).
 set -euo pipefail

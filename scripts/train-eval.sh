@@ -5,6 +5,10 @@
 #
 #   scripts/train-eval.sh [--jobs J] [--seed S] [--scale F] [--dir DIR] [--out FILE] [--dry-run]
 #
+# Example: a trial at 5 % of the full size on 6 cores, its weights in its own
+# directory (build/learned-data-trial-0.05-s1/orv-learned.weights):
+#   scripts/train-eval.sh --scale 0.05 --jobs 6
+#
 # Two rounds. Round 1 plays with hand-set weights: exact labels up to 20 empty
 # squares, fitted; then each earlier phase in turn is labelled by a depth-4
 # search whose leaves fall in the phase fitted just before it, and fitted.

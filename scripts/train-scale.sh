@@ -5,7 +5,21 @@
 #
 #   scripts/train-scale.sh [--dir DIR] [--from WEIGHTS] [--hosts LIST] [--runs LIST]
 #                          [--rounds R] [--relabel-depth D] [--relabel-empties LO:HI]
-#                          [--pieces P] [--jobs J] [--out FILE] [--tool PATH]
+#                          [--pieces P] [--jobs J] [--out FILE] [--tool PATH] [--dry-run]
+#
+# Example: two rounds over two hosts of 14 cores, first seeing what it runs:
+#   scripts/train-scale.sh --hosts 14/host1,14/host2 --jobs 14 --rounds 2 --dry-run
+#
+# --dry-run prints the runs with their games and chunks, each command the run
+# would start (steps whose files exist are skipped as in a real run) and the
+# cost, and runs nothing. The cost is an estimate in core-hours: 135 s of one
+# core a chunk of 1,000 games, games and labels together (the main run's
+# figure, README "The main run"; the later shallower runs took 75-95 s, so
+# this is high for them), about 30 unique positions a game (12.4 million
+# from 420,000 games there), a relabel 0.0013 s a position and a fit about
+# 0.0002 s a position (19 and 3 minutes on 14 threads for 12.4 million).
+# For the defaults (one round): about 30 core-hours, 29 of games and labels
+# and 1.3 of fitting; each further round adds 8.4 of relabelling and 1.3.
 #
 # 1. Positions. Each run of LIST ("SEED:GAMES:CHUNKS[:TEMPERATURE[:A-B[:DEPTH[:PROGRAM-D]]]]",
 #    separated by spaces; default "7:250000:250 8:150000:150 9:20000:20
@@ -51,6 +65,7 @@ relabelEmpties=1:60
 pieces=40
 out=
 tool=
+dry=0
 while [ $# -gt 0 ]; do
   case $1 in
     --dir|--from|--hosts|--runs|--rounds|--relabel-depth|--relabel-empties|--pieces|--jobs|--out|--tool)
@@ -66,6 +81,7 @@ while [ $# -gt 0 ]; do
     --jobs) jobs=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --tool) tool=$2; shift 2 ;;
+    --dry-run) dry=1; shift ;;
     -h|--help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
     *) echo "train-scale: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -80,22 +96,41 @@ count relabel-depth "$relabelDepth"
 count pieces "$pieces"
 count jobs "$jobs"
 
+[[ $relabelEmpties =~ ^[0-9]+:[0-9]+$ ]] || { echo "train-scale: --relabel-empties: LO:HI" >&2; exit 2; }
+# Runs a step, or under --dry-run prints it.
+run() {
+  if [ $dry -eq 1 ]; then
+    local line
+    line=$(printf '%q ' "$@")
+    echo "  ${line% }"
+  else
+    "$@"
+  fi
+}
 if [ -z "$tool" ]; then
   tool=$root/build/bin/othello-tool
   if [ ! -x "$tool" ]; then
-    scripts/setup.sh
-    scripts/build.sh build
+    run scripts/setup.sh
+    run scripts/build.sh build
   fi
 fi
-mkdir -p "$dir"
-if [ ! -s "$dir/start.weights" ]; then
-  [ -s "$from" ] || { echo "train-scale: $from: no weights file there" >&2; exit 2; }
-  cp "$from" "$dir/start.weights"
-fi
-[[ $relabelEmpties =~ ^[0-9]+:[0-9]+$ ]] || { echo "train-scale: --relabel-empties: LO:HI" >&2; exit 2; }
+[ -s "$dir/start.weights" ] || [ -s "$from" ] ||
+  { echo "train-scale: $from: no weights file there" >&2; exit 2; }
+run mkdir -p "$dir"
+[ -s "$dir/start.weights" ] || run cp "$from" "$dir/start.weights"
 labels=(--label search --label-depth 6 --exact-empties 16)
 start=$(date +%s)
 say() { echo "train-scale: $* ($(( $(date +%s) - start )) s)"; }
+
+# The estimate of the cost (see the figures at the top), in core-hours.
+totalGames=0
+for r in $runs; do totalGames=$((totalGames + $(cut -d: -f2 <<< "$r"))); done
+awk -v g="$totalGames" -v r="$rounds" 'BEGIN {
+  p = 30 * g
+  printf "train-scale: cost about %.1f core-hours: %.1f for %d games (135 s of one core per 1,000), " \
+         "%.1f for each fit (%d) and %.1f for each relabel (%d) of some %.1f million positions\n",
+         (g * 0.135 + r * p * 0.0002 + (r - 1) * p * 0.0013) / 3600, g * 0.135 / 3600, g,
+         p * 0.0002 / 3600, r, p * 0.0013 / 3600, r - 1, p / 1e6 }'
 
 # 1. The positions.
 merge=()
@@ -109,7 +144,7 @@ for r in $runs; do
     opponent=(--opponent "${program%-*}" --opponent-depth "${program##*-}")
   fi
   say "positions of seed $seed: $games games in $chunks chunks on $hosts"
-  scripts/datagen-hosts.sh --hosts "$hosts" --dir "$dir/positions-$seed" --games "$games" \
+  run scripts/datagen-hosts.sh --hosts "$hosts" --dir "$dir/positions-$seed" --games "$games" \
     --chunks "$chunks" --tool "$tool" --unique -- --seed "$seed" --players engine \
     --play-depth "$depth" --temperature "$temperature" --random-plies "${plies/-/:}" "${opponent[@]}" \
     --empties 1:60 --per-game 60 \
@@ -117,9 +152,9 @@ for r in $runs; do
   merge+=(--data "$dir/positions-$seed/all.txt")
 done
 if [ ! -s "$dir/positions.txt" ]; then
-  "$tool" datamerge "${merge[@]}" --unique --out "$dir/positions.txt"
+  run "$tool" datamerge "${merge[@]}" --unique --out "$dir/positions.txt"
 fi
-say "$(grep -c '' "$dir/positions.txt") positions in $dir/positions.txt"
+[ $dry -eq 1 ] || say "$(grep -c '' "$dir/positions.txt") positions in $dir/positions.txt"
 
 # 2. The rounds.
 fit() {  # fit OUT DATA-FILES...
@@ -130,6 +165,10 @@ fit() {  # fit OUT DATA-FILES...
   for f in "$@"; do data+=(--data "$f"); done
   # A ridge of 16 measured better than train's 4 on the exact benchmarks at
   # these data sizes (less overfitting of the rare pattern configurations).
+  if [ $dry -eq 1 ]; then
+    run "$tool" train "${data[@]}" --ridge 16 --jobs "$jobs" --out "$target"
+    return 0
+  fi
   "$tool" train "${data[@]}" --ridge 16 --jobs "$jobs" --out "$target.part" | tee "$target.report"
   mv "$target.part" "$target"
 }
@@ -137,8 +176,12 @@ say "round 1: fitting"
 fit "$dir/round-1.weights" "$dir/positions.txt"
 for ((n = 2; n <= rounds; n++)); do
   round=$dir/round-$n
-  mkdir -p "$round"
-  if [ ! -s "$round/piece-0.txt" ] && [ ! -e "$round/split" ]; then
+  run mkdir -p "$round"
+  if [ $dry -eq 1 ]; then
+    if [ ! -s "$round/piece-0.txt" ] && [ ! -e "$round/split" ]; then
+      echo "  (split into $pieces pieces: $round/in-0000 ...)"
+    fi
+  elif [ ! -s "$round/piece-0.txt" ] && [ ! -e "$round/split" ]; then
     if ((n == 2)); then
       split -n "l/$pieces" -d -a 4 "$dir/positions.txt" "$round/in-"
     else  # the last round's pieces, with the labels it kept
@@ -154,13 +197,13 @@ for ((n = 2; n <= rounds; n++)); do
     files+=("$piece")
     [ -s "$piece" ] && continue
     say "round $n: relabelling piece $((k + 1))/$pieces"
-    "$tool" relabel --data "$(printf '%s/in-%04d' "$round" "$k")" --label search \
+    run "$tool" relabel --data "$(printf '%s/in-%04d' "$round" "$k")" --label search \
       --label-depth "$relabelDepth" --exact-empties 16 --empties "$relabelEmpties" --jobs "$jobs" \
       --weights "$dir/round-$((n - 1)).weights" --out "$piece.part"
-    mv "$piece.part" "$piece"
+    run mv "$piece.part" "$piece"
   done
   say "round $n: fitting"
   fit "$dir/round-$n.weights" "${files[@]}"
 done
-cp "$dir/round-$rounds.weights" "$out"
-say "the weights are in $out"
+run cp "$dir/round-$rounds.weights" "$out"
+[ $dry -eq 1 ] || say "the weights are in $out"

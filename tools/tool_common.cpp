@@ -27,12 +27,25 @@ ToolRegistrar::ToolRegistrar(const ToolCommand& command) {
   });
 }
 
+ToolState& TheToolState() {
+  static ToolState state;
+  return state;
+}
+
+std::string WithCommandName(const std::string& message) {
+  const std::string& command = TheToolState().command;
+  if (command.empty()) return message;
+  const std::string prefix = command + ": ";
+  if (message.compare(0, prefix.size(), prefix) == 0) return message;
+  return prefix + message;
+}
+
 void BadArguments(const std::string& message) {
   // One line however hostile the arguments it quotes: control characters show
   // as '?', and a message grown long by a huge argument is cut in the middle,
   // so that its end (what is wrong) stays.
   constexpr size_t kMaxMessage = 300;
-  std::string line = ShortenMiddle(message, kMaxMessage);
+  std::string line = ShortenMiddle(WithCommandName(message), kMaxMessage);
   for (char& c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   std::fprintf(stderr, "othello-tool: %s\n", line.c_str());

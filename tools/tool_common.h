@@ -28,9 +28,20 @@ struct ToolRegistrar {
   explicit ToolRegistrar(const ToolCommand& command);
 };
 
-// Prints "othello-tool: " + message as one line on standard error (control
-// characters as '?', cut in the middle to 300 characters) and exits with
-// status 2. File names in a message go through ShortenMiddle first.
+// What the tool knows of its run: the command being run ("" before one is
+// picked), so that every refusal names it.
+struct ToolState {
+  std::string command;
+};
+ToolState& TheToolState();
+
+// "COMMAND: " + message, unless the message already starts so or no command
+// runs yet.
+std::string WithCommandName(const std::string& message);
+
+// Prints "othello-tool: COMMAND: " + message (see WithCommandName) as one line on standard error
+// (control characters as '?', cut in the middle to 300 characters) and exits with status 2. File
+// names in a message go through ShortenMiddle first.
 [[noreturn]] void BadArguments(const std::string& message);
 
 // A position: 64 characters row by row (A1, B1, ..., H1, A2, ..., H8), X black,

@@ -100,8 +100,6 @@ int RunDatagen(int argc, char** argv) {
   const std::string playerKind = TakeTextOption(argc, argv, "players", "shallow");
   if (playerKind != "shallow" && playerKind != "engine" && playerKind != "program")
     BadArguments("--players: shallow, engine or program");
-  o.enginePlayers = playerKind != "shallow";
-  o.opponentBothSides = playerKind == "program";
   o.temperature = TakeRealOption(argc, argv, "temperature", 1, 0.01, 64);
   const std::string opponent = TakeTextOption(argc, argv, "opponent", "none");
   if (opponent == "orvex") {
@@ -113,10 +111,16 @@ int RunDatagen(int argc, char** argv) {
   } else if (opponent != "none") {
     BadArguments("--opponent: orvex, orvan, both or none");
   }
-  if (o.opponent != learned::OtherProgram::kNone && !o.enginePlayers)
+  const bool withOpponent = o.opponent != learned::OtherProgram::kNone;
+  if (playerKind == "shallow" && withOpponent)
     BadArguments("--opponent plays against --players engine");
-  if (o.opponentBothSides && o.opponent == learned::OtherProgram::kNone)
+  if (playerKind == "program" && !withOpponent)
     BadArguments("--players program needs --opponent orvex, orvan or both");
+  o.players = playerKind == "shallow" ? learned::DatagenPlayers::kShallow
+              : playerKind == "program"
+                  ? learned::DatagenPlayers::kProgram
+                  : (withOpponent ? learned::DatagenPlayers::kEngineAndOpponent
+                                  : learned::DatagenPlayers::kEngine);
   o.opponentDepth = static_cast<int>(TakeIntOption(argc, argv, "opponent-depth", 4, 1, 15));
   o.heldOutEvery = static_cast<int>(TakeIntOption(argc, argv, "held-out", 0, 0, 1000));
   TakeLabelOptions(argc, argv, o);

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
         return CheckedOutput(0);
       }
     }
+    orv::tool::TheToolState().command = c.name;
     return CheckedOutput(c.run(argc - 1, argv + 1));
   }
   orv::tool::BadArguments(std::string("unknown command '") + argv[1] +

@@ -21,7 +21,7 @@ namespace {
 
 int RunSearch(int argc, char** argv) {
   const long long depth = TakeIntOption(argc, argv, "depth", 0, 1, 15);
-  if (depth == 0) BadArguments("search needs --depth D (1..15)");
+  if (depth == 0) BadArguments("search: needs --depth D (1..15)");
   const long long seed = TakeIntOption(argc, argv, "seed", 1, 0, 1LL << 62);
   Seconds moveBudget = TakeRealOption(argc, argv, "budget", 1e9, 0, 1e9);
   int index = 1;

@@ -411,6 +411,7 @@ struct RootMove {
   Child child;
   PatternState state;  // the child's
   int value = -kInfinity;
+  std::vector<int> line;  // allMoves: the move's own line of its last search
 };
 
 // One root iteration within (alpha, beta); every move with a full window when
@@ -444,6 +445,11 @@ int RootIteration(Search& s, std::vector<RootMove>& moves, int depth, int alpha,
     }
     if (s.stop) break;
     moves[i].value = v;
+    if (allMoves) {
+      moves[i].line.assign(1, c.square);
+      moves[i].line.insert(moves[i].line.end(), s.lines->move[1],
+                           s.lines->move[1] + s.lines->length[1]);
+    }
     if (v > best) {
       best = v;
       bestIndex = static_cast<int>(i);
@@ -479,7 +485,9 @@ bool Solve(AnalysisEngine& engine, Bits own, Bits opp, bool allMoves, SearchResu
       const analysis::ExactResult reply = analysis::SolveExact(engine.solver, c.own, c.opp);
       r.nodes += reply.nodes;
       if (reply.stopped) return false;
-      r.moves.push_back(MoveValue{c.square, -reply.value * kEvalScale});
+      r.moves.push_back(MoveValue{
+          c.square, -reply.value * kEvalScale,
+          analysis::ExactLine(engine.solver, own, opp, -reply.value, c.square, kMaxLine, r.nodes)});
     }
   }
   return true;
@@ -658,7 +666,7 @@ void KeepIteration(SearchResult& r, const std::vector<RootMove>& moves, const It
   r.exact = depth == empties;
   if (allMoves) {
     r.moves.clear();
-    for (const RootMove& m : moves) r.moves.push_back(MoveValue{m.child.square, m.value});
+    for (const RootMove& m : moves) r.moves.push_back(MoveValue{m.child.square, m.value, m.line});
   }
 }
 

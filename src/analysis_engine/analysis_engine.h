@@ -155,6 +155,7 @@ struct SearchLimits {
 struct MoveValue {
   int square = kNoSquare;
   int value = 0;
+  std::vector<int> pv;  // the move's own line, `square` first (as SearchResult::pv)
 };
 
 struct SearchResult {

@@ -80,8 +80,11 @@ std::vector<EngineHint> AnalysisEngineAdapter::Hints(const TurnRequest& request,
   std::vector<EngineHint> hints;
   for (const MoveValue& v : r.moves) {
     if (static_cast<int>(hints.size()) == count) break;
-    EngineHint h{SquareOf(v.square), learned::ToDiscs(v.value), r.depth, {SquareOf(v.square)}};
-    if (v.square == r.move) h.pv = LineOf(r);
+    SearchResult line;  // the move's own line in LineOf's form
+    line.move = v.square;
+    line.pv = v.pv;
+    EngineHint h{SquareOf(v.square), learned::ToDiscs(v.value), r.depth,
+                 LineOf(v.square == r.move ? r : line)};
     hints.push_back(h);
   }
   return hints;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -69,6 +70,35 @@ void AdvanceProgress(ProgressBar& bar, size_t count) {
 void FinishProgress(ProgressBar& bar) {
   std::lock_guard<std::mutex> lock(bar.mutex);
   Draw(bar, RealSeconds(), true);
+}
+
+void StartElapsedLine(ElapsedLine& line, const std::string& text) {
+  line.text = text;
+  line.start = RealSeconds();
+  line.terminal = isatty(STDERR_FILENO) != 0;
+  line.stop = false;
+  if (!line.terminal) return;
+  line.drawer = std::thread([&line] {
+    std::unique_lock<std::mutex> lock(line.mutex);
+    while (!line.stop) {
+      std::fprintf(stderr, "\r%s  elapsed %s ", line.text.c_str(),
+                   Duration(RealSeconds() - line.start).c_str());
+      std::fflush(stderr);
+      line.wake.wait_for(lock, std::chrono::duration<double>(kRedrawEvery));
+    }
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+  });
+}
+
+void StopElapsedLine(ElapsedLine& line) {
+  if (!line.drawer.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(line.mutex);
+    line.stop = true;
+  }
+  line.wake.notify_one();
+  line.drawer.join();
 }
 
 }  // namespace orv

@@ -5,9 +5,11 @@
 // (a log or a pipe gets no control characters). Workers of a pool may
 // advance one bar together.
 
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 
@@ -32,5 +34,23 @@ void FinishProgress(ProgressBar& bar);
 
 // The bar's text for `done` of `total` after `elapsed` seconds (no line end).
 std::string FormatProgress(size_t done, size_t total, const std::string& unit, Seconds elapsed);
+
+// For a job whose size is not known: "TEXT  elapsed 1m12s" on standard error,
+// redrawn in place twice a second by a thread of its own while the job runs,
+// and again nothing when standard error is no terminal.
+struct ElapsedLine {
+  std::string text;
+  Seconds start = 0;
+  bool terminal = false;
+  bool stop = false;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::thread drawer;
+};
+
+void StartElapsedLine(ElapsedLine& line, const std::string& text);
+// Stops the drawing and wipes the line, so that the job's output starts on a
+// clean one.
+void StopElapsedLine(ElapsedLine& line);
 
 }  // namespace orv

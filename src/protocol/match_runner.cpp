@@ -158,11 +158,168 @@ std::vector<Square> PairOpening(const MatchOptions& options, int pair) {
   return DrawOpening(options.seed, pair, options.openingPlies);
 }
 
+namespace {
+
+// One game against the opponent as it is played: the opponent's process, our
+// engine's session (board, clocks) and the game's record so far.
+struct GtpGame {
+  const MatchOptions& options;
+  MatchGame& game;
+  ChildProcess& child;
+  EngineSession& session;
+  std::string ourName;
+  Side theirSide = kWhite;
+  Seconds theirLimit = 0;
+  std::vector<Square> opening;
+  int ply = 0;
+};
+
+// Ends the game lost for `side`, with the line saying why.
+void Forfeit(GtpGame& g, Side side, const std::string& what) {
+  g.game.forfeitSide = side;
+  const std::string who = side == g.game.ourSide ? g.ourName : g.game.opponentName;
+  g.game.fault = "game " + std::to_string(g.game.number) + " ply " + std::to_string(g.ply + 1) +
+                 ": " + who + " (" + ColourWord(side) + ") " + what + "; the game is lost for " +
+                 ColourWord(side);
+}
+
+// The opponent's greeting: its name, an 8 x 8 board, the clocks. Only
+// clear_board must be understood.
+void GreetOpponent(GtpGame& g) {
+  GtpAnswer answer = AskGtp(g.child, "name", kOpponentGrace);
+  // A name is one short line of printable characters; anything else is no name.
+  if (answer.status == GtpStatus::kOk && !answer.text.empty() &&
+      answer.text.size() <= kMaxQuotedAnswer &&
+      Visible(answer.text, kMaxQuotedAnswer) == answer.text)
+    g.game.opponentName = answer.text;
+  if (answer.status == GtpStatus::kOk || answer.status == GtpStatus::kRefused) {
+    AskGtp(g.child, "boardsize 8", kOpponentGrace);
+    answer = AskGtp(g.child, "clear_board", kOpponentGrace);
+  }
+  if (answer.status != GtpStatus::kOk) {
+    Forfeit(g, g.theirSide, "failed at the start: " + DescribeGtpFailure(answer));
+    return;
+  }
+  answer = AskGtp(
+      g.child,
+      "time_settings " + std::to_string(static_cast<long long>(std::ceil(g.theirLimit))) + " 0 0",
+      kOpponentGrace);
+  if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused)
+    Forfeit(g, g.theirSide, "failed at time_settings: " + DescribeGtpFailure(answer));
+}
+
+// A pass of `side`, told to the opponent, whose refusal of it does not
+// matter (many engines see the pass on their own board). False: forfeited.
+bool TellPass(GtpGame& g, Side side) {
+  const GtpAnswer answer =
+      AskGtp(g.child, std::string("play ") + ColourWord(side) + " pass", kOpponentGrace);
+  if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused) {
+    Forfeit(g, g.theirSide, "failed after a pass: " + DescribeGtpFailure(answer));
+    return false;
+  }
+  return true;
+}
+
+// A move of the opening or of our engine for `side`, in `move`, and told to
+// the opponent. False: forfeited.
+bool OurMove(GtpGame& g, Side side, Square& move) {
+  if (g.ply < static_cast<int>(g.opening.size())) {
+    move = g.opening[g.ply];
+  } else {
+    move = RunEngineTurn(g.session, side, true).move;
+    if (g.session.usedTime[side] > g.session.timeLimit[side] + kOpponentGrace) {
+      Forfeit(g, side, "ran past its time");
+      return false;
+    }
+  }
+  const GtpAnswer answer = AskGtp(
+      g.child, std::string("play ") + ColourWord(side) + " " + GtpVertex(move), kOpponentGrace);
+  if (answer.status != GtpStatus::kOk) {
+    Forfeit(g, g.theirSide,
+            "did not take the legal " + GtpVertex(move) + ": " + DescribeGtpFailure(answer));
+    return false;
+  }
+  return true;
+}
+
+// The opponent's move for `side` (kNoMove for a pass), on its clock: its time
+// left, then genmove. False: forfeited.
+bool TheirMove(GtpGame& g, Side side, Square& move) {
+  const Seconds left = g.theirLimit - g.session.usedTime[side];
+  GtpAnswer answer =
+      AskGtp(g.child,
+             std::string("time_left ") + ColourWord(side) + " " +
+                 std::to_string(static_cast<long long>(std::max(0.0, std::floor(left)))) + " 0",
+             kOpponentGrace);
+  if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused) {
+    Forfeit(g, side, "failed at time_left: " + DescribeGtpFailure(answer));
+    return false;
+  }
+  const Seconds start = RealSeconds();
+  // Past its time by more than the grace, the engine has lost.
+  answer = AskGtp(g.child, std::string("genmove ") + ColourWord(side),
+                  std::max(0.0, left + kOpponentGrace));
+  g.session.usedTime[side] += RealSeconds() - start;
+  if (answer.status != GtpStatus::kOk) {
+    Forfeit(g, side, "failed at genmove: " + DescribeGtpFailure(answer));
+    return false;
+  }
+  if (g.session.usedTime[side] > g.theirLimit + kOpponentGrace) {
+    Forfeit(g, side, "ran past its time");
+    return false;
+  }
+  const GenmoveKind kind = ParseGenmove(answer.text, move);
+  if (kind == GenmoveKind::kResign) {
+    Forfeit(g, side, "resigned");
+    return false;
+  }
+  if (kind == GenmoveKind::kBad) {
+    Forfeit(g, side, "answered '" + Visible(answer.text, kMaxQuotedAnswer) + "', which is no move");
+    return false;
+  }
+  if (kind == GenmoveKind::kPass) move = kNoMove;
+  return true;
+}
+
+// One ply of the side to move, checked on our board and recorded, or the
+// forfeit that ends the game.
+void PlayPly(GtpGame& g) {
+  const Side side = g.session.side;
+  Square move = kNoMove;
+  const bool played = !SideHasMove(g.session.board, side) ? TellPass(g, side)
+                      : g.ply < static_cast<int>(g.opening.size()) || side == g.game.ourSide
+                          ? OurMove(g, side, move)
+                          : TheirMove(g, side, move);
+  if (!played) return;
+  std::string refused;
+  if (!PlaySessionMove(g.session, side, move, refused)) {
+    Forfeit(g, side, "played " + GtpVertex(move) + ": " + refused);
+    return;
+  }
+  g.game.transcript += TranscriptSquare(move);
+  ++g.ply;
+}
+
+// The result: the discs of a finished game, 64 to 0 against a forfeit.
+void ScoreGame(GtpGame& g) {
+  if (g.game.forfeitSide == 0) {
+    AskGtp(g.child, "quit", kOpponentGrace);
+    StabilityFeatures discs;
+    CountDiscs(g.session.board, discs);
+    g.game.blackDiscs = discs.black.Discs;
+    g.game.whiteDiscs = discs.white.Discs;
+  } else {
+    g.game.blackDiscs = g.game.forfeitSide == kBlack ? 0 : 64;
+    g.game.whiteDiscs = 64 - g.game.blackDiscs;
+  }
+}
+
+}  // namespace
+
 MatchGame PlayGtpGame(const MatchOptions& options, int number) {
   MatchGame game;
   game.number = number;
   game.ourSide = number % 2 == 1 ? kBlack : kWhite;
-  const Side theirSide = Opponent(game.ourSide);
   const std::vector<Square> opening = PairOpening(options, (number - 1) / 2);
   SeedRandom(GameSeed(options.seed, number));
 
@@ -174,129 +331,16 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number) {
   }
   game.opponentName = Basename(options.opponent[0]);
   const std::unique_ptr<Engine> engine = options.makeEngine();
-  const std::string ourName = engine->Name();
   EngineSession session;
   StartSession(session, *engine);
+  GtpGame g{options, game, child, session, engine->Name(), Opponent(game.ourSide), 0, opening, 0};
   session.timeLimit[game.ourSide] = options.minutes * 60.0;
-  session.timeLimit[theirSide] = OpponentMinutes(options) * 60.0;
-  const Seconds theirLimit = session.timeLimit[theirSide];
-  int ply = 0;
-  auto forfeit = [&](Side side, const std::string& what) {
-    game.forfeitSide = side;
-    const std::string who = side == game.ourSide ? ourName : game.opponentName;
-    game.fault = "game " + std::to_string(number) + " ply " + std::to_string(ply + 1) + ": " + who +
-                 " (" + ColourWord(side) + ") " + what + "; the game is lost for " +
-                 ColourWord(side);
-  };
+  session.timeLimit[g.theirSide] = OpponentMinutes(options) * 60.0;
+  g.theirLimit = session.timeLimit[g.theirSide];
 
-  // The opponent's greeting: its name, an 8 x 8 board, the clocks. Only
-  // clear_board must be understood.
-  GtpAnswer answer = AskGtp(child, "name", kOpponentGrace);
-  // A name is one short line of printable characters; anything else is no name.
-  if (answer.status == GtpStatus::kOk && !answer.text.empty() &&
-      answer.text.size() <= kMaxQuotedAnswer &&
-      Visible(answer.text, kMaxQuotedAnswer) == answer.text)
-    game.opponentName = answer.text;
-  if (answer.status == GtpStatus::kOk || answer.status == GtpStatus::kRefused) {
-    AskGtp(child, "boardsize 8", kOpponentGrace);
-    answer = AskGtp(child, "clear_board", kOpponentGrace);
-  }
-  if (answer.status != GtpStatus::kOk)
-    forfeit(theirSide, "failed at the start: " + DescribeGtpFailure(answer));
-  if (game.forfeitSide == 0) {
-    answer = AskGtp(
-        child,
-        "time_settings " + std::to_string(static_cast<long long>(std::ceil(theirLimit))) + " 0 0",
-        kOpponentGrace);
-    if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused)
-      forfeit(theirSide, "failed at time_settings: " + DescribeGtpFailure(answer));
-  }
-
-  while (game.forfeitSide == 0 && !GameOver(session.board)) {
-    const Side side = session.side;
-    Square move = kNoMove;
-    if (!SideHasMove(session.board, side)) {
-      // A pass: told to the opponent, whose refusal of it does not matter
-      // (many engines see the pass on their own board).
-      answer = AskGtp(child, std::string("play ") + ColourWord(side) + " pass", kOpponentGrace);
-      if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused) {
-        forfeit(theirSide, "failed after a pass: " + DescribeGtpFailure(answer));
-        break;
-      }
-    } else if (ply < static_cast<int>(opening.size()) || side == game.ourSide) {
-      if (ply < static_cast<int>(opening.size())) {
-        move = opening[ply];
-      } else {
-        const EngineMove reply = RunEngineTurn(session, side, true);
-        move = reply.move;
-        if (session.usedTime[side] > session.timeLimit[side] + kOpponentGrace) {
-          forfeit(side, "ran past its time");
-          break;
-        }
-      }
-      answer = AskGtp(child, std::string("play ") + ColourWord(side) + " " + GtpVertex(move),
-                      kOpponentGrace);
-      if (answer.status != GtpStatus::kOk) {
-        forfeit(theirSide,
-                "did not take the legal " + GtpVertex(move) + ": " + DescribeGtpFailure(answer));
-        break;
-      }
-    } else {
-      const Seconds left = theirLimit - session.usedTime[side];
-      answer =
-          AskGtp(child,
-                 std::string("time_left ") + ColourWord(side) + " " +
-                     std::to_string(static_cast<long long>(std::max(0.0, std::floor(left)))) + " 0",
-                 kOpponentGrace);
-      if (answer.status != GtpStatus::kOk && answer.status != GtpStatus::kRefused) {
-        forfeit(side, "failed at time_left: " + DescribeGtpFailure(answer));
-        break;
-      }
-      const Seconds start = RealSeconds();
-      // Past its time by more than the grace, the engine has lost.
-      answer = AskGtp(child, std::string("genmove ") + ColourWord(side),
-                      std::max(0.0, left + kOpponentGrace));
-      session.usedTime[side] += RealSeconds() - start;
-      if (answer.status != GtpStatus::kOk) {
-        forfeit(side, "failed at genmove: " + DescribeGtpFailure(answer));
-        break;
-      }
-      if (session.usedTime[side] > theirLimit + kOpponentGrace) {
-        forfeit(side, "ran past its time");
-        break;
-      }
-      const GenmoveKind kind = ParseGenmove(answer.text, move);
-      if (kind == GenmoveKind::kResign) {
-        forfeit(side, "resigned");
-        break;
-      }
-      if (kind == GenmoveKind::kBad) {
-        forfeit(side,
-                "answered '" + Visible(answer.text, kMaxQuotedAnswer) + "', which is no move");
-        break;
-      }
-      if (kind == GenmoveKind::kPass) move = kNoMove;
-    }
-    std::string refused;
-    if (!PlaySessionMove(session, side, move, refused)) {
-      forfeit(side, "played " + GtpVertex(move) + ": " + refused);
-      break;
-    }
-    game.transcript += TranscriptSquare(move);
-    ++ply;
-  }
-
-  if (game.forfeitSide == 0) {
-    AskGtp(child, "quit", kOpponentGrace);
-    StabilityFeatures discs;
-    CountDiscs(session.board, discs);
-    game.blackDiscs = discs.black.Discs;
-    game.whiteDiscs = discs.white.Discs;
-  } else {
-    // A forfeited game counts 64 to 0 for the other side.
-    game.blackDiscs = game.forfeitSide == kBlack ? 0 : 64;
-    game.whiteDiscs = 64 - game.blackDiscs;
-  }
+  GreetOpponent(g);
+  while (game.forfeitSide == 0 && !GameOver(session.board)) PlayPly(g);
+  ScoreGame(g);
   StopChild(child, 1.0);
   game.usedTime[kBlack] = session.usedTime[kBlack];
   game.usedTime[kWhite] = session.usedTime[kWhite];
@@ -308,14 +352,22 @@ double EloFromScore(double score) {
   return -400.0 * std::log10(1.0 / s - 1.0);
 }
 
-namespace {
-
-// An Elo difference as text; a score of all or nothing has none.
-std::string EloText(double score) {
-  if (score >= 1) return "+inf";
-  if (score <= 0) return "-inf";
-  return FormatSigned(EloFromScore(score), 0);
+MatchElo EloOfMatch(double points, int games) {
+  const double n = std::max(games, 1);
+  const double score = std::clamp(points / n, 0.5 / n, 1 - 0.5 / n);
+  constexpr double z = 1.96;
+  const double z2 = z * z;
+  const double centre = (score + z2 / (2 * n)) / (1 + z2 / n);
+  const double half = z / (1 + z2 / n) * std::sqrt(score * (1 - score) / n + z2 / (4 * n * n));
+  return {EloFromScore(score), EloFromScore(centre - half), EloFromScore(centre + half)};
 }
+
+std::string EloText(double elo) {
+  const std::string text = FormatSigned(elo, 0);
+  return text == "-0" || text == "+0" ? "0" : text;
+}
+
+namespace {
 
 // Plays games 1..N, up to `jobs` at a time, each in a process of its own;
 // `done` is called in game order.
@@ -465,7 +517,6 @@ int RunGtpMatch(const MatchOptions& options) {
   int wins = 0, draws = 0, losses = 0, played = 0;
   int ourOverTime = 0, theirOverTime = 0;
   long long discDifference = 0;
-  std::vector<double> points;
   std::string opponentName = Basename(options.opponent[0]);
   bool started = true, written = true;
   // A games file that takes no more (a full disk, /dev/full) ends the match
@@ -494,7 +545,6 @@ int RunGtpMatch(const MatchOptions& options) {
       ++draws;
     else
       ++losses;
-    points.push_back(ours > theirs ? 1.0 : ours == theirs ? 0.5 : 0.0);
     discDifference += ours - theirs;
     ourOverTime += game.usedTime[us] > ourLimit;
     theirOverTime += game.usedTime[Opponent(us)] > theirLimit;
@@ -522,20 +572,16 @@ int RunGtpMatch(const MatchOptions& options) {
   }
   if (!started || !written) return 1;
 
-  // Elo with a 95 % interval from the spread of the per-game points.
   const double n = played;
   const double score = (wins + 0.5 * draws) / n;
-  double variance = 0;
-  for (double p : points) variance += (p - score) * (p - score);
-  variance /= n;
-  const double margin = 1.96 * std::sqrt(variance / n);
+  const MatchElo elo = EloOfMatch(wins + 0.5 * draws, played);
   std::printf(
       "%s: wins %d, draws %d, losses %d; score %s of %d (%s %%); mean disc difference %s; "
       "Elo %s (95 %% interval %s to %s); over the time limit: %s %d, %s %d\n",
       ourName, wins, draws, losses, FormatReal(wins + 0.5 * draws, 0, 1).c_str(), played,
       FormatReal(100.0 * score, 0, 1).c_str(),
-      FormatSigned(static_cast<double>(discDifference) / n, 2).c_str(), EloText(score).c_str(),
-      EloText(score - margin).c_str(), EloText(score + margin).c_str(), ourName, ourOverTime,
+      FormatSigned(static_cast<double>(discDifference) / n, 2).c_str(), EloText(elo.elo).c_str(),
+      EloText(elo.low).c_str(), EloText(elo.high).c_str(), ourName, ourOverTime,
       opponentName.c_str(), theirOverTime);
   return 0;
 }

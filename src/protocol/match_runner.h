@@ -67,6 +67,17 @@ MatchGame PlayGtpGame(const MatchOptions& options, int number);
 // The Elo difference for a score fraction (clamped away from 0 and 1).
 double EloFromScore(double score);
 
+// A match's Elo difference with its 95 % interval, all three finite. The score
+// (draws half a point) is first held within [1/(2n), 1 - 1/(2n)] of n games,
+// so all won or all lost reads as half a game short of it; the interval is
+// the Wilson score interval around that score, which stays inside (0, 1).
+struct MatchElo {
+  double elo = 0, low = 0, high = 0;
+};
+MatchElo EloOfMatch(double points, int games);
+// An Elo figure as the summary prints it: signed whole number, "0" for zero.
+std::string EloText(double elo);
+
 // The whole match: a line a game as it ends (in game order), the games file
 // (appended to), the summary. Returns the exit status: 0, or 1 when the opponent could not
 // be started or the games file not written.

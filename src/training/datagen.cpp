@@ -54,9 +54,8 @@ RandomStream GameStream(uint64_t seed, long long game) {
   return {seed * 0x2545F4914F6CDD1Dull ^ static_cast<uint64_t>(game) * 0x9E3779B97F4A7C15ull};
 }
 
-// The move of a player: the best of a shallow search with noise on each
-// root move's value.
-int PlayerMove(const DatagenOptions& o, Bits own, Bits opp, Bits legal, RandomStream& rng) {
+// The shallow search's move: its best with noise on each root move's value.
+int ShallowPlayerMove(const DatagenOptions& o, Bits own, Bits opp, Bits legal, RandomStream& rng) {
   double best = -1e9;
   int square = LowestSquare(legal);
   for (; legal; legal &= legal - 1) {
@@ -74,10 +73,11 @@ int PlayerMove(const DatagenOptions& o, Bits own, Bits opp, Bits legal, RandomSt
   return square;
 }
 
-// The engine's move: every root move searched to the players' depth, one
-// drawn with a weight falling exponentially with its loss against the best.
-int EngineMove(const DatagenOptions& o, analysis_engine::AnalysisEngine& engine, Bits own, Bits opp,
-               RandomStream& rng) {
+// The analysis engine's move: every root move searched to the players'
+// depth, one drawn with a weight falling exponentially with its loss against
+// the best.
+int EnginePlayerMove(const DatagenOptions& o, analysis_engine::AnalysisEngine& engine, Bits own,
+                     Bits opp, RandomStream& rng) {
   analysis_engine::SearchLimits limits;
   limits.maxDepth = o.playDepth;
   limits.allMoves = true;
@@ -97,9 +97,14 @@ int EngineMove(const DatagenOptions& o, analysis_engine::AnalysisEngine& engine,
   return r.moves.back().square;
 }
 
-// Whether the analysis engine plays any move of the games: not when the other
-// program plays both sides, whose games then need no engine at all.
-bool EngineTakesPart(const DatagenOptions& o) { return o.enginePlayers && !o.opponentBothSides; }
+// Whether the analysis engine plays any move of the games.
+bool EngineTakesPart(const DatagenOptions& o) {
+  return o.players == DatagenPlayers::kEngine || o.players == DatagenPlayers::kEngineAndOpponent;
+}
+// Whether the other program plays any move of the games.
+bool ProgramTakesPart(const DatagenOptions& o) {
+  return o.players == DatagenPlayers::kEngineAndOpponent || o.players == DatagenPlayers::kProgram;
+}
 
 // Whether ORVEX (else ORVAN) plays the opponent's side of game `game`.
 bool OrvexPlays(OtherProgram opponent, long long game) {
@@ -109,7 +114,8 @@ bool OrvexPlays(OtherProgram opponent, long long game) {
 // The other program's move for `side`, whose discs are `own`: its search to
 // the opponent's depth with no time limit, so that the move depends on the
 // position and the draws only.
-int ProgramMove(const DatagenOptions& o, bool orvex, Bits own, Bits opp, Bits legal, Side side) {
+int ProgramPlayerMove(const DatagenOptions& o, bool orvex, Bits own, Bits opp, Bits legal,
+                      Side side) {
   if (PopCount(legal) == 1) return LowestSquare(legal);
   const Board board = side == kBlack ? FromColourBits(own, opp) : FromColourBits(opp, own);
   SearchLog log;
@@ -192,7 +198,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
   std::vector<Sample> candidates;
   // The other program's side and its own draws for ties, taken only when it
   // plays, so that games without it draw what they always drew.
-  const bool programPlays = o.enginePlayers && o.opponent != OtherProgram::kNone;
+  const bool programPlays = ProgramTakesPart(o);
   const Side programSide = game % 2 == 0 ? kBlack : kWhite;
   const bool orvex = OrvexPlays(o.opponent, game);
   std::optional<ScopedRandomSource> programDraws;
@@ -214,12 +220,12 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
     int square;
     if (ply < randomPlies) {
       square = NthSquare(legal, static_cast<int>(rng.Below(PopCount(legal))));
-    } else if (programPlays && (o.opponentBothSides || side == programSide)) {
-      square = ProgramMove(o, orvex, own, opp, legal, side);
-    } else if (o.enginePlayers) {
-      square = EngineMove(o, *engine, own, opp, rng);
+    } else if (programPlays && (o.players == DatagenPlayers::kProgram || side == programSide)) {
+      square = ProgramPlayerMove(o, orvex, own, opp, legal, side);
+    } else if (EngineTakesPart(o)) {
+      square = EnginePlayerMove(o, *engine, own, opp, rng);
     } else {
-      square = PlayerMove(o, own, opp, legal, rng);
+      square = ShallowPlayerMove(o, own, opp, legal, rng);
     }
     const Bits f = Flips(own, opp, square);
     const Bits nextOwn = opp ^ f, nextOpp = own | f | SquareBit(square);
@@ -268,7 +274,7 @@ std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, Thread
   });
   std::vector<LabelledPosition> all;
   for (const auto& game : byGame) all.insert(all.end(), game.begin(), game.end());
-  if (options.enginePlayers) KeepUniquePositions(all);
+  if (options.players != DatagenPlayers::kShallow) KeepUniquePositions(all);
   return all;
 }
 

@@ -31,9 +31,16 @@ struct AnalysisEngine;
 
 namespace orv::learned {
 
-// Who plays against the analysis engine in datagen's games. kBoth: ORVEX in
-// the games numbered 0 and 1 modulo 4, ORVAN in the others, so that each
-// plays both colours.
+// Who plays datagen's games (--players and --opponent):
+//   kShallow: a noisy shallow search over playEval on both sides;
+//   kEngine: the analysis engine on both sides;
+//   kEngineAndOpponent: the engine against the other program on one side
+//     (black in even-numbered games, white in odd ones);
+//   kProgram: the other program on both sides, its own games.
+enum class DatagenPlayers { kShallow, kEngine, kEngineAndOpponent, kProgram };
+
+// Which program the other program is. kBoth: ORVEX in the games numbered 0
+// and 1 modulo 4, ORVAN in the others, so that each plays both colours.
 enum class OtherProgram { kNone, kOrvex, kOrvan, kBoth };
 
 struct DatagenOptions {
@@ -43,21 +50,20 @@ struct DatagenOptions {
   int perGame = 1;                        // positions sampled from a game, at distinct empties
   int playDepth = 2;
   double noise = 2;  // discs of uniform noise on each root move of the players
-  // The players: the analysis engine itself, searching every root move to
-  // playDepth and choosing among them at random, a move of value v with a
-  // weight of exp((v - best) / temperature), v in discs: near-best moves,
-  // so that the games stay near balance. Its positions are unique under the
-  // board's symmetries (the first of the run kept).
-  bool enginePlayers = false;
+  DatagenPlayers players = DatagenPlayers::kShallow;
+  // The analysis engine as a player searches every root move to playDepth
+  // and chooses among them at random, a move of value v with a weight of
+  // exp((v - best) / temperature), v in discs: near-best moves, so that the
+  // games stay near balance. Any games but the shallow search's keep their
+  // positions unique under the board's symmetries (the first of the run kept).
   double temperature = 1;
-  // With enginePlayers, one side of each game (black in even-numbered games,
-  // white in odd ones) may be another player: ORVEX's midgame search or
-  // ORVAN's search to opponentDepth plies, without a time limit, their ties
-  // drawn from the game's own stream. Their evaluations are not the learned
-  // one, so their games hold mistakes the engine's own never show.
+  // The other program (kEngineAndOpponent, kProgram; kNone otherwise):
+  // ORVEX's midgame search or ORVAN's search to opponentDepth plies, without
+  // a time limit, its ties drawn from the game's own stream. Its evaluation
+  // is not the learned one, so its games hold mistakes the engine's own never
+  // show.
   OtherProgram opponent = OtherProgram::kNone;
   int opponentDepth = 4;
-  bool opponentBothSides = false;  // the other program plays both sides: its own games
   // Above 1: only positions held out under this share (IsHeldOut) are
   // sampled, for measurements on positions no fit trains on.
   int heldOutEvery = 0;
@@ -90,8 +96,8 @@ LearnedWeights StartingWeights();
 // Game number `game`: played from a random opening, with up to perGame of the
 // positions it passed within the empties range labelled. `solver` serves
 // exact labels (its table allocated; reused from game to game); `engine`
-// plays for enginePlayers (initialised over playEval; cleared for each game;
-// unused, and may be null, when the other program plays both sides).
+// plays for the engine players (initialised over playEval; cleared for each
+// game; unused, and may be null, for the shallow search and kProgram).
 std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& options, long long game,
                                            analysis::ExactSolver& solver,
                                            analysis_engine::AnalysisEngine* engine = nullptr);

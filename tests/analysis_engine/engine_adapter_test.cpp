@@ -81,14 +81,22 @@ TEST(TimePlan, ReadsTheCallersLimits) {
 
 // The line plays from the position: every move legal in turn, passes only
 // where the side has none.
-void ExpectPlayableLine(const Board& board, Side side, const MoveLine& line) {
+// The board after `line`, every move of which must be legal in turn.
+Board PlayedLine(const Board& board, Side side, const MoveLine& line) {
   EngineSession s;
   s.board = board;
   s.side = side;
   for (const Square& m : line) {
     std::string why;
-    ASSERT_TRUE(PlaySessionMove(s, s.side, m, why)) << TranscriptSquare(m) << ": " << why;
+    if (!PlaySessionMove(s, s.side, m, why)) {
+      ADD_FAILURE() << TranscriptSquare(m) << ": " << why;
+      break;
+    }
   }
+  return s.board;
+}
+void ExpectPlayableLine(const Board& board, Side side, const MoveLine& line) {
+  PlayedLine(board, side, line);
 }
 
 // A stop request made after the caller cleared it, before the search has
@@ -233,6 +241,31 @@ SearchLine ReadSearchLine(const std::string& line) {
   return r;
 }
 
+// In the midgame too each hint carries its own line of the search's depth.
+TEST_F(EngineProtocol, NboardMidgameHintsHaveTheirOwnLines) {
+  UseManualClock(1000);
+  const std::unique_ptr<Engine> analysis = MakeAnalysis();
+  NboardEngine engine;
+  StartSession(engine.session, *analysis);
+  AnswerNboard(engine, "nboard 2");
+  AnswerNboard(engine, "set depth 5");
+  EXPECT_EQ(AnswerNboard(engine, KnownGameGgf(9)), "");
+  std::istringstream in(AnswerNboard(engine, "hint 4"));
+  std::string line;
+  std::getline(in, line);
+  std::vector<Square> firsts;
+  while (std::getline(in, line) && line.rfind("search ", 0) == 0) {
+    const SearchLine h = ReadSearchLine(line);
+    EXPECT_EQ(h.pv.size(), 5u) << line;
+    EXPECT_EQ(h.depth, "5") << line;
+    ExpectPlayableLine(engine.session.board, engine.session.side, h.pv);
+    if (!h.pv.empty()) firsts.push_back(h.pv[0]);
+  }
+  ASSERT_EQ(firsts.size(), 4u);
+  for (size_t i = 1; i < firsts.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(firsts[i] == firsts[j]);
+}
+
 TEST_F(EngineProtocol, NboardHintsAndGoInDiscsWithTheirLines) {
   UseManualClock(1000);
   const std::unique_ptr<Engine> analysis = MakeAnalysis();
@@ -257,7 +290,8 @@ TEST_F(EngineProtocol, NboardHintsAndGoInDiscsWithTheirLines) {
   for (; std::getline(in, line) && line.rfind("search ", 0) == 0; ++count) {
     const SearchLine h = ReadSearchLine(line);
     ASSERT_FALSE(h.pv.empty()) << line;
-    ExpectPlayableLine(s.board, s.side, h.pv);
+    // Each hinted move has its own line, to the end of the game.
+    EXPECT_TRUE(GameOver(PlayedLine(s.board, s.side, h.pv))) << line;
     const int exact = analysis::ExactMoveValue(solver, s.board, s.side, h.pv[0]);
     EXPECT_EQ(h.value, std::to_string(exact) + ".00") << line;
     EXPECT_EQ(h.depth, "10") << line;

@@ -173,7 +173,7 @@ outputs_full() {
   for session in gtp nboard; do
     run in "$session" --log /dev/full
     one_error_line 2
-    grep -q "^othello-tool: --log: cannot write '/dev/full': No space left on device$" err || bad "$session --log: '$(head -c 80 err)'"
+    grep -q "^othello-tool: $session: --log: cannot write '/dev/full': No space left on device$" err || bad "$session --log: '$(head -c 80 err)'"
     "$tool" "$session" <in >/dev/full 2>err
     rc=$?
     one_error_line 1
@@ -187,7 +187,7 @@ outputs_full() {
 broken_record() {  # file $1 must give exit 2 and the one line $2 (after FILE:)
   run /dev/null analyze "$1"
   one_error_line 2
-  [ "$(cat err)" = "othello-tool: $1:$2" ] || bad "'$(head -c 160 err | cat -v)'"
+  [ "$(cat err)" = "othello-tool: analyze: $1:$2" ] || bad "'$(head -c 160 err | cat -v)'"
 }
 record_huge_line() {
   head -n 19 "$record" >p1.txt
@@ -196,7 +196,7 @@ record_huge_line() {
     (ulimit -v 1048576 && timeout -s KILL 60 "$tool" analyze p1.txt </dev/null >out 2>err)
     rc=$?
     one_error_line 2
-    [ "$(cat err)" = "othello-tool: p1.txt:20: a line longer than 1024 characters" ] || bad "'$(head -c 160 err | cat -v)'"
+    [ "$(cat err)" = "othello-tool: analyze: p1.txt:20: a line longer than 1024 characters" ] || bad "'$(head -c 160 err | cat -v)'"
   else
     broken_record p1.txt "20: a line longer than 1024 characters"
   fi
@@ -219,7 +219,7 @@ long_path() {
   sed '20s/.*/8 6  zero\r/' "$record" >"$deep/p5.txt"
   run /dev/null analyze "$deep/p5.txt"
   one_error_line 2
-  grep -q "^othello-tool: /tmp/.*\.\.\..*/p5.txt:20: not a ply line (column, row, value) or 'back': '8 6  zero'$" err || bad "'$(head -c 300 err)'"
+  grep -q "^othello-tool: analyze: /tmp/.*\.\.\..*/p5.txt:20: not a ply line (column, row, value) or 'back': '8 6  zero'$" err || bad "'$(head -c 300 err)'"
   [ "$(wc -c <err)" -le 300 ] || bad "$(wc -c <err) characters"
 }
 

@@ -414,6 +414,33 @@ TEST(MatchFigures, EloAndOpenings) {
   EXPECT_NEAR(EloFromScore(0.5), 0, 1e-9);
   EXPECT_NEAR(EloFromScore(0.75), 190.85, 0.01);
   EXPECT_NEAR(EloFromScore(0.25), -190.85, 0.01);
+  // A match's Elo and its interval are finite for any result, the interval
+  // holds the estimate, and it narrows as the games grow.
+  const struct {
+    double points;
+    int games;
+    double elo, low, high;
+  } matches[] = {
+      {1, 2, 0, -393, 393},        // one win, one loss: no sign either way
+      {2, 2, 191, -243, 625},      // both won: the score held at 1.5 of 2
+      {0, 2, -191, -625, 243},     // both lost
+      {0.5, 1, 0, -495, 495},      // one draw
+      {100, 100, 920, 526, 1313},  // all of 100 won: still a finite upper end
+      {60, 100, 70, 1, 139},
+  };
+  for (const auto& m : matches) {
+    SCOPED_TRACE(std::to_string(m.points) + " of " + std::to_string(m.games));
+    const MatchElo e = EloOfMatch(m.points, m.games);
+    EXPECT_NEAR(e.elo, m.elo, 1);
+    EXPECT_NEAR(e.low, m.low, 1);
+    EXPECT_NEAR(e.high, m.high, 1);
+    EXPECT_LE(e.low, e.elo);
+    EXPECT_GE(e.high, e.elo);
+  }
+  EXPECT_EQ(EloText(EloOfMatch(1, 2).elo), "0");
+  EXPECT_EQ(EloText(-0.4), "0");
+  EXPECT_EQ(EloText(-191.2), "-191");
+  EXPECT_EQ(EloText(191.2), "+191");
   // An opening is the same for the same seed and pair, and legal ply by ply.
   const std::vector<Square> a = DrawOpening(5, 3, 6), b = DrawOpening(5, 3, 6);
   EXPECT_EQ(a.size(), 6u);

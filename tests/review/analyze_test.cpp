@@ -532,7 +532,7 @@ TEST_F(Analyze, BrokenInputsOfEachFormat) {
     const char* what;
     std::string text;
     const char* game;
-    std::string error;  // after "othello-tool: FILE"
+    std::string error;  // after "othello-tool: analyze: FILE"
   } cases[] = {
       {"a transcript's bad square", "f5d6zz\n", "", ":1: ply 3 is no square or 'pa': 'zz'"},
       {"a transcript cut in a ply", "f5d\n", "",
@@ -572,7 +572,7 @@ TEST_F(Analyze, BrokenInputsOfEachFormat) {
     const ToolRun run = Run("analyze " + path + c.game);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "othello-tool: " + path + c.error + "\n");
+    EXPECT_EQ(run.err, "othello-tool: analyze: " + path + c.error + "\n");
   }
 }
 
@@ -589,7 +589,7 @@ TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
   const struct {
     const char* what;
     std::string text;
-    std::string error;  // the line after "othello-tool: FILE:"
+    std::string error;  // the line after "othello-tool: analyze: FILE:"
   } cases[] = {
       {"empty file", "", " the file is empty"},
       {"a file of blanks", " \r\n\n\t\n", " the file is empty"},
@@ -641,7 +641,7 @@ TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
     const ToolRun run = Run("analyze " + path);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "othello-tool: " + path + ":" + c.error + "\n");
+    EXPECT_EQ(run.err, "othello-tool: analyze: " + path + ":" + c.error + "\n");
   }
 
   // A long path is shortened in the middle; the line number and the message stay.
@@ -655,7 +655,7 @@ TEST_F(Analyze, BrokenRecordsGiveOneLineAndStatusTwo) {
   const std::string tail = ":20: not a ply line (column, row, value) or 'back': '8 6  zero'\n";
   ASSERT_GT(run.err.size(), tail.size());
   EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
-  EXPECT_EQ(run.err.rfind("othello-tool: " + longPath.substr(0, 20), 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("othello-tool: analyze: " + longPath.substr(0, 20), 0), 0u) << run.err;
   EXPECT_NE(run.err.find("..."), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("/p9.txt:20:"), std::string::npos) << run.err;
   EXPECT_LT(run.err.size(), 200u) << run.err;

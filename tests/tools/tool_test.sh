@@ -76,10 +76,25 @@ expect_refused 'solve: --mobility-order has no effect without --exact' \
 expect_refused 'solve: --weights has no effect without --exact' solve "$start" --weights w
 expect_refused 'solve: --weights has no effect with --mobility-order' \
   solve "$start" --exact --mobility-order --weights w
-expect_refused "--budget: '-1' is no number from 0 to 1e+10" solve "$start" --budget -1
-expect_refused "--budget: '-0.5' is no number from 0 to 1e+09" search "$mid" --depth 2 --budget -0.5
-expect_refused "--budget: '-1' is no number from 0 to 1e+09" orvan "$mid" --budget -1
-expect_refused "--used: '-1' is no number from 0 to 1e+10" choose "$mid" --used -1
+# Every refusal names its command: the numeric options of several commands
+# out of range, one case a line (MESSAGE | ARGUMENTS).
+while IFS='|' read -r message arguments; do
+  # shellcheck disable=SC2086
+  expect_refused "$message" $arguments
+done <<CASES
+solve: --budget: '-1' is no number from 0 to 1e+10|solve $start --budget -1
+search: --budget: '-0.5' is no number from 0 to 1e+09|search $mid --depth 2 --budget -0.5
+search: bad --depth '99' (a whole number 1..15)|search $mid --depth 99
+search: needs --depth D (1..15)|search $mid
+orvan: --budget: '-1' is no number from 0 to 1e+09|orvan $mid --budget -1
+choose: --used: '-1' is no number from 0 to 1e+10|choose $mid --used -1
+think: bad --threads '0' (a whole number 1..256)|think $mid --threads 0
+match: bad --games '-1' (a whole number 1..100000)|match --games -1
+perft: bad DEPTH '99' (a whole number 0..60)|perft 99
+estimate: bad --depth '99' (a whole number 0..30)|estimate $mid --depth 99
+datagen: bad --games '0' (a whole number 1..1073741824)|datagen --games 0
+gtp: bad --seed '-1' (a whole number 0..9223372036854775807)|gtp --seed -1
+CASES
 expect_refused 'analyze: --depth has no effect with --seconds' analyze p1.txt --seconds 1 --depth 4
 for o in '--engine orvan' '--weights w' '--opponent-minutes 1' '--openings 2' '--games-file g' \
          '--jobs 2' '--openings-file f'; do
@@ -98,6 +113,24 @@ expect_ok_last_line orvan "$mid" --budget 0
 # one line naming it, exit status 2, under --weights and $ORV_WEIGHTS alike.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The solvers' answers in words: 9 empty squares whose best line is the only
+# one at every ply (found by brute force), a pass in it; ORVEX's value decoded.
+# Past 24 empty squares ORVEX's solver is refused without a --budget, and one
+# of 0 gives no result.
+nine='XXXXXXXXXXOOOO-XXOOOXOOXXOOXXXOXXOOXXOXXOOOOOXXX--X-OO---XXXO-O- O'
+"$tool" solve "$nine" --exact --threads 2 > "$work/exact.txt" 2>&1 || fail "solve --exact"
+[ "$(head -n 1 "$work/exact.txt")" = 'pv A8 G2 G7 H8 H7 D7 B7 F8 PA A7' ] ||
+  fail "solve --exact: $(cat "$work/exact.txt")"
+expect 'move A8 value -42 nodes 1226 seconds 0.00' solve "$nine" --exact --threads 1
+out=$("$tool" solve "$nine" 2>&1 | tail -n 2 | head -n 1)
+[ "$out" = 'result exact: O loses by 42 discs (value -4200.000009: 100 a disc, tagged with the 9 empty squares)' ] ||
+  fail "solve: '$out'"
+many='------------------------XXXXXXXXOOOOOOOOXXXXXXXXOOOOOOOOXXXXXXX- O'
+expect_refused "solve: 25 empty squares: ORVEX's solver (16 or fewer in play) needs some 23 days here; give --budget SECONDS, or use --exact" \
+  solve "$many"
+out=$("$tool" solve "$many" --budget 0 2>/dev/null | tail -n 2 | head -n 1)
+[ "$out" = 'result none: the budget ran out before a move was proved' ] || fail "solve --budget 0: '$out'"
 "$tool" datagen --starting-weights --games 40 --per-game 4 --empties 6:12 --jobs 2 \
   --out "$work/data.txt" 2>/dev/null || fail "datagen failed"
 [ "$(grep -c '' "$work/data.txt")" -eq 160 ] || fail "datagen: want 160 labelled positions"
@@ -232,6 +265,22 @@ case $(where --scale 0.05) in
 esac
 [ "$(where --scale 0.05 --out "$work/t.weights")" = "$work/t.weights" ] || fail "train-eval --out"
 
+# Every training script's usage gives an example command line of it.
+for script in train-eval train-scale make-benchmark make-openings; do
+  "$(dirname "$0")/../../scripts/$script.sh" --help | grep -A 3 '^Example' |
+    grep -q "^  scripts/$script.sh --" || fail "$script --help: no example"
+done
+# train-scale --dry-run: the cost, a datagen-hosts line for each run, the
+# fits, and nothing made.
+dry=$("$(dirname "$0")/../../scripts/train-scale.sh" --dry-run --dir "$work/dry" --runs "1:10:2 2:6:3" --rounds 2 --pieces 2 \
+  --tool "$tool" 2>&1) || fail "train-scale --dry-run failed: $dry"
+printf '%s\n' "$dry" | grep -q '^train-scale: cost about [0-9.]* core-hours: [0-9.]* for 16 games' ||
+  fail "train-scale --dry-run: no cost line: $dry"
+[ "$(printf '%s\n' "$dry" | grep -c '^  .*datagen-hosts.sh .*--games')" -eq 2 ] ||
+  fail "train-scale --dry-run: not one datagen-hosts line a run: $dry"
+[ "$(printf '%s\n' "$dry" | grep -c "^  $tool train ")" -eq 2 ] || fail "train-scale --dry-run: fits: $dry"
+[ -e "$work/dry" ] && fail "train-scale --dry-run made $work/dry"
+
 # --save-game: a GTP session's games appended as GGF (a finished one with its
 # result, one left for a new game, one cut by the end of the session), each
 # reviewable; NBoard the same; a file that cannot be written is refused first.
@@ -283,7 +332,7 @@ for n in 1 2; do
 done
 [ "${openings[0]}" = "${openings[1]}" ] || fail "a pair from two openings: ${openings[*]}"
 printf '# by hand\nf5d6c3d3 +0.04\nf5f5 0\n' >"$work/bad-openings.txt"
-expect_refused "--openings-file: $work/bad-openings.txt:3: ply 2: f5 is not a legal move for white" \
+expect_refused "match: --openings-file: $work/bad-openings.txt:3: ply 2: f5 is not a legal move for white" \
   match --opponent sh --openings-file "$work/bad-openings.txt"
 expect_refused "match: --openings-file has no effect with --openings K" \
   match --opponent sh --openings 2 --openings-file "$work/bad-openings.txt"

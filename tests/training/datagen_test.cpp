@@ -63,23 +63,25 @@ std::vector<std::string> Generate(const DatagenOptions& o, int threads) {
 
 TEST(LearnedDatagen, SameDataOnOneOrFourThreadsAndInChunks) {
   struct Case {
-    bool exact, enginePlayers;
+    bool exact;
+    DatagenPlayers players;
     OtherProgram opponent = OtherProgram::kNone;
   };
-  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true},
-                       Case{true, true, OtherProgram::kBoth}}) {
+  for (const Case c : {Case{true, DatagenPlayers::kShallow}, Case{false, DatagenPlayers::kShallow},
+                       Case{true, DatagenPlayers::kEngine},
+                       Case{true, DatagenPlayers::kEngineAndOpponent, OtherProgram::kBoth}}) {
     const bool exact = c.exact;
     DatagenOptions o = SmallRun();
     o.exact = exact;
     o.eval = exact ? nullptr : &StartingEval();
     o.labelDepth = 2;
-    o.enginePlayers = c.enginePlayers;
-    o.playDepth = c.enginePlayers ? 3 : o.playDepth;
+    o.players = c.players;
+    o.playDepth = c.players != DatagenPlayers::kShallow ? 3 : o.playDepth;
     o.opponent = c.opponent;
     o.opponentDepth = 3;
-    SCOPED_TRACE(c.opponent != OtherProgram::kNone ? "ORVEX and ORVAN against the engine"
-                 : c.enginePlayers                 ? "the engine plays"
-                                                   : "the shallow search plays");
+    SCOPED_TRACE(c.opponent != OtherProgram::kNone      ? "ORVEX and ORVAN against the engine"
+                 : c.players == DatagenPlayers::kEngine ? "the engine plays"
+                                                        : "the shallow search plays");
     const std::vector<std::string> one = Generate(o, 1);
     EXPECT_GT(one.size(), 0.9 * o.games * o.perGame);
     EXPECT_EQ(Generate(o, 4), one) << (exact ? "exact" : "search") << " labels";
@@ -133,7 +135,7 @@ TEST(LearnedDatagen, EnginePlayersGiveUniqueAndMoreBalancedPositions) {
   ThreadPool pool(4);
   o.noise = 4;
   const double shallow = medianAbs(GenerateData(o, pool, nullptr));
-  o.enginePlayers = true;
+  o.players = DatagenPlayers::kEngine;
   o.playDepth = 3;
   o.temperature = 0.5;
   const std::vector<LabelledPosition> engine = GenerateData(o, pool, nullptr);
@@ -154,7 +156,7 @@ TEST(LearnedDatagen, TheOtherProgramPlaysItsSideOfEachGame) {
   DatagenOptions o = SmallRun();
   o.lowEmpties = o.highEmpties = 14;
   o.perGame = 1;
-  o.enginePlayers = true;
+  o.players = DatagenPlayers::kEngineAndOpponent;
   o.playDepth = 4;
   o.temperature = 0.01;
   o.opponent = OtherProgram::kOrvan;
@@ -175,7 +177,7 @@ TEST(LearnedDatagen, TheOtherProgramPlaysItsSideOfEachGame) {
 
   // Its own games: the engine plays no move of them, so its settings change
   // nothing, where they change the games against it.
-  o.opponentBothSides = true;
+  o.players = DatagenPlayers::kProgram;
   const auto game = [&](int depth, double temperature) {
     DatagenOptions p = o;
     p.playDepth = depth;
@@ -184,7 +186,7 @@ TEST(LearnedDatagen, TheOtherProgramPlaysItsSideOfEachGame) {
     return std::pair(at14.own, at14.opp);
   };
   EXPECT_EQ(game(1, 8), game(4, 0.01));
-  o.opponentBothSides = false;
+  o.players = DatagenPlayers::kEngineAndOpponent;
   EXPECT_NE(game(1, 8), game(4, 0.01));
 }
 
