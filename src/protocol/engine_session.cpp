@@ -48,8 +48,7 @@ bool PlaySessionMove(EngineSession& session, Side side, Square move, std::string
       return false;
     }
   }
-  session.history.push_back(
-      SessionPly{session.board, session.side, session.lastMove, move, side});
+  session.history.push_back(SessionPly{session.board, session.side, session.lastMove, move, side});
   session.board = after;
   session.lastMove = move;
   session.side = Opponent(side);

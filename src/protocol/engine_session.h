@@ -20,8 +20,8 @@ namespace orv {
 constexpr Seconds kDefaultTimeLimit = 5.0 * 60.0;
 
 struct SessionPly {
-  Board board;  // before the ply
-  Side side;    // to move before the ply
+  Board board;      // before the ply
+  Side side;        // to move before the ply
   Square lastMove;  // the ply before it
   Square move;      // the ply itself (kNoMove: a pass)
   // Who played it: `side`, but for a ply out of turn (GTP's play takes

@@ -360,9 +360,9 @@ TEST(PositionText, ReadsItsSpellingsAndRefusesTheRest) {
     EXPECT_EQ(side, kBlack);
   }
   const std::string cells = text.substr(0, 64);
-  for (const std::string& bad : {std::string(), cells, cells + " ", cells + "X", cells + " B",
-                                 cells + " X ", cells + " XO", "Z" + text.substr(1),
-                                 cells + " X" + std::string(1, '\0')}) {
+  for (const std::string& bad :
+       {std::string(), cells, cells + " ", cells + "X", cells + " B", cells + " X ", cells + " XO",
+        "Z" + text.substr(1), cells + " X" + std::string(1, '\0')}) {
     Board board;
     board.at(1, 1) = kWhite;
     Side side = kWhite;
