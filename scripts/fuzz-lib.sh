@@ -21,7 +21,7 @@ fuzz_build_targets() {
 # The last status line of a libFuzzer log: executions, edges ("cov:"), and
 # the in-memory corpus.
 fuzz_stats() {
-  grep -aE '^#[0-9]+' "$1" | tail -1
+  grep -aE '^#[0-9]+' "$1" | tail -1 || true
 }
 
 # Prints a crash, leak or time-out input kept in `$1` (libFuzzer's

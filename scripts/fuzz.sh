@@ -62,7 +62,12 @@ for t in "${targets[@]}"; do
     continue
   fi
   # Only what adds coverage joins the corpus.
-  "$fuzz_build/bin/${t}_fuzz" -merge=1 "$fuzz_corpus/$t" "$dir/new" >"$dir/merge.log" 2>&1
+  if ! "$fuzz_build/bin/${t}_fuzz" -merge=1 "$fuzz_corpus/$t" "$dir/new" >"$dir/merge.log" 2>&1
+  then
+    echo "fuzz: $t: the merge failed (log: $dir/merge.log)"
+    failed=1
+    continue
+  fi
   stats=$(fuzz_stats "$dir/log")
   execs=$(sed -E 's/^#([0-9]+).*/\1/' <<<"$stats")
   cov=$(sed -E 's/.*cov: ([0-9]+).*/\1/' <<<"$stats")
