@@ -25,13 +25,27 @@ inline void Check(bool ok, const char* what, const std::string& detail = "") {
   std::abort();
 }
 
-// A file of this process in the temporary directory (libFuzzer's -jobs runs
-// separate processes, so the pid keeps them apart), written anew for each
-// input.
+// The input files made so far, removed when the process exits.
+inline std::vector<std::string>& InputFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+inline void RemoveInputFiles() {
+  for (const std::string& file : InputFiles()) std::remove(file.c_str());
+}
+
+// A file of this process in the temporary directory (separate fuzzing
+// processes are kept apart by the pid), written anew for each input and
+// removed at the process's exit.
 inline std::string InputFile(const char* name, const uint8_t* data, size_t size) {
   const char* dir = std::getenv("TMPDIR");
   const std::string path = std::string(dir && *dir ? dir : "/tmp") + "/orv-fuzz-" +
                            std::to_string(getpid()) + "-" + name;
+  std::vector<std::string>& files = InputFiles();
+  if (files.empty()) std::atexit(RemoveInputFiles);
+  bool known = false;
+  for (const std::string& f : files) known = known || f == path;
+  if (!known) files.push_back(path);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   Check(f != nullptr, "the input file can be written", path);
   const bool written = std::fwrite(data, 1, size, f) == size;
