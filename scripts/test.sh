@@ -4,7 +4,8 @@
 # UndefinedBehaviorSanitizer, then the parallel tests (label parallel) under
 # ThreadSanitizer, then (when clang is installed) a clang build at
 # the baseline instruction-set level, which uses the portable forms of the
-# board's vector code, with the tests that need no window.
+# board's vector code, with the tests that need no window, and the fuzz
+# targets, each for a few seconds over its corpus (scripts/fuzz-smoke.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -33,4 +34,11 @@ if command -v clang++ >/dev/null; then
   (cd build-clang && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
 else
   echo "test: clang++ not installed, the clang build is skipped"
+fi
+
+# The fuzz targets (clang's libFuzzer), each briefly over its corpus.
+if command -v clang++ >/dev/null; then
+  scripts/fuzz-smoke.sh --jobs "$jobs"
+else
+  echo "test: clang++ not installed, the fuzz targets are skipped"
 fi

@@ -1,6 +1,6 @@
 #pragma once
 // What the commands of othello-tool share: the command registry, the text form
-// of positions and squares (names from the board's SquareName), and argument
+// of squares (names from the board's SquareName), and argument
 // parsing.
 //
 // A command lives in its own tools/*.cpp and registers itself:
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/position_text.h"
 
 namespace orv::tool {
 
@@ -44,15 +45,9 @@ std::string WithCommandName(const std::string& message);
 // names in a message go through ShortenMiddle first.
 [[noreturn]] void BadArguments(const std::string& message);
 
-// A position: 64 characters row by row (A1, B1, ..., H1, A2, ..., H8), X black,
-// O white, - empty (lower case and '.' are taken too), then blanks and the
-// side to move, X or O. False when the text is no position.
-bool ParsePosition(const std::string& text, Board& board, Side& side);
-// The position at argv[index], in one argument or as two (board, side);
+// The position at argv[index] (ParsePosition's text form), in one argument or as two (board, side);
 // advances `index` past it. Exits through BadArguments when it is missing or bad.
 void TakePosition(int argc, char** argv, int& index, Board& board, Side& side);
-// The text form that ParsePosition reads.
-std::string FormatPosition(const Board& board, Side side);
 
 // "C4" -> (3, 4) (either case); false for anything else.
 bool ParseSquare(const std::string& text, Square& square);

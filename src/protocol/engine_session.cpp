@@ -48,7 +48,7 @@ bool PlaySessionMove(EngineSession& session, Side side, Square move, std::string
       return false;
     }
   }
-  session.history.push_back(SessionPly{session.board, session.side, session.lastMove, move});
+  session.history.push_back(SessionPly{session.board, session.side, session.lastMove, move, side});
   session.board = after;
   session.lastMove = move;
   session.side = Opponent(side);
@@ -65,13 +65,33 @@ bool UndoSessionMove(EngineSession& session) {
   return true;
 }
 
+namespace {
+
+// Where the game as alternating plies starts: the history's last ply out of
+// turn (its position, its mover to move), else the session's start.
+size_t GameStart(const EngineSession& session, Board& board, Side& side) {
+  board = session.startBoard;
+  side = session.startSide;
+  size_t start = 0;
+  for (size_t i = 0; i < session.history.size(); ++i) {
+    const SessionPly& ply = session.history[i];
+    if (ply.mover == ply.side) continue;
+    board = ply.board;
+    side = ply.mover;
+    start = i;
+  }
+  return start;
+}
+
+}  // namespace
+
 TurnRequest SessionRequest(const EngineSession& session, Side side) {
   TurnRequest request;
   request.board = session.board;
   request.side = side;
-  request.startBoard = session.startBoard;
-  request.startSide = session.startSide;
-  for (const SessionPly& ply : session.history) request.moves.push_back(ply.move);
+  const size_t start = GameStart(session, request.startBoard, request.startSide);
+  for (size_t i = start; i < session.history.size(); ++i)
+    request.moves.push_back(session.history[i].move);
   for (Side s : {kBlack, kWhite}) {
     request.limits.gameTime[s] = session.timeLimit[s];
     request.limits.usedTime[s] = session.usedTime[s];
@@ -98,11 +118,11 @@ GgfGame SessionGgf(const EngineSession& session) {
   GgfGame game;
   game.black = session.playerName[kBlack];
   game.white = session.playerName[kWhite];
-  game.start = session.startBoard;
-  game.side = session.startSide;
-  for (const SessionPly& ply : session.history) {
+  const size_t start = GameStart(session, game.start, game.side);
+  for (size_t i = start; i < session.history.size(); ++i) {
+    const SessionPly& ply = session.history[i];
     if (GameOver(ply.board)) break;
-    game.moves.push_back({ply.side, ply.move, -1});
+    game.moves.push_back({ply.mover, ply.move, -1});
   }
   game.timeLimit =
       session.timeLimit[kBlack] == session.timeLimit[kWhite] ? session.timeLimit[kBlack] : -1;

@@ -20,10 +20,13 @@ namespace orv {
 constexpr Seconds kDefaultTimeLimit = 5.0 * 60.0;
 
 struct SessionPly {
-  Board board;  // before the ply
-  Side side;
+  Board board;      // before the ply
+  Side side;        // to move before the ply
   Square lastMove;  // the ply before it
   Square move;      // the ply itself (kNoMove: a pass)
+  // Who played it: `side`, but for a ply out of turn (GTP's play takes
+  // either colour), from which the game as plies starts again.
+  Side mover;
 };
 
 struct EngineSession {
@@ -57,7 +60,8 @@ bool PlaySessionMove(EngineSession& session, Side side, Square move, std::string
 bool UndoSessionMove(EngineSession& session);
 
 // The engine's request for a turn of `side` on the session's board: the
-// position, the game since the session's start position and the clocks.
+// position, the game since the session's start position (since the last ply
+// out of turn, if any) and the clocks.
 TurnRequest SessionRequest(const EngineSession& session, Side side);
 
 // One engine turn of `side` on the session's board (its move is kNoMove when
@@ -71,7 +75,8 @@ EngineMove RunEngineTurn(EngineSession& session, Side side, bool charge);
 std::vector<EngineHint> SessionHints(EngineSession& session, int count);
 
 // The session's game as a GGF game: the players' names it was given, its
-// start, the plies played since (without the passes a GUI sends once the game
+// start (the position before the last ply out of turn, if any), the plies
+// played since (without the passes a GUI sends once the game
 // is over) and the time limit when both sides have the same.
 GgfGame SessionGgf(const EngineSession& session);
 

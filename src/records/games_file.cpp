@@ -15,7 +15,7 @@ bool ParseScoreLine(const std::string& text, ScoreLine& line) {
   const size_t dash = result.find('-');
   long long black = 0, white = 0;
   if (dash == std::string::npos || !ParseWhole(result.substr(0, dash), 0, 64, black) ||
-      !ParseWhole(result.substr(dash + 1), 0, 64, white) ||
+      !ParseWhole(result.substr(dash + 1), 0, 64, white) || black + white > 64 ||
       (!who.empty() && ((who != "black" && who != "white") || forfeits != "forfeits")))
     return false;
   line.transcript = moves;

@@ -22,7 +22,7 @@ struct ScoreLine {
 };
 
 // Reads a short-form line (the transcript itself unchecked); false when the
-// line has not that form.
+// line has not that form or its discs are more than the board holds.
 bool ParseScoreLine(const std::string& text, ScoreLine& line);
 
 }  // namespace orv

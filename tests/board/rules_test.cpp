@@ -4,6 +4,7 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "board/position_text.h"
 #include "reference/board_reference.h"
 #include "test_boards.h"
 
@@ -362,6 +363,36 @@ TEST(Rules, LastFlipCountMatchesReference) {
       ASSERT_EQ(LastFlipCount(s == kBlack ? p.own : p.opp, x), expected)
           << "square " << x << " side " << int(s) << " board " << i;
     }
+  }
+}
+
+// The position text: its accepted spellings read as the standard start, and
+// what is no position leaves the board and the side as they were.
+TEST(PositionText, ReadsItsSpellingsAndRefusesTheRest) {
+  Board start;
+  Side startSide;
+  StandardPosition(start, startSide);
+  const std::string text = FormatPosition(start, startSide);
+  EXPECT_EQ(text, "---------------------------OX------XO--------------------------- X");
+  std::string lower = text;
+  for (char& c : lower) c = c == 'X' ? 'x' : c == 'O' ? 'o' : c == '-' ? '.' : c;
+  for (const std::string& good : {text, lower, text.substr(0, 64) + " \t  X"}) {
+    Board board;
+    Side side = kWhite;
+    ASSERT_TRUE(ParsePosition(good, board, side)) << good;
+    EXPECT_EQ(board, start);
+    EXPECT_EQ(side, kBlack);
+  }
+  const std::string cells = text.substr(0, 64);
+  for (const std::string& bad :
+       {std::string(), cells, cells + " ", cells + "X", cells + " B", cells + " X ", cells + " XO",
+        "Z" + text.substr(1), cells + " X" + std::string(1, '\0')}) {
+    Board board;
+    board.at(1, 1) = kWhite;
+    Side side = kWhite;
+    EXPECT_FALSE(ParsePosition(bad, board, side)) << bad;
+    EXPECT_EQ(board.at(1, 1), kWhite);
+    EXPECT_EQ(side, kWhite);
   }
 }
 

@@ -220,6 +220,46 @@ TEST_F(ProtocolTest, GtpGenmoveIsTheChoosersTurnAndAlwaysLegal) {
   EXPECT_GT(engine.session.usedTime[kBlack], 0);
 }
 
+// GTP's play takes either colour: a ply out of turn starts the game as plies
+// again from the position before it, so that the saved game and the engine's
+// request replay by the rules; undo still goes back past it.
+TEST_F(ProtocolTest, GtpPlyOutOfTurnStartsTheGameAgain) {
+  GtpEngine engine;
+  StartSession(engine.session, Orvex());
+  EXPECT_EQ(AnswerGtp(engine, "play b f5"), "=\n\n");
+  EXPECT_EQ(AnswerGtp(engine, "play w f6"), "=\n\n");
+  const Board beforeF4 = engine.session.board;
+  EXPECT_EQ(AnswerGtp(engine, "play w f4"), "=\n\n");  // black to move: out of turn
+  EXPECT_EQ(engine.session.side, kBlack);
+
+  const GgfGame game = SessionGgf(engine.session);
+  EXPECT_EQ(game.start, beforeF4);
+  EXPECT_EQ(game.side, kWhite);
+  ASSERT_EQ(game.moves.size(), 1u);
+  EXPECT_EQ(GgfMoveText(game.moves[0]), "W[f4]");
+  GgfGame back;
+  std::string why;
+  ASSERT_TRUE(ParseGgfGame(GgfRecord(game), back, why)) << why;
+  EngineSession replay;
+  SetSessionPosition(replay, back.start, back.side);
+  for (const GgfMove& m : back.moves)
+    ASSERT_TRUE(PlaySessionMove(replay, m.side, m.square, why)) << GgfMoveText(m) << ": " << why;
+  EXPECT_EQ(replay.board, engine.session.board);
+
+  const TurnRequest request = SessionRequest(engine.session, kBlack);
+  EXPECT_EQ(request.startBoard, beforeF4);
+  EXPECT_EQ(request.startSide, kWhite);
+  EXPECT_EQ(request.moves.size(), 1u);
+
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(AnswerGtp(engine, "undo"), "=\n\n");
+  Board start;
+  Side side;
+  StandardPosition(start, side);
+  EXPECT_EQ(engine.session.board, start);
+  EXPECT_EQ(engine.session.side, kBlack);
+  EXPECT_EQ(SessionGgf(engine.session).moves.size(), 0u);
+}
+
 TEST_F(ProtocolTest, NboardSession) {
   NboardEngine engine;
   StartSession(engine.session, Orvex());

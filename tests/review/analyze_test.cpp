@@ -550,6 +550,8 @@ TEST_F(Analyze, BrokenInputsOfEachFormat) {
       {"a transcript has one game", "f5d6\n", " --game 2", ": no game 2 (the file holds 1)"},
       {"a games line without a result", "f5d6 3-2\nf5d6 x-y\n", " --game 2",
        ":2: not a game line 'TRANSCRIPT B-W': 'f5d6 x-y'"},
+      {"more discs than the board holds", "f5d6 3-2\nf5d6 40-30 white forfeits\n", " --game 2",
+       ":2: not a game line 'TRANSCRIPT B-W': 'f5d6 40-30 white forfeits'"},
       {"an illegal ply in a games file", "f5d6 3-2\nf5a1 3-2\n", " --game 2",
        ":2: ply 2: A1 is not a legal move for white"},
       {"a wrong result in a games file", "f5d6 3-3\nf5d6 4-1\n", " --game 2",
