@@ -386,7 +386,7 @@ TEST(PositionText, ReadsItsSpellingsAndRefusesTheRest) {
   const std::string cells = text.substr(0, 64);
   for (const std::string& bad :
        {std::string(), cells, cells + " ", cells + "X", cells + " B", cells + " X ", cells + " XO",
-        "Z" + text.substr(1), cells + " X" + std::string(1, '\0')}) {
+        std::string(1, 'Z') + text.substr(1), cells + " X" + std::string(1, '\0')}) {
     Board board;
     board.at(1, 1) = kWhite;
     Side side = kWhite;
