@@ -12,15 +12,6 @@ namespace {
 
 constexpr int kInstanceBits = 1 << kMaxPatternSquares;  // entries of one bitsToShape
 
-uint64_t Fnv1a64(const unsigned char* data, size_t n) {
-  uint64_t h = 14695981039346656037ull;
-  for (size_t i = 0; i < n; ++i) {
-    h ^= data[i];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 void PutU32(std::vector<unsigned char>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
@@ -46,6 +37,15 @@ constexpr size_t kHeaderBytes = 8 + 5 * 4;
 
 }  // namespace
 
+uint64_t WeightsChecksum(const unsigned char* data, size_t n) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < n; ++i) {
+    h ^= data[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
 LearnedWeights ZeroWeights() {
   LearnedWeights w;
   w.phases.assign(kPhaseCount, std::vector<int16_t>(PhaseWeightCount(), 0));
@@ -65,7 +65,7 @@ bool WriteWeightsFile(const std::string& path, const LearnedWeights& weights, st
       bytes.push_back(static_cast<unsigned char>(static_cast<uint16_t>(w) & 0xFF));
       bytes.push_back(static_cast<unsigned char>(static_cast<uint16_t>(w) >> 8));
     }
-  const uint64_t sum = Fnv1a64(bytes.data(), bytes.size());
+  const uint64_t sum = WeightsChecksum(bytes.data(), bytes.size());
   for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<unsigned char>(sum >> (8 * i)));
 
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
@@ -112,7 +112,7 @@ bool ReadWeightsFile(const std::string& path, LearnedWeights& weights, std::stri
   }
   uint64_t stored = 0;
   for (int i = 0; i < 8; ++i) stored |= uint64_t{bytes[expected - 8 + i]} << (8 * i);
-  if (Fnv1a64(bytes.data(), expected - 8) != stored) {
+  if (WeightsChecksum(bytes.data(), expected - 8) != stored) {
     error = path + ": weights file fails its checksum";
     return false;
   }

@@ -38,6 +38,10 @@ struct LearnedWeights {
 // All-zero weights of the right shape.
 LearnedWeights ZeroWeights();
 
+// The weights file's checksum (64-bit FNV-1a) of `n` bytes: the file's last
+// eight bytes hold it over all that comes before them.
+uint64_t WeightsChecksum(const unsigned char* data, size_t n);
+
 // Writes the file; false with a message naming it when it cannot.
 bool WriteWeightsFile(const std::string& path, const LearnedWeights& weights, std::string& error);
 // Reads the file; false with a message naming it when it is missing,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "fuzz_common.h"
+#include "record_check.h"
 #include "records/game_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,14 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Check(fuzz::MoveOrPass(ply.move), "a ply is a square or a pass");
       fuzz::Check(ply.line >= 1 && ply.line <= lines, "a ply stands on a line of the file");
     }
-    fuzz::Check(record.blackDiscs >= 0 && record.whiteDiscs >= 0 &&
-                    record.blackDiscs + record.whiteDiscs <= 64,
-                "the result's discs fit the board");
-    // The replay the review makes: it must be able to run on what was read.
     Board board;
     Side side;
-    RecordStart(record, board, side);
-    fuzz::Check(fuzz::CellsValid(board) && fuzz::SideValid(side), "the start is a position");
+    // The replay the review makes: it must be able to run on what was read.
+    fuzz::CheckResultAndStart(record, board, side);
     for (const RecordedPly& ply : record.plies) {
       if (!fuzz::PlayLegal(board, side, ply.move)) break;
       side = Opponent(side);

@@ -8,6 +8,7 @@
 
 #include "fuzz_common.h"
 #include "game/tournament_files.h"
+#include "record_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orv;
@@ -39,12 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "the plies end in two passes");
   fuzz::Check(record.resultLineNumber > last && record.resultLineNumber <= fuzz::LineCount(text),
               "the result follows the plies");
-  fuzz::Check(record.blackDiscs >= 0 && record.whiteDiscs >= 0 &&
-                  record.blackDiscs + record.whiteDiscs <= 64,
-              "the result's discs fit the board");
   Board board;
   Side side;
-  RecordStart(record, board, side);
-  fuzz::Check(fuzz::CellsValid(board) && fuzz::SideValid(side), "the start is a position");
+  fuzz::CheckResultAndStart(record, board, side);
   return 0;
 }

@@ -18,15 +18,6 @@ namespace {
 
 using namespace orv;
 
-uint64_t Fnv1a64(const unsigned char* data, size_t n) {
-  uint64_t h = 14695981039346656037ull;
-  for (size_t i = 0; i < n; ++i) {
-    h ^= data[i];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 // The bytes of a whole file of zero weights, as the writer makes them.
 const std::vector<uint8_t>& ZeroFile() {
   static const std::vector<uint8_t> bytes = [] {
@@ -64,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!file.empty()) file[at % file.size()] = data[i + 4];
     }
     if ((data[0] & 1) && file.size() == whole) {
-      const uint64_t sum = Fnv1a64(file.data(), whole - 8);
+      const uint64_t sum = learned::WeightsChecksum(file.data(), whole - 8);
       for (int k = 0; k < 8; ++k) file[whole - 8 + k] = static_cast<uint8_t>(sum >> (8 * k));
     }
   }
