@@ -51,11 +51,14 @@ void LoadEval(const std::string& path, learned::LearnedEval& eval) {
 
 // ---- datagen, relabel ------------------------------------------------------------
 
-// --label, --label-depth and --exact-empties into the options.
-void TakeLabelOptions(int& argc, char** argv, learned::DatagenOptions& o) {
+// --label, --label-depth and --exact-empties into the options; `play`: the
+// labels of play may be chosen (datagen, which plays the games).
+void TakeLabelOptions(int& argc, char** argv, learned::DatagenOptions& o, bool play) {
   const std::string label = TakeTextOption(argc, argv, "label", "exact");
-  if (label != "exact" && label != "search") BadArguments("--label: exact or search");
+  if (label != "exact" && label != "search" && (label != "play" || !play))
+    BadArguments(play ? "--label: exact, search or play" : "--label: exact or search");
   o.exact = label == "exact";
+  o.playLabels = label == "play";
   o.labelDepth = static_cast<int>(TakeIntOption(argc, argv, "label-depth", 4, 0, 20));
   o.exactEmpties = static_cast<int>(TakeIntOption(argc, argv, "exact-empties", 0, 0, 30));
 }
@@ -95,12 +98,12 @@ int RunDatagen(int argc, char** argv) {
   o.perGame = static_cast<int>(TakeIntOption(argc, argv, "per-game", 1, 1, 60));
   ParseIntRange(TakeTextOption(argc, argv, "random-plies", "2:10"), o.randomPliesLow,
                 o.randomPliesHigh, 0, 60, "--random-plies");
-  o.playDepth = static_cast<int>(TakeIntOption(argc, argv, "play-depth", 2, 1, 8));
+  o.playDepth = static_cast<int>(TakeIntOption(argc, argv, "play-depth", 2, 1, 16));
   o.noise = TakeRealOption(argc, argv, "noise", 2, 0, 64);
   const std::string playerKind = TakeTextOption(argc, argv, "players", "shallow");
   if (playerKind != "shallow" && playerKind != "engine" && playerKind != "program")
     BadArguments("--players: shallow, engine or program");
-  o.temperature = TakeRealOption(argc, argv, "temperature", 1, 0.01, 64);
+  o.temperature = TakeRealOption(argc, argv, "temperature", 1, 0, 64);
   const std::string opponent = TakeTextOption(argc, argv, "opponent", "none");
   if (opponent == "orvex") {
     o.opponent = learned::OtherProgram::kOrvex;
@@ -123,7 +126,10 @@ int RunDatagen(int argc, char** argv) {
                                   : learned::DatagenPlayers::kEngine);
   o.opponentDepth = static_cast<int>(TakeIntOption(argc, argv, "opponent-depth", 4, 1, 15));
   o.heldOutEvery = static_cast<int>(TakeIntOption(argc, argv, "held-out", 0, 0, 1000));
-  TakeLabelOptions(argc, argv, o);
+  TakeLabelOptions(argc, argv, o, true);
+  o.playExactEmpties = static_cast<int>(TakeIntOption(argc, argv, "play-exact", 20, 0, 30));
+  if (o.playLabels && o.players == learned::DatagenPlayers::kShallow)
+    BadArguments("--label play: the games of --players engine or program");
   const int jobs = TakeJobsOption(argc, argv);
   const std::string out = TakeFileOption(argc, argv, "out");
 
@@ -167,7 +173,7 @@ int RunDatagen(int argc, char** argv) {
 int RunRelabel(int argc, char** argv) {
   const std::vector<std::string> dataFiles = TakeDataFiles(argc, argv);
   learned::DatagenOptions o;
-  TakeLabelOptions(argc, argv, o);
+  TakeLabelOptions(argc, argv, o, false);
   const int jobs = TakeJobsOption(argc, argv);
   const std::string out = TakeFileOption(argc, argv, "out");
   int low = 1, high = 60;
@@ -389,8 +395,8 @@ const ToolRegistrar datagenCommand(
     {"datagen",
      "datagen [--seed N] [--first-game G] [--games N] [--chunk K --chunks C] [--empties LO:HI] "
      "[--per-game K] "
-     "[--label exact|search] [--label-depth D] [--exact-empties E] [--play-depth D] "
-     "[--noise DISCS] "
+     "[--label exact|search|play] [--label-depth D] [--exact-empties E] [--play-exact E] "
+     "[--play-depth D] [--noise DISCS] "
      "[--random-plies LO:HI] [--players shallow|engine|program] [--temperature DISCS] "
      "[--opponent orvex|orvan|both|none] [--opponent-depth D] [--held-out H] [--jobs J] "
      "[--starting-weights] [--play-weights FILE] [--weights FILE] [--out FILE]",
@@ -406,7 +412,10 @@ const ToolRegistrar datagenCommand(
      "to --opponent-depth plies (4) plays one side of each game against it (black in even games; "
      "both: ORVEX in two games of four); --players program: that program plays both sides; "
      "--held-out H samples only positions "
-     "train holds out with --holdout-every H",
+     "train holds out with --holdout-every H; --label play: labels of play, the game's final "
+     "disc difference, the players going on to --play-exact E (20) empty squares and the exact "
+     "solver's best line from there, the positions only those after the random opening; "
+     "--temperature 0: the engine plays its best move",
      RunDatagen});
 const ToolRegistrar relabelCommand(
     {"relabel",

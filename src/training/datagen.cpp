@@ -80,8 +80,9 @@ int EnginePlayerMove(const DatagenOptions& o, analysis_engine::AnalysisEngine& e
                      Bits opp, RandomStream& rng) {
   analysis_engine::SearchLimits limits;
   limits.maxDepth = o.playDepth;
-  limits.allMoves = true;
+  limits.allMoves = o.temperature > 0;
   const analysis_engine::SearchResult r = analysis_engine::SearchPosition(engine, own, opp, limits);
+  if (!limits.allMoves) return r.move;
   const double best = ToDiscs(r.moves.front().value);
   std::vector<double> weights;
   double total = 0;
@@ -194,6 +195,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
       o.randomPliesLow + static_cast<int>(rng.Below(o.randomPliesHigh - o.randomPliesLow + 1));
   struct Sample {
     Bits own, opp;
+    Side side;
   };
   std::vector<Sample> candidates;
   // The other program's side and its own draws for ties, taken only when it
@@ -214,9 +216,12 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
       continue;
     }
     if (empties >= o.lowEmpties && empties <= o.highEmpties &&
-        (o.heldOutEvery < 2 || IsHeldOut(own, opp, o.heldOutEvery)))
-      candidates.push_back({own, opp});
-    if (empties <= o.lowEmpties) break;
+        (o.heldOutEvery < 2 || IsHeldOut(own, opp, o.heldOutEvery)) &&
+        (!o.playLabels || ply >= randomPlies))
+      candidates.push_back({own, opp, side});
+    if (o.playLabels ? empties <= o.playExactEmpties && ply >= randomPlies
+                     : empties <= o.lowEmpties)
+      break;
     int square;
     if (ply < randomPlies) {
       square = NthSquare(legal, static_cast<int>(rng.Below(PopCount(legal))));
@@ -234,13 +239,47 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
     side = Opponent(side);
   }
 
+  // Labels of play: the game's result for black, exact from the position
+  // where the players stopped, whose best line gives the later positions.
+  int blackResult = 0;
+  if (o.playLabels) {
+    int value = 0;  // for the side to move where the players stopped
+    const Side solvedSide = side;
+    if (!LegalMoves(own, opp) && !LegalMoves(opp, own)) {
+      value = FinalScoreOfDiscs(own, opp);
+    } else {
+      const analysis::ExactResult r = analysis::SolveExact(solver, own, opp);
+      value = r.value;
+      uint64_t nodes = 0;
+      const int first = r.move == kNoMove ? kNoSquare : Offset(r.move.column, r.move.row);
+      for (int square : analysis::ExactLine(solver, own, opp, r.value, first, 64, nodes)) {
+        if (square == kNoSquare) {
+          std::swap(own, opp);
+        } else {
+          const Bits f = Flips(own, opp, square);
+          const Bits nextOwn = opp ^ f;
+          opp = own | f | SquareBit(square);
+          own = nextOwn;
+        }
+        side = Opponent(side);
+        const int empties = PopCount(~(own | opp));
+        if (LegalMoves(own, opp) && empties >= o.lowEmpties && empties <= o.highEmpties &&
+            (o.heldOutEvery < 2 || IsHeldOut(own, opp, o.heldOutEvery)))
+          candidates.push_back({own, opp, side});
+      }
+    }
+    blackResult = solvedSide == kBlack ? value : -value;
+  }
+
   // Distinct numbers of empty squares, at random among those the game passed.
   std::vector<LabelledPosition> labelled;
   for (int k = 0; k < o.perGame && !candidates.empty(); ++k) {
     const size_t pick = rng.Below(static_cast<uint32_t>(candidates.size()));
     const Sample s = candidates[pick];
     candidates.erase(candidates.begin() + static_cast<long>(pick));
-    labelled.push_back({s.own, s.opp, static_cast<float>(LabelValue(o, solver, s.own, s.opp))});
+    const double value = o.playLabels ? (s.side == kBlack ? blackResult : -blackResult)
+                                      : LabelValue(o, solver, s.own, s.opp);
+    labelled.push_back({s.own, s.opp, static_cast<float>(value)});
   }
   return labelled;
 }

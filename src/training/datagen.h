@@ -54,7 +54,8 @@ struct DatagenOptions {
   // The analysis engine as a player searches every root move to playDepth
   // and chooses among them at random, a move of value v with a weight of
   // exp((v - best) / temperature), v in discs: near-best moves, so that the
-  // games stay near balance. Any games but the shallow search's keep their
+  // games stay near balance; at temperature 0 it plays its best move (one
+  // search, not one of every move). Any games but the shallow search's keep their
   // positions unique under the board's symmetries (the first of the run kept).
   double temperature = 1;
   // The other program (kEngineAndOpponent, kProgram; kNone otherwise):
@@ -70,6 +71,14 @@ struct DatagenOptions {
   int randomPliesLow = 2, randomPliesHigh = 10;  // random moves that open a game
   bool exact = true;                             // exact labels, else a search's
   int labelDepth = 4;
+  // Labels of play (instead of `exact` and the search's): the game goes on
+  // from each position by the players to playExactEmpties empty squares,
+  // then by the exact solver's best line to its end, and a position's label
+  // is that game's final disc difference for the side to move. One exact
+  // solve a game labels all its later positions exactly. The positions are
+  // those the players reach, never those of the random opening.
+  bool playLabels = false;
+  int playExactEmpties = 20;
   // With search labels: positions with at most this many empty squares are
   // labelled exactly all the same (0: none), where solving costs no more
   // than the search.
@@ -109,7 +118,7 @@ double LabelValue(const DatagenOptions& options, analysis::ExactSolver& solver, 
 
 // Whether the options label any position exactly (the workers need solvers).
 inline bool NeedsSolver(const DatagenOptions& options) {
-  return options.exact || options.exactEmpties > 0;
+  return options.exact || options.exactEmpties > 0 || options.playLabels;
 }
 
 // Every position labelled anew under the options' labels (exact, labelDepth,

@@ -190,6 +190,53 @@ TEST(LearnedDatagen, TheOtherProgramPlaysItsSideOfEachGame) {
   EXPECT_NE(game(1, 8), game(4, 0.01));
 }
 
+// Labels of play: every position from the exact phase on carries its exact
+// value (the solver's best line is the game), the earlier ones the result
+// of the game the players went on to: the same size throughout a game. No
+// position comes from the random opening, and the data is the same on any
+// number of threads.
+TEST(LearnedDatagen, LabelsOfPlayAreTheGamesResultExactFromTheSolvedPhase) {
+  DatagenOptions o = SmallRun();
+  o.games = 12;
+  o.lowEmpties = 4;
+  o.highEmpties = 60;
+  o.perGame = 60;
+  o.exact = false;
+  o.playLabels = true;
+  o.playExactEmpties = 12;
+  o.players = DatagenPlayers::kEngine;
+  o.playDepth = 3;
+  o.temperature = 0;
+  o.randomPliesLow = o.randomPliesHigh = 20;
+  analysis::ExactSolver solver, check;
+  analysis::InitExactSolver(solver, size_t{4} << 20);
+  analysis::InitExactSolver(check, size_t{4} << 20);
+  analysis_engine::AnalysisEngine engine;
+  analysis_engine::InitAnalysisEngine(engine, StartingEval(), size_t{2} << 20);
+  int exactChecked = 0, played = 0;
+  for (long long game = 0; game < o.games; ++game) {
+    const std::vector<LabelledPosition> labelled = PlayAndLabel(o, game, solver, &engine);
+    ASSERT_FALSE(labelled.empty());
+    // One result for the whole game: a label is it for the side to move, so
+    // its size is one number a game.
+    const float size = std::fabs(labelled.front().value);
+    for (const LabelledPosition& p : labelled) {
+      const int empties = PopCount(~(p.own | p.opp));
+      EXPECT_LE(empties, 60 - 20) << "a position of the random opening";
+      EXPECT_EQ(std::fabs(p.value), size) << "game " << game;
+      if (empties <= o.playExactEmpties) {
+        EXPECT_EQ(p.value, analysis::SolveExact(check, p.own, p.opp).value) << "game " << game;
+        ++exactChecked;
+      } else {
+        ++played;
+      }
+    }
+  }
+  EXPECT_GT(exactChecked, 12 * 5);
+  EXPECT_GT(played, 12 * 10);
+  EXPECT_EQ(Generate(o, 1), Generate(o, 3));
+}
+
 TEST(LearnedDatagen, UniquePositionsKeepTheFirstOfEachClassInOrder) {
   std::mt19937_64 rng(31);
   std::vector<LabelledPosition> originals, mixed;
