@@ -320,17 +320,19 @@ std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, Thread
 void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPosition>& positions,
                       ThreadPool& pool, ProgressBar* progress) {
   std::vector<analysis::ExactSolver> solvers(static_cast<size_t>(PoolThreads(pool)));
-  // Positions in blocks, so that the progress bar is not a point of contention.
-  constexpr size_t kBlock = 256;
-  ParallelFor(pool, (positions.size() + kBlock - 1) / kBlock, [&](size_t b, int worker) {
+  // Positions in blocks, so that the progress bar is not a point of
+  // contention; small files in smaller ones, so that every worker has some.
+  const size_t block = std::clamp<size_t>(
+      positions.size() / (4 * static_cast<size_t>(PoolThreads(pool))), 1, 256);
+  ParallelFor(pool, (positions.size() + block - 1) / block, [&](size_t b, int worker) {
     analysis::ExactSolver& solver = solvers[static_cast<size_t>(worker)];
     ReadySolver(options, solver);
-    const size_t end = std::min(positions.size(), (b + 1) * kBlock);
-    for (size_t i = b * kBlock; i < end; ++i) {
+    const size_t end = std::min(positions.size(), (b + 1) * block);
+    for (size_t i = b * block; i < end; ++i) {
       LabelledPosition& p = positions[i];
       p.value = static_cast<float>(LabelValue(options, solver, p.own, p.opp));
     }
-    if (progress) AdvanceProgress(*progress, end - b * kBlock);
+    if (progress) AdvanceProgress(*progress, end - b * block);
   });
 }
 
