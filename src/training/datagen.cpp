@@ -322,8 +322,8 @@ void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPositio
   std::vector<analysis::ExactSolver> solvers(static_cast<size_t>(PoolThreads(pool)));
   // Positions in blocks, so that the progress bar is not a point of
   // contention; small files in smaller ones, so that every worker has some.
-  const size_t block = std::clamp<size_t>(
-      positions.size() / (4 * static_cast<size_t>(PoolThreads(pool))), 1, 256);
+  const size_t block =
+      std::clamp<size_t>(positions.size() / (4 * static_cast<size_t>(PoolThreads(pool))), 1, 256);
   ParallelFor(pool, (positions.size() + block - 1) / block, [&](size_t b, int worker) {
     analysis::ExactSolver& solver = solvers[static_cast<size_t>(worker)];
     ReadySolver(options, solver);
