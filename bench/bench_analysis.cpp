@@ -68,7 +68,7 @@ int OrvexExactValue(const BenchPosition& p, uint64_t& nodes) {
 // The solver as the tool runs it: ordered by the shipped learned weights.
 analysis::ExactSolver& Solver() {
   static analysis::ExactSolver solver;
-  if (solver.table.empty()) {
+  if (solver.table.slots.empty()) {
     analysis::InitExactSolver(solver);
     solver.eval = &ShippedLearnedEval();
   }

@@ -162,7 +162,7 @@ int RunGtpPositions(int argc, char** argv) {
   StartProgress(progress, positions.size(), "positions solved");
   ParallelFor(pool, positions.size(), [&](size_t i, int worker) {
     analysis::ExactSolver& solver = solvers[static_cast<size_t>(worker)];
-    if (solver.table.empty()) {
+    if (solver.table.slots.empty()) {
       analysis::InitExactSolver(solver);
       solver.eval = &eval;
     }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "analysis/shared_table.h"
 #include "analysis/stable_discs.h"
 #include "learned/learned_search.h"
 #include "platform/thread_pool.h"
@@ -79,8 +80,7 @@ constexpr int kLearnedRootDepth = 4;
 // One thread's search: the table it shares and its own node count.
 struct Search {
   static constexpr bool kShared = false;
-  HashEntry* table;
-  size_t size;
+  SolverTable* table;
   uint8_t generation;
   uint64_t nodes;
   const learned::LearnedEval* eval;
@@ -110,81 +110,11 @@ inline int LearnedOrder(const Search& s, const learned::PatternState& state, Bit
                               -learned::kEvalLimit - 1, learned::kEvalLimit + 1, nodes);
 }
 
-// A position's bucket: two entries side by side. The first keeps the
-// position of more empty squares (of this solve), the second takes whatever
-// the first turns away or gives up, so a deep entry is not pushed out by a
-// shallow one and a shallow one still finds a place.
-inline HashEntry* BucketOf(Search& s, Bits own, Bits opp) {
-  return s.table + 2 * BucketIndex(own, opp, s.size / 2);
-}
-
-// The words of an entry are read and written one at a time, as relaxed
-// atomics: plain loads and stores, but no data race between threads.
-inline uint64_t LoadWord(const uint64_t& w) {
-  return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(w)).load(std::memory_order_relaxed);
-}
-inline void StoreWord(uint64_t& w, uint64_t v) {
-  std::atomic_ref<uint64_t>(w).store(v, std::memory_order_relaxed);
-}
-
-// An entry's data word: lower and upper bound, move, empty squares and
-// generation, a byte each. A stored entry has at least kHashEmpties empty
-// squares, so its data is never 0.
-inline uint64_t PackEntry(int lower, int upper, int move, int empties, int generation) {
-  return uint64_t{static_cast<uint8_t>(lower)} | uint64_t{static_cast<uint8_t>(upper)} << 8 |
-         uint64_t{static_cast<uint8_t>(move)} << 16 |
-         uint64_t{static_cast<uint8_t>(empties)} << 24 |
-         uint64_t{static_cast<uint8_t>(generation)} << 32;
-}
-inline int EntryLower(uint64_t d) { return static_cast<int8_t>(d & 0xFF); }
-inline int EntryUpper(uint64_t d) { return static_cast<int8_t>((d >> 8) & 0xFF); }
-inline int EntryMove(uint64_t d) { return static_cast<int>((d >> 16) & 0xFF); }
-inline int EntryEmpties(uint64_t d) { return static_cast<int>((d >> 24) & 0xFF); }
-inline int EntryGeneration(uint64_t d) { return static_cast<int>((d >> 32) & 0xFF); }
-
-// The data of the bucket's entry of the position (its slot in `slot`), or 0.
-inline uint64_t Find(const HashEntry* bucket, Bits own, Bits opp, int* slot = nullptr) {
-  for (int i = 0; i < 2; ++i) {
-    const uint64_t d = LoadWord(bucket[i].data);
-    if ((LoadWord(bucket[i].ownKey) ^ d) == own && (LoadWord(bucket[i].oppKey) ^ d) == opp) {
-      if (slot) *slot = i;
-      return d;
-    }
-  }
-  return 0;
-}
-
-inline void WriteEntry(HashEntry& e, Bits own, Bits opp, uint64_t d) {
-  StoreWord(e.data, d);
-  StoreWord(e.ownKey, own ^ d);
-  StoreWord(e.oppKey, opp ^ d);
-}
-
-// Records that the value lies in [lower, upper] with `move` best so far. The
-// bounds of a position hold whichever search found them, so a second entry of
-// the same position narrows the first. Otherwise the first entry gives way
-// unless it came from this solve and stood for more empty squares, and moves
-// to the second when it does; otherwise the second is replaced. Between
-// threads a narrowing may be lost, never a wrong bound stored.
-void Store(Search& s, HashEntry* bucket, Bits own, Bits opp, int empties, int lower, int upper,
-           int move) {
-  int slot = 0;
-  if (const uint64_t d = Find(bucket, own, opp, &slot)) {
-    lower = std::max(lower, EntryLower(d));
-    upper = std::min(upper, EntryUpper(d));
-  } else {
-    const uint64_t first = LoadWord(bucket[0].data);
-    if (EntryGeneration(first) == s.generation && EntryEmpties(first) > empties) {
-      slot = 1;
-    } else {
-      // The first's old position moves to the second.
-      StoreWord(bucket[1].data, first);
-      StoreWord(bucket[1].ownKey, LoadWord(bucket[0].ownKey));
-      StoreWord(bucket[1].oppKey, LoadWord(bucket[0].oppKey));
-      slot = 0;
-    }
-  }
-  WriteEntry(bucket[slot], own, opp, PackEntry(lower, upper, move, empties, s.generation));
+// Records that the value lies in [lower, upper] with `move` best so far (the
+// table's replacement policy: SolverReplacement). Between threads a narrowing
+// may be lost, never a wrong bound stored.
+inline void Store(Search& s, Bits own, Bits opp, int empties, int lower, int upper, int move) {
+  StoreEntry(*s.table, own, opp, SolverEntry{lower, upper, move, empties, s.generation});
 }
 
 // ---- The last six empty squares --------------------------------------------
@@ -460,19 +390,14 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
     if (ceiling <= alpha) return ceiling;
   }
 
-  HashEntry* bucket = nullptr;
   int hashMove = kNoSquareByte;
-  if (empties >= kHashEmpties) {
-    bucket = BucketOf(s, own, opp);
-    if (const uint64_t entry = Find(bucket, own, opp)) {
-      const int lower = EntryLower(entry), upper = EntryUpper(entry);
-      if (lower >= beta) return lower;
-      if (upper <= alpha) return upper;
-      if (lower == upper) return lower;
-      alpha = std::max(alpha, lower);
-      beta = std::min(beta, upper);
-      hashMove = EntryMove(entry);
-    }
+  if (SolverEntry e; empties >= kHashEmpties && FindEntry(*s.table, own, opp, e)) {
+    if (e.lower >= beta) return e.lower;
+    if (e.upper <= alpha) return e.upper;
+    if (e.lower == e.upper) return e.lower;
+    alpha = std::max(alpha, e.lower);
+    beta = std::min(beta, e.upper);
+    hashMove = e.move;
   }
 
   Move moves[32];
@@ -486,12 +411,9 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
     Move& m = moves[count++];
     m.square = x;
     m.flips = Flips(own, opp, x);
-    // The child's slot is fetched into the cache while the others are ordered.
-    if (empties > kHashEmpties) {
-      const HashEntry* child = BucketOf(s, opp ^ m.flips, own | m.flips | SquareBit(x));
-      __builtin_prefetch(child);
-      __builtin_prefetch(reinterpret_cast<const char*>(child + 2) - 1);  // may span two lines
-    }
+    // The child's bucket is fetched into the cache while the others are ordered.
+    if (empties > kHashEmpties)
+      PrefetchBucket(*s.table, opp ^ m.flips, own | m.flips | SquareBit(x));
     if (x == hashMove) {
       m.order = INT32_MIN;
     } else if (learnedOrder) {
@@ -516,10 +438,10 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
     for (int i = 0; i < count; ++i) {
       const Move& m = moves[i];
       const Bits childOwn = opp ^ m.flips, childOpp = own | m.flips | SquareBit(m.square);
-      const uint64_t child = Find(BucketOf(s, childOwn, childOpp), childOwn, childOpp);
-      if (child && -EntryUpper(child) >= beta) {
-        if (bucket) Store(s, bucket, own, opp, empties, -EntryUpper(child), kMaxScore, m.square);
-        return -EntryUpper(child);
+      SolverEntry child;
+      if (FindEntry(*s.table, childOwn, childOpp, child) && -child.upper >= beta) {
+        Store(s, own, opp, empties, -child.upper, kMaxScore, m.square);
+        return -child.upper;
       }
     }
   }
@@ -557,10 +479,10 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
     }
   }
 
-  if (bucket) {
+  if (empties >= kHashEmpties) {
     const int lower = best > alphaIn ? best : kMinScore;
     const int upper = best < beta ? best : kMaxScore;
-    Store(s, bucket, own, opp, empties, lower, upper, bestMove);
+    Store(s, own, opp, empties, lower, upper, bestMove);
   }
   return best;
 }
@@ -638,8 +560,7 @@ ExactResult SolveRoot(S& s, Bits own, Bits opp, const int* known) {
 }  // namespace
 
 void InitExactSolver(ExactSolver& solver, size_t tableBytes, int threads) {
-  const size_t entries = std::max<size_t>(2, tableBytes / sizeof(HashEntry)) & ~size_t{1};
-  solver.table.assign(entries, HashEntry{});
+  InitTable(solver.table, tableBytes);
   solver.generation = 0;
   solver.nodes = 0;
   solver.pool = threads > 1 ? std::make_shared<ThreadPool>(threads - 1) : nullptr;
@@ -650,18 +571,18 @@ int ExactSolverThreads(const ExactSolver& solver) {
 }
 
 void ClearExactSolver(ExactSolver& solver) {
-  std::fill(solver.table.begin(), solver.table.end(), HashEntry{});
+  ClearTable(solver.table);
   solver.generation = 0;
 }
 
 namespace {
 
 ExactResult Solve(ExactSolver& solver, Bits own, Bits opp, const int* known) {
-  if (solver.table.empty()) InitExactSolver(solver);
+  if (solver.table.slots.empty()) InitExactSolver(solver);
   // Entries of earlier solves stay true and are used; the generation only
   // lets this solve's entries push them out of their slots.
   ++solver.generation;
-  const Search base{solver.table.data(), solver.table.size(), solver.generation, 0, solver.eval};
+  const Search base{&solver.table, solver.generation, 0, solver.eval};
   ExactResult result;
   if (!solver.pool) {
     Search s = base;

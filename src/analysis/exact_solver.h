@@ -6,11 +6,13 @@
 // own for the last six empty squares. Values are final disc differences with
 // the empty squares credited to the winner (FinalScore), for the side to move.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "analysis/shared_table.h"
 #include "board/bitboard.h"
 #include "board/board.h"
 #include "learned/learned_eval.h"
@@ -28,20 +30,51 @@ constexpr size_t kDefaultTableBytes = size_t{64} << 20;
 constexpr int kMinScore = -64;
 constexpr int kMaxScore = 64;
 
-// One remembered position, as three words: the data (bounds, move, effort,
-// generation) and the two halves of the position, each xored with the data.
-// Threads read and write the words one at a time without a lock; a slot
-// torn between two writers fails the key check and counts as empty.
-struct HashEntry {
-  uint64_t ownKey = 0;  // own ^ data
-  uint64_t oppKey = 0;  // opp ^ data
-  uint64_t data = 0;    // see PackEntry in exact_solver.cpp
+// The table's entry: bounds of the exact value, the best move so far (a
+// board offset or kNoSquareByte), the position's empty squares and the
+// solve that stored it; a byte each in the data word. A stored entry has at
+// least 7 empty squares, so its data is never 0.
+struct SolverEntry {
+  int lower, upper, move, empties, generation;
 };
+struct SolverPacking {
+  using Entry = SolverEntry;
+  static uint64_t Pack(const Entry& e) {
+    return uint64_t{static_cast<uint8_t>(e.lower)} | uint64_t{static_cast<uint8_t>(e.upper)} << 8 |
+           uint64_t{static_cast<uint8_t>(e.move)} << 16 |
+           uint64_t{static_cast<uint8_t>(e.empties)} << 24 |
+           uint64_t{static_cast<uint8_t>(e.generation)} << 32;
+  }
+  static Entry Unpack(uint64_t d) {
+    return Entry{static_cast<int8_t>(d & 0xFF), static_cast<int8_t>((d >> 8) & 0xFF),
+                 static_cast<int>((d >> 16) & 0xFF), static_cast<int>((d >> 24) & 0xFF),
+                 static_cast<int>((d >> 32) & 0xFF)};
+  }
+};
+// The bounds of a position hold whichever search found them, so a second
+// store of the same position narrows the first. A new position: the first
+// slot keeps the position of more empty squares of this solve, the second
+// takes whatever the first turns away or gives up, so a deep entry is not
+// pushed out by a shallow one and a shallow one still finds a place.
+struct SolverReplacement {
+  static bool Merge(const SolverEntry& stored, SolverEntry& incoming) {
+    incoming.lower = std::max(incoming.lower, stored.lower);
+    incoming.upper = std::min(incoming.upper, stored.upper);
+    return true;
+  }
+  static int Slot(TableSlot* bucket, const SolverEntry& incoming) {
+    const SolverEntry first = SolverPacking::Unpack(LoadWord(bucket[0].data));
+    if (first.generation == incoming.generation && first.empties > incoming.empties) return 1;
+    CopySlot(bucket[0], bucket[1]);  // the first's old position moves to the second
+    return 0;
+  }
+};
+using SolverTable = SharedTable<SolverPacking, SolverReplacement>;
 
 // A solver: its table, allocated once at InitExactSolver, the threads that
 // share it, and the node count.
 struct ExactSolver {
-  std::vector<HashEntry> table;
+  SolverTable table;
   // The learned evaluation that orders the moves high in the tree; none: the
   // opponent's mobility alone. The values are exact either way.
   const learned::LearnedEval* eval = nullptr;

@@ -21,7 +21,6 @@ using learned::kEvalScale;
 using learned::LeafValue;
 using learned::PatternState;
 
-constexpr int kBucketEntries = 2;
 // Nodes between two readings of the clock.
 constexpr uint64_t kClockInterval = 4096;
 // The aspiration window's half-width around the last iteration's value.
@@ -89,8 +88,7 @@ inline void SetLine(PvLines& l, int ply, int move) {
 
 struct Search {
   const learned::LearnedEval& eval;
-  EngineEntry* table;
-  size_t buckets;
+  EngineTable* table;
   uint8_t generation;
   const std::atomic<bool>& stopRequest;
   // On several threads: another thread finished the last iteration, and the
@@ -111,8 +109,7 @@ struct Search {
 };
 
 Search MakeSearch(AnalysisEngine& engine, Seconds hard) {
-  Search s{*engine.eval, engine.table.data(), engine.table.size() / kBucketEntries,
-           engine.generation, engine.stop};
+  Search s{*engine.eval, &engine.table, engine.generation, engine.stop};
   s.start = ReadClock();
   s.hard = hard;
   return s;
@@ -136,80 +133,10 @@ inline bool TimeUp(Search& s) {
   return s.stop;
 }
 
-inline EngineEntry* BucketOf(const Search& s, Bits own, Bits opp) {
-  return s.table + kBucketEntries * BucketIndex(own, opp, s.buckets);
-}
-
-// Asks for the position's bucket ahead of its probe: both its ends, since a
-// bucket may straddle two cache lines.
-inline void PrefetchBucket(const Search& s, Bits own, Bits opp) {
-  const EngineEntry* bucket = BucketOf(s, own, opp);
-  __builtin_prefetch(bucket);
-  __builtin_prefetch(reinterpret_cast<const char*>(bucket + kBucketEntries) - 1);
-}
-
-// The words of an entry are read and written one at a time as relaxed
-// atomics: plain loads and stores, and no data race between threads.
-inline uint64_t LoadWord(const uint64_t& w) {
-  return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(w)).load(std::memory_order_relaxed);
-}
-inline void StoreWord(uint64_t& w, uint64_t v) {
-  std::atomic_ref<uint64_t>(w).store(v, std::memory_order_relaxed);
-}
-
-// An entry's fields, unpacked from its data word.
-struct Entry {
-  int lower, upper, depth, move, generation;
-};
-
-// A stored entry has a depth of at least 2, so its data is never 0.
-inline uint64_t PackEntry(int lower, int upper, int depth, int move, int generation) {
-  return uint64_t{static_cast<uint16_t>(lower)} | uint64_t{static_cast<uint16_t>(upper)} << 16 |
-         uint64_t{static_cast<uint8_t>(depth)} << 32 | uint64_t{static_cast<uint8_t>(move)} << 40 |
-         uint64_t{static_cast<uint8_t>(generation)} << 48;
-}
-inline Entry Unpack(uint64_t d) {
-  return Entry{static_cast<int16_t>(d & 0xFFFF), static_cast<int16_t>((d >> 16) & 0xFFFF),
-               static_cast<int>((d >> 32) & 0xFF), static_cast<int>((d >> 40) & 0xFF),
-               static_cast<int>((d >> 48) & 0xFF)};
-}
-
-// The data of the bucket's entry of the position (its slot in `slot`), or 0.
-inline uint64_t Find(const EngineEntry* bucket, Bits own, Bits opp, int* slot = nullptr) {
-  for (int i = 0; i < kBucketEntries; ++i) {
-    const uint64_t d = LoadWord(bucket[i].data);
-    if ((LoadWord(bucket[i].ownKey) ^ d) == own && (LoadWord(bucket[i].oppKey) ^ d) == opp) {
-      if (slot) *slot = i;
-      return d;
-    }
-  }
-  return 0;
-}
-
-// Records the bounds of a `depth` search and its move. The position's own
-// entry is overwritten when the new search is at least as deep; otherwise the
-// entry of an older search or of less depth gives way.
-void Store(Search& s, EngineEntry* bucket, Bits own, Bits opp, int depth, int lower, int upper,
-           int move) {
-  int slot = 0;
-  if (const uint64_t d = Find(bucket, own, opp, &slot)) {
-    if (Unpack(d).depth > depth) return;
-  } else {
-    Entry e = Unpack(LoadWord(bucket[0].data));
-    for (int i = 1; i < kBucketEntries; ++i) {
-      const Entry c = Unpack(LoadWord(bucket[i].data));
-      const bool older = c.generation != s.generation && e.generation == s.generation;
-      const bool same = (c.generation == s.generation) == (e.generation == s.generation);
-      if (older || (same && c.depth < e.depth)) {
-        e = c;
-        slot = i;
-      }
-    }
-  }
-  const uint64_t d = PackEntry(lower, upper, depth, move, s.generation);
-  StoreWord(bucket[slot].data, d);
-  StoreWord(bucket[slot].ownKey, own ^ d);
-  StoreWord(bucket[slot].oppKey, opp ^ d);
+// Records the bounds of a `depth` search and its move (the table's
+// replacement policy: EngineReplacement).
+inline void Store(Search& s, Bits own, Bits opp, int depth, int lower, int upper, int move) {
+  StoreEntry(*s.table, own, opp, EngineEntry{lower, upper, depth, move, s.generation});
 }
 
 // A set of moves no position has (every move is to an empty square): the
@@ -288,8 +215,8 @@ int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bi
         d = Child{0, 0, 0, 0, 0};
       }
       if (depth > 2) {
-        PrefetchBucket(s, c.own, c.opp);
-        if (d.opp) PrefetchBucket(s, d.own, d.opp);
+        PrefetchBucket(*s.table, c.own, c.opp);
+        if (d.opp) PrefetchBucket(*s.table, d.own, d.opp);
       }
       const learned::BitsPair moves =
           learned::LegalMovesPair(learned::BitsPair{c.own, d.own}, learned::BitsPair{c.opp, d.opp});
@@ -311,7 +238,7 @@ int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bi
     PlayChild(own, opp, LowestSquare(legal), c);
     // A child of two plies or more looks itself up in the table: its bucket
     // is on its way meanwhile.
-    if (depth > 2) PrefetchBucket(s, c.own, c.opp);
+    if (depth > 2) PrefetchBucket(*s.table, c.own, c.opp);
     int value, moves;
     if (depth >= kShallowOrderDepth) {
       ChildState(s, state, opp, c, child);
@@ -403,10 +330,8 @@ int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, in
     if (pvNode) SetLine(*s.lines, ply, kNoSquare);
     return v;
   }
-  EngineEntry* bucket = BucketOf(s, own, opp);
   int tableMove = kNoSquareByte;
-  if (const uint64_t d = Find(bucket, own, opp)) {
-    const Entry e = Unpack(d);
+  if (EngineEntry e; FindEntry(*s.table, own, opp, e)) {
     tableMove = e.move;
     if (e.depth >= depth) {
       if (e.lower >= beta) return e.lower;
@@ -473,7 +398,7 @@ int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, in
   }
   const int lower = best > alpha ? best : -kInfinity;
   const int upper = best < beta ? best : kInfinity;
-  Store(s, bucket, own, opp, depth, lower, upper, bestMove);
+  Store(s, own, opp, depth, lower, upper, bestMove);
   return best;
 }
 
@@ -630,8 +555,7 @@ void Publish(SharedIterations& shared, int depth, int last, int move, int value,
 // for each other.
 void HelperSearch(AnalysisEngine& engine, Bits own, Bits opp, int helper, int last, bool probcut,
                   SharedIterations& shared, uint64_t& nodes) {
-  Search s{*engine.eval, engine.table.data(), engine.table.size() / kBucketEntries,
-           engine.generation, shared.over};
+  Search s{*engine.eval, &engine.table, engine.generation, shared.over};
   s.start = ReadClock();
   s.interruptible = true;
   s.probcutMargin = probcut ? kProbcutMargin : 0;
@@ -681,8 +605,7 @@ int EngineThreads(const AnalysisEngine& engine) {
 void InitAnalysisEngine(AnalysisEngine& engine, const learned::LearnedEval& eval, size_t tableBytes,
                         int threads, size_t solverTableBytes) {
   engine.eval = &eval;
-  const size_t buckets = std::max<size_t>(1, tableBytes / (sizeof(EngineEntry) * kBucketEntries));
-  engine.table.assign(buckets * kBucketEntries, EngineEntry{});
+  analysis::InitTable(engine.table, tableBytes);
   engine.generation = 0;
   analysis::InitExactSolver(engine.solver, solverTableBytes, threads);
   engine.solver.eval = &eval;
@@ -690,7 +613,7 @@ void InitAnalysisEngine(AnalysisEngine& engine, const learned::LearnedEval& eval
 }
 
 void ClearAnalysisEngine(AnalysisEngine& engine) {
-  std::fill(engine.table.begin(), engine.table.end(), EngineEntry{});
+  analysis::ClearTable(engine.table);
   engine.generation = 0;
   analysis::ClearExactSolver(engine.solver);
 }

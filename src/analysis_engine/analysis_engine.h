@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/exact_solver.h"
+#include "analysis/shared_table.h"
 #include "board/bitboard.h"
 #include "learned/learned_eval.h"
 #include "platform/clock.h"
@@ -47,22 +48,60 @@ struct TableAllocator {
   bool operator==(const TableAllocator&) const { return true; }
 };
 
-// One remembered position: bounds of its value at `depth` plies (a depth of
-// at least the empty squares is the exact value) and its best or cut-off
-// move, packed in the data word; the position's halves are stored xored with
-// it, so threads sharing the table without a lock read a slot torn between
-// two writers as empty.
+// The table's entry: bounds of a position's value at `depth` plies (a depth
+// of at least the empty squares is the exact value), its best or cut-off
+// move (a board offset or kNoSquareByte) and the search that stored it;
+// lower and upper 16 bits each, then a byte each, in the data word. A stored
+// entry has a depth of at least 2, so its data is never 0.
 struct EngineEntry {
-  uint64_t ownKey = 0;  // own ^ data
-  uint64_t oppKey = 0;  // opp ^ data
-  uint64_t data = 0;    // lower, upper (16 bits each), depth, move, generation
+  int lower, upper, depth, move, generation;
 };
+struct EnginePacking {
+  using Entry = EngineEntry;
+  static uint64_t Pack(const Entry& e) {
+    return uint64_t{static_cast<uint16_t>(e.lower)} |
+           uint64_t{static_cast<uint16_t>(e.upper)} << 16 |
+           uint64_t{static_cast<uint8_t>(e.depth)} << 32 |
+           uint64_t{static_cast<uint8_t>(e.move)} << 40 |
+           uint64_t{static_cast<uint8_t>(e.generation)} << 48;
+  }
+  static Entry Unpack(uint64_t d) {
+    return Entry{static_cast<int16_t>(d & 0xFFFF), static_cast<int16_t>((d >> 16) & 0xFFFF),
+                 static_cast<int>((d >> 32) & 0xFF), static_cast<int>((d >> 40) & 0xFF),
+                 static_cast<int>((d >> 48) & 0xFF)};
+  }
+};
+// The position's own entry is overwritten when the new search is at least as
+// deep; a new position takes the slot of an older search or, among entries
+// of the same age, of the least depth.
+struct EngineReplacement {
+  static bool Merge(const EngineEntry& stored, EngineEntry& incoming) {
+    return stored.depth <= incoming.depth;
+  }
+  static int Slot(analysis::TableSlot* bucket, const EngineEntry& incoming) {
+    int slot = 0;
+    EngineEntry e = EnginePacking::Unpack(analysis::LoadWord(bucket[0].data));
+    for (int i = 1; i < analysis::kBucketSlots; ++i) {
+      const EngineEntry c = EnginePacking::Unpack(analysis::LoadWord(bucket[i].data));
+      const bool older = c.generation != incoming.generation && e.generation == incoming.generation;
+      const bool same =
+          (c.generation == incoming.generation) == (e.generation == incoming.generation);
+      if (older || (same && c.depth < e.depth)) {
+        e = c;
+        slot = i;
+      }
+    }
+    return slot;
+  }
+};
+using EngineTable =
+    analysis::SharedTable<EnginePacking, EngineReplacement, TableAllocator<analysis::TableSlot>>;
 
 // The engine: the learned evaluation it searches over, its table, the exact
 // solver it hands the ending to, its helper threads and a stop request.
 struct AnalysisEngine {
   const learned::LearnedEval* eval = nullptr;
-  std::vector<EngineEntry, TableAllocator<EngineEntry>> table;  // buckets of two entries
+  EngineTable table;
   uint8_t generation = 0;
   analysis::ExactSolver solver;
   // With more than one thread: threads - 1 helpers that search the same root

@@ -242,7 +242,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
 // A worker's solver, its table allocated at its first use when the options
 // label any position exactly.
 static void ReadySolver(const DatagenOptions& options, analysis::ExactSolver& solver) {
-  if (NeedsSolver(options) && solver.table.empty()) {
+  if (NeedsSolver(options) && solver.table.slots.empty()) {
     analysis::InitExactSolver(solver, kSolverTableBytes);
     solver.eval = options.eval;
   }

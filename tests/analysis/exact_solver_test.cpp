@@ -207,7 +207,7 @@ TEST(ExactSolver, TinyTableGivesTheSameValues) {
   analysis::ExactSolver big, tiny;
   analysis::InitExactSolver(big, size_t{1} << 20);
   analysis::InitExactSolver(tiny, 1);
-  ASSERT_EQ(tiny.table.size(), 2u);
+  ASSERT_EQ(tiny.table.slots.size(), 2u);
   std::mt19937_64 rng(56);
   for (int i = 0; i < (Sanitized() ? 5 : 20); ++i) {
     Board board;

@@ -32,7 +32,7 @@ using test::RandomEval;
 
 AnalysisEngine& FreshEngine() {
   static AnalysisEngine engine;
-  if (engine.table.empty())
+  if (engine.table.slots.empty())
     InitAnalysisEngine(engine, RandomEval(), size_t{4} << 20);
   else
     ClearAnalysisEngine(engine);
