@@ -369,40 +369,36 @@ void SplitNode(SharedSearch& s, Bits own, Bits opp, Move* moves, int count, int&
   bestMove = sp.bestMove;
 }
 
-template <class S>
-int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
-  const Bits empty = ~(own | opp);
-  const int empties = PopCount(empty);
-  if (empties <= kSmallEmpties) return SolveFew(s, own, opp, alpha, beta, passed);
-  ++s.nodes;
+// ---- The general node, in parts ----------------------------------------------
 
-  Bits legal = LegalMoves(own, opp);
-  if (!legal) {
-    if (passed) return FinalScoreOfDiscs(own, opp);
-    return -SearchNode(s, opp, own, -beta, -alpha, true);
+// The table's word on a node: true with `value` when a stored bound settles
+// it; otherwise the window narrowed to the stored bounds and the stored move
+// in `hashMove` (kNoSquareByte when the table has none).
+inline bool TableCutoff(Search& s, Bits own, Bits opp, int& alpha, int& beta, int& hashMove,
+                        int& value) {
+  SolverEntry e;
+  if (!FindEntry(*s.table, own, opp, e)) return false;
+  if (e.lower >= beta) {
+    value = e.lower;
+    return true;
   }
-
-  // Stability cutoff: the opponent's stable discs stay his, so the side can
-  // score at most 64 - 2 x their number. Worth its cost only when the window
-  // asks for a clear win.
-  if (alpha >= kStabilityAlpha && empties >= kStabilityEmpties) {
-    const int ceiling = kMaxScore - 2 * PopCount(StableDiscs(opp, own));
-    if (ceiling <= alpha) return ceiling;
+  if (e.upper <= alpha || e.lower == e.upper) {
+    value = e.upper;
+    return true;
   }
+  alpha = std::max(alpha, e.lower);
+  beta = std::min(beta, e.upper);
+  hashMove = e.move;
+  return false;
+}
 
-  int hashMove = kNoSquareByte;
-  if (SolverEntry e; empties >= kHashEmpties && FindEntry(*s.table, own, opp, e)) {
-    if (e.lower >= beta) return e.lower;
-    if (e.upper <= alpha) return e.upper;
-    if (e.lower == e.upper) return e.lower;
-    alpha = std::max(alpha, e.lower);
-    beta = std::min(beta, e.upper);
-    hashMove = e.move;
-  }
-
-  Move moves[32];
+// The moves `legal` of a node of `empties` empty squares, with their order
+// (lower first): the table's move first; high in the tree, with a learned
+// evaluation, by a shallow search over it and the replies left; otherwise
+// fastest first.
+int OrderMoves(Search& s, Bits own, Bits opp, Bits legal, int empties, int hashMove, Move* moves) {
   int count = 0;
-  const Bits odd = OddQuadrantSquares(empty);
+  const Bits odd = OddQuadrantSquares(~(own | opp));
   const bool learnedOrder = s.eval && empties >= kLearnedOrderEmpties;
   learned::PatternState state;
   if (learnedOrder) state = learned::MakePatternState(*s.eval, own, opp);
@@ -431,30 +427,45 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
                 3 * PopCount(frontier);
     }
   }
+  return count;
+}
 
-  // Enhanced transposition cutoff: a child the table already knows to be bad
-  // enough for the opponent ends this node without a search.
-  if (empties > kEtcEmpties) {
-    for (int i = 0; i < count; ++i) {
-      const Move& m = moves[i];
-      const Bits childOwn = opp ^ m.flips, childOpp = own | m.flips | SquareBit(m.square);
-      SolverEntry child;
-      if (FindEntry(*s.table, childOwn, childOpp, child) && -child.upper >= beta) {
-        Store(s, own, opp, empties, -child.upper, kMaxScore, m.square);
-        return -child.upper;
-      }
+// Enhanced transposition cutoff: a child the table already knows to be bad
+// enough for the opponent ends the node without a search. True with the
+// node's `value` then, which is stored as its lower bound.
+inline bool ChildCutoff(Search& s, Bits own, Bits opp, const Move* moves, int count, int empties,
+                        int beta, int& value) {
+  for (int i = 0; i < count; ++i) {
+    const Move& m = moves[i];
+    const Bits childOwn = opp ^ m.flips, childOpp = own | m.flips | SquareBit(m.square);
+    SolverEntry child;
+    if (FindEntry(*s.table, childOwn, childOpp, child) && -child.upper >= beta) {
+      value = -child.upper;
+      Store(s, own, opp, empties, value, kMaxScore, m.square);
+      return true;
     }
   }
+  return false;
+}
 
-  const int alphaIn = alpha;
-  int best = kMinScore - 1, bestMove = kNoSquareByte;
+// The move loop of a node of `empties` empty squares within (alpha, beta),
+// the moves taken in their order: the eldest with the window, each younger
+// one with a null window first and only if it beats the best so far with
+// the rest of the window. On several threads, once the eldest is searched,
+// the younger ones are shared with whichever thread is idle. Leaves the
+// fail-soft value in `best` and its move in `bestMove`; false when the
+// thread gives up under a cut-off above it (they then mean nothing).
+template <class S>
+bool SearchMoves(S& s, Bits own, Bits opp, Move* moves, int count, int empties, int alpha, int beta,
+                 int& best, int& bestMove) {
+  best = kMinScore - 1;
+  bestMove = kNoSquareByte;
   for (int i = 0; i < count; ++i) {
     if constexpr (S::kShared) {
-      // Young brothers wait: once the eldest is searched, idle helpers share the rest.
+      // Young brothers wait: once the eldest is searched, idle threads share the rest.
       if (i > 0 && count - i >= 2 && empties >= kSplitEmpties && s.shared->idle.load() > 0) {
         SplitNode(s, own, opp, moves + i, count - i, alpha, beta, best, bestMove);
-        if (Aborted(s.split)) return 0;
-        break;
+        return !Aborted(s.split);
       }
     }
     PickNext(moves, i, count);
@@ -469,7 +480,7 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
       if (v > alpha && v < beta) v = -SearchNode(s, nextOwn, nextOpp, -beta, -alpha, false);
     }
     if constexpr (S::kShared) {
-      if (empties >= kAbortEmpties && Aborted(s.split)) return 0;
+      if (empties >= kAbortEmpties && Aborted(s.split)) return false;
     }
     if (v > best) {
       best = v;
@@ -478,9 +489,44 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
       if (alpha >= beta) break;
     }
   }
+  return true;
+}
 
+// A node of more than kSmallEmpties empty squares: the side passes or the
+// game ends, the stability cutoff, the table and the children's entries,
+// then the move loop, whose bounds the table keeps.
+template <class S>
+int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
+  const int empties = PopCount(~(own | opp));
+  if (empties <= kSmallEmpties) return SolveFew(s, own, opp, alpha, beta, passed);
+  ++s.nodes;
+
+  const Bits legal = LegalMoves(own, opp);
+  if (!legal) {
+    if (passed) return FinalScoreOfDiscs(own, opp);
+    return -SearchNode(s, opp, own, -beta, -alpha, true);
+  }
+
+  // Stability cutoff: the opponent's stable discs stay his, so the side can
+  // score at most 64 - 2 x their number. Worth its cost only when the window
+  // asks for a clear win.
+  if (alpha >= kStabilityAlpha && empties >= kStabilityEmpties) {
+    const int ceiling = kMaxScore - 2 * PopCount(StableDiscs(opp, own));
+    if (ceiling <= alpha) return ceiling;
+  }
+
+  int hashMove = kNoSquareByte, value;
+  if (empties >= kHashEmpties && TableCutoff(s, own, opp, alpha, beta, hashMove, value))
+    return value;
+  Move moves[32];
+  const int count = OrderMoves(s, own, opp, legal, empties, hashMove, moves);
+  if (empties > kEtcEmpties && ChildCutoff(s, own, opp, moves, count, empties, beta, value))
+    return value;
+
+  int best, bestMove;
+  if (!SearchMoves(s, own, opp, moves, count, empties, alpha, beta, best, bestMove)) return 0;
   if (empties >= kHashEmpties) {
-    const int lower = best > alphaIn ? best : kMinScore;
+    const int lower = best > alpha ? best : kMinScore;
     const int upper = best < beta ? best : kMaxScore;
     Store(s, own, opp, empties, lower, upper, bestMove);
   }
