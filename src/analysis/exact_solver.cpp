@@ -208,7 +208,8 @@ inline void PickNext(Move* moves, int from, int count) {
 // too small to be worth handing over.
 constexpr int kSplitEmpties = 12;
 // Nodes with at least this many empty squares look for a cut-off above them
-// after each child and give up at once; below, the subtree ends soon anyway.
+// on entry, before a re-search and after each child, and give up at once;
+// below, the subtree ends soon anyway.
 constexpr int kAbortEmpties = 9;
 
 // A node's younger children, shared among the threads once the eldest is
@@ -224,6 +225,9 @@ struct SplitPoint {
   std::atomic<int> next{0};     // the next move to take
   std::atomic<int> helpers{0};  // threads other than the owner working here
   std::atomic<bool> cutoff{false};
+  // The owner has no move left here and waits for the helpers: it joins any
+  // split point below this one meanwhile.
+  std::atomic<bool> ownerWaiting{false};
   std::atomic<int> alpha{0};  // written under `mutex`, read at any time
   std::mutex mutex;           // guards alpha, best and bestMove
   int best = 0, bestMove = kNoSquareByte;
@@ -235,7 +239,7 @@ struct SharedState {
   std::condition_variable workReady;  // a split point opened, or the solve ended
   std::vector<SplitPoint*> open;      // under `mutex`
   bool done = false;                  // under `mutex`
-  std::atomic<int> idle{0};           // helpers waiting for work
+  std::atomic<int> idle{0};           // helpers asleep waiting for work
 };
 
 inline bool Aborted(const SplitPoint* sp) {
@@ -244,11 +248,30 @@ inline bool Aborted(const SplitPoint* sp) {
   return false;
 }
 
+// Whether the thread's search must give up: (on several threads) a split
+// point above it has cut off, so its values from here on mean nothing.
+template <class S>
+inline bool GivingUp(const S& s) {
+  if constexpr (S::kShared) return Aborted(s.split);
+  return false;
+}
+
 // Whether `sp` lies in the subtree of `under` (`under` null: anywhere).
 inline bool Below(const SplitPoint* sp, const SplitPoint* under) {
   if (!under) return true;
   for (sp = sp->parent; sp; sp = sp->parent)
     if (sp == under) return true;
+  return false;
+}
+
+// Whether a split point opened by the thread now could be joined at once: a
+// helper sleeps, or the owner of a split point above waits for its helpers
+// (it joins only below its own). Else the split would cost its mutex and a
+// wake-up for the thread alone.
+inline bool JoinerIdle(const SharedSearch& s) {
+  if (s.shared->idle.load() > 0) return true;
+  for (const SplitPoint* sp = s.split; sp; sp = sp->parent)
+    if (sp->ownerWaiting.load(std::memory_order_relaxed)) return true;
   return false;
 }
 
@@ -268,20 +291,20 @@ template <class S>
 int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed);
 
 // Searches the split point's moves one by one as long as any are left and
-// nothing above has cut off: a null window at the shared alpha, then, if the
-// move beats it, the window up to beta. A result found under a cut-off is
-// dropped: the subtree gave up and its value means nothing.
+// the thread need not give up: a null window at the shared alpha, then, if
+// the move beats it, the window up to beta. A result found while giving up
+// is dropped: the subtree gave up and its value means nothing.
 void WorkAt(SharedSearch& s, SplitPoint& sp) {
   SplitPoint* const outer = s.split;
   s.split = &sp;
-  for (int i; !Aborted(&sp) && (i = sp.next.fetch_add(1)) < sp.count;) {
+  for (int i; !GivingUp(s) && (i = sp.next.fetch_add(1)) < sp.count;) {
     const Move& m = sp.moves[i];
     const Bits nextOwn = sp.opp ^ m.flips, nextOpp = sp.own | m.flips | SquareBit(m.square);
     const int alpha = sp.alpha.load();
     int v = -SearchNode(s, nextOwn, nextOpp, -alpha - 1, -alpha, false);
-    if (v > alpha && v < sp.beta && !Aborted(&sp))
+    if (v > alpha && v < sp.beta && !GivingUp(s))
       v = -SearchNode(s, nextOwn, nextOpp, -sp.beta, -alpha, false);
-    if (Aborted(&sp)) break;
+    if (GivingUp(s)) break;
     std::lock_guard<std::mutex> lock(sp.mutex);
     if (v > sp.best) {
       sp.best = v;
@@ -327,9 +350,9 @@ void HelperLoop(SharedSearch& s) {
 }
 
 // The younger children moves[0..count) of a node, searched by this thread and
-// whichever helpers are idle, in the order the node would search them alone.
+// whichever threads are idle, in the order the node would search them alone.
 // On return no helper works on them any more; alpha, best and bestMove hold
-// the node's result (as after its own loop), unless something above cut off.
+// the node's result (as after its own loop), unless the thread gives up.
 void SplitNode(SharedSearch& s, Bits own, Bits opp, Move* moves, int count, int& alpha, int beta,
                int& best, int& bestMove) {
   for (int i = 0; i < count; ++i) PickNext(moves, i, count);
@@ -348,7 +371,8 @@ void SplitNode(SharedSearch& s, Bits own, Bits opp, Move* moves, int count, int&
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.open.push_back(&sp);
   }
-  // As many helpers as there are moves for besides this thread's first.
+  // As many sleeping helpers as there are moves for besides this thread's
+  // first; a waiting owner above finds the split point without a wake-up.
   const int wake = std::min(count - 1, shared.idle.load());
   for (int k = 0; k < wake; ++k) shared.workReady.notify_one();
   WorkAt(s, sp);
@@ -357,12 +381,12 @@ void SplitNode(SharedSearch& s, Bits own, Bits opp, Move* moves, int count, int&
     shared.open.erase(std::find(shared.open.begin(), shared.open.end(), &sp));
   }
   // The helpers still searching: meanwhile this thread works in their
-  // subtrees, and counts as idle so that their nodes split for it.
+  // subtrees, and says so, so that their nodes split for it.
   if (sp.helpers.load() > 0) {
-    shared.idle.fetch_add(1);
+    sp.ownerWaiting.store(true, std::memory_order_relaxed);
     while (sp.helpers.load() > 0)
       if (!HelpBelow(s, &sp)) std::this_thread::yield();
-    shared.idle.fetch_sub(1);
+    sp.ownerWaiting.store(false, std::memory_order_relaxed);
   }
   alpha = sp.alpha.load();
   best = sp.best;
@@ -454,18 +478,19 @@ inline bool ChildCutoff(Search& s, Bits own, Bits opp, const Move* moves, int co
 // the rest of the window. On several threads, once the eldest is searched,
 // the younger ones are shared with whichever thread is idle. Leaves the
 // fail-soft value in `best` and its move in `bestMove`; false when the
-// thread gives up under a cut-off above it (they then mean nothing).
+// thread gives up (they then mean nothing).
 template <class S>
 bool SearchMoves(S& s, Bits own, Bits opp, Move* moves, int count, int empties, int alpha, int beta,
                  int& best, int& bestMove) {
+  const bool checks = empties >= kAbortEmpties;
   best = kMinScore - 1;
   bestMove = kNoSquareByte;
   for (int i = 0; i < count; ++i) {
     if constexpr (S::kShared) {
       // Young brothers wait: once the eldest is searched, idle threads share the rest.
-      if (i > 0 && count - i >= 2 && empties >= kSplitEmpties && s.shared->idle.load() > 0) {
+      if (i > 0 && count - i >= 2 && empties >= kSplitEmpties && JoinerIdle(s)) {
         SplitNode(s, own, opp, moves + i, count - i, alpha, beta, best, bestMove);
-        return !Aborted(s.split);
+        return !GivingUp(s);
       }
     }
     PickNext(moves, i, count);
@@ -477,11 +502,10 @@ bool SearchMoves(S& s, Bits own, Bits opp, Move* moves, int count, int empties, 
     } else {
       // Null window: does this move beat the best so far? Only if so, how much.
       v = -SearchNode(s, nextOwn, nextOpp, -alpha - 1, -alpha, false);
-      if (v > alpha && v < beta) v = -SearchNode(s, nextOwn, nextOpp, -beta, -alpha, false);
+      if (v > alpha && v < beta && !(checks && GivingUp(s)))
+        v = -SearchNode(s, nextOwn, nextOpp, -beta, -alpha, false);
     }
-    if constexpr (S::kShared) {
-      if (empties >= kAbortEmpties && Aborted(s.split)) return false;
-    }
+    if (checks && GivingUp(s)) return false;
     if (v > best) {
       best = v;
       bestMove = m.square;
@@ -499,6 +523,7 @@ template <class S>
 int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
   const int empties = PopCount(~(own | opp));
   if (empties <= kSmallEmpties) return SolveFew(s, own, opp, alpha, beta, passed);
+  if (empties >= kAbortEmpties && GivingUp(s)) return 0;
   ++s.nodes;
 
   const Bits legal = LegalMoves(own, opp);

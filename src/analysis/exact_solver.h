@@ -74,6 +74,11 @@ using SolverTable = SharedTable<SolverPacking, SolverReplacement>;
 // A solver: its table, allocated once at InitExactSolver, the threads that
 // share it, and the node count.
 struct ExactSolver {
+  ExactSolver() = default;
+  // The table is large and the helpers are the solver's own.
+  ExactSolver(const ExactSolver&) = delete;
+  ExactSolver& operator=(const ExactSolver&) = delete;
+
   SolverTable table;
   // The learned evaluation that orders the moves high in the tree; none: the
   // opponent's mobility alone. The values are exact either way.
@@ -82,8 +87,7 @@ struct ExactSolver {
   uint64_t nodes = 0;
   // With more than one thread: the helpers (threads - 1 workers; the caller
   // is the first thread). They split the tree at nodes high in it, after the
-  // eldest child (young brothers wait); the values never depend on them. A
-  // copy of the solver shares them, so copies must not solve at once.
+  // eldest child (young brothers wait); the values never depend on them.
   std::shared_ptr<orv::ThreadPool> pool;
 };
 
