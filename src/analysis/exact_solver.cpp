@@ -84,6 +84,7 @@ struct Search {
   uint8_t generation;
   uint64_t nodes;
   const learned::LearnedEval* eval;
+  const std::atomic<bool>* stop;  // the caller's stop request, or none
 };
 
 struct SplitPoint;
@@ -207,9 +208,9 @@ inline void PickNext(Move* moves, int from, int count) {
 // Nodes with at least this many empty squares may split; below, a subtree is
 // too small to be worth handing over.
 constexpr int kSplitEmpties = 12;
-// Nodes with at least this many empty squares look for a cut-off above them
-// on entry, before a re-search and after each child, and give up at once;
-// below, the subtree ends soon anyway.
+// Nodes with at least this many empty squares look for a stop request or a
+// cut-off above them on entry, before a re-search and after each child, and
+// give up at once; below, the subtree ends soon anyway.
 constexpr int kAbortEmpties = 9;
 
 // A node's younger children, shared among the threads once the eldest is
@@ -248,10 +249,12 @@ inline bool Aborted(const SplitPoint* sp) {
   return false;
 }
 
-// Whether the thread's search must give up: (on several threads) a split
-// point above it has cut off, so its values from here on mean nothing.
+// Whether the thread's search must give up: the caller asked for a stop, or
+// (on several threads) a split point above it has cut off. Either is a cut
+// at the root or above the thread: its values from here on mean nothing.
 template <class S>
 inline bool GivingUp(const S& s) {
+  if (s.stop && s.stop->load(std::memory_order_relaxed)) return true;
   if constexpr (S::kShared) return Aborted(s.split);
   return false;
 }
@@ -560,7 +563,8 @@ int SearchNode(S& s, Bits own, Bits opp, int alpha, int beta, bool passed) {
 
 // The root: its moves ordered once like an inner node's, then null-window
 // tests that close in on the exact value; when the value is `known`, one
-// test at it finds a move that reaches it.
+// test at it finds a move that reaches it. A stop request ends it after the
+// child it stops.
 template <class S>
 ExactResult SolveRoot(S& s, Bits own, Bits opp, const int* known) {
   ExactResult result;
@@ -572,6 +576,7 @@ ExactResult SolveRoot(S& s, Bits own, Bits opp, const int* known) {
   if (!legal) {
     result.value = LegalMoves(opp, own) ? -SearchNode(s, opp, own, kMinScore, kMaxScore, true)
                                         : FinalScoreOfDiscs(own, opp);
+    result.stopped = GivingUp(s);
     return result;
   }
   // Each test asks "is the value at least t?" and moves a bound to the
@@ -609,6 +614,10 @@ ExactResult SolveRoot(S& s, Bits own, Bits opp, const int* known) {
       const Move& m = moves[i];
       const int v =
           -SearchNode(s, opp ^ m.flips, own | m.flips | SquareBit(m.square), -t, 1 - t, false);
+      if (GivingUp(s)) {
+        result.stopped = true;
+        return result;
+      }
       if (v > best) {
         best = v;
         at = i;
@@ -649,12 +658,16 @@ void ClearExactSolver(ExactSolver& solver) {
 namespace {
 
 ExactResult Solve(ExactSolver& solver, Bits own, Bits opp, const int* known) {
+  ExactResult result;
+  if (solver.stop && solver.stop->load(std::memory_order_relaxed)) {
+    result.stopped = true;
+    return result;
+  }
   if (solver.table.slots.empty()) InitExactSolver(solver);
   // Entries of earlier solves stay true and are used; the generation only
   // lets this solve's entries push them out of their slots.
   ++solver.generation;
-  const Search base{&solver.table, solver.generation, 0, solver.eval};
-  ExactResult result;
+  const Search base{&solver.table, solver.generation, 0, solver.eval, solver.stop};
   if (!solver.pool) {
     Search s = base;
     result = SolveRoot(s, own, opp, known);

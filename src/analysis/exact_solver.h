@@ -7,6 +7,7 @@
 // the empty squares credited to the winner (FinalScore), for the side to move.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -72,7 +73,7 @@ struct SolverReplacement {
 using SolverTable = SharedTable<SolverPacking, SolverReplacement>;
 
 // A solver: its table, allocated once at InitExactSolver, the threads that
-// share it, and the node count.
+// share it, the node count and a stop request.
 struct ExactSolver {
   ExactSolver() = default;
   // The table is large and the helpers are the solver's own.
@@ -89,6 +90,11 @@ struct ExactSolver {
   // is the first thread). They split the tree at nodes high in it, after the
   // eldest child (young brothers wait); the values never depend on them.
   std::shared_ptr<orv::ThreadPool> pool;
+  // The caller's flag: once it reads true, every thread of a solve gives up
+  // as soon as it can and the solve returns `stopped` (read at nodes of 9
+  // empty squares or more; below, a subtree ends soon anyway). It must stay
+  // true until the solve has returned. What the table holds stays exact.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Allocates the table (about `tableBytes`, in buckets of two entries, at
@@ -102,6 +108,7 @@ struct ExactResult {
   Square move = kNoMove;  // a best move; (0, 0) when the side to move must pass or the game is over
   int value = 0;          // exact FinalScore for the side to move under best play
   uint64_t nodes = 0;     // nodes of this solve
+  bool stopped = false;   // the stop request ended the solve: move and value mean nothing
 };
 
 // Solves the position for the side owning `own` to move. A side without a

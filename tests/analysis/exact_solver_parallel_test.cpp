@@ -1,11 +1,14 @@
 // The analysis solver on several threads against the same solver on one: the
 // values never depend on the thread count, and the move each names is legal
-// and reaches that value.
+// and reaches that value; and a stop request that every thread obeys.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "analysis/exact_solver.h"
@@ -106,6 +109,69 @@ TEST_P(ExactSolverThreads, LearnedOrderingAndAKeptTable) {
   solver.eval = &eval;
   ExpectSameAsOneThread(solver, cases);
   ExpectSameAsOneThread(solver, cases);
+}
+
+// A stop request on one thread and on several.
+class ExactSolverStop : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(Threads, ExactSolverStop, ::testing::Values(1, 2, 4),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+// Set before the solve: it returns at once, stopped, and a solve after the
+// flag is cleared is whole.
+TEST_P(ExactSolverStop, SetBeforeTheSolveReturnsAtOnce) {
+  static const std::vector<Case> cases = Cases(12, 16, 16, 1);
+  const Case& c = cases[0];
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver, size_t{4} << 20, GetParam());
+  std::atomic<bool> stop{true};
+  solver.stop = &stop;
+  const BitPosition p = ToBits(c.board, c.side);
+  for (const analysis::ExactResult& r : {analysis::SolveExact(solver, p.own, p.opp),
+                                         analysis::BestExactMove(solver, p.own, p.opp, c.value)}) {
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.nodes, 0u);
+  }
+  stop = false;
+  const analysis::ExactResult r = analysis::SolveExact(solver, p.own, p.opp);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.value, c.value);
+}
+
+// Set from another thread during solves (early, later, later still, on one
+// table): each returns stopped, with fewer nodes than a whole solve, and
+// what the table kept is exact: the position and each of its moves solved
+// on it afterwards give a fresh table's values.
+TEST_P(ExactSolverStop, SetDuringASolveLeavesTheTableExact) {
+  static const std::vector<Case> cases = Sanitized() ? Cases(13, 17, 17, 1) : Cases(13, 19, 20, 1);
+  analysis::ExactSolver fresh;
+  analysis::InitExactSolver(fresh, size_t{16} << 20, 1);
+  for (const Case& c : cases) {
+    const BitPosition p = ToBits(c.board, c.side);
+    const uint64_t wholeNodes = analysis::SolveExact(fresh, p.own, p.opp).nodes;
+    analysis::ExactSolver solver;
+    analysis::InitExactSolver(solver, size_t{16} << 20, GetParam());
+    std::atomic<bool> stop{false};
+    solver.stop = &stop;
+    for (int delayMs : {0, 2, 8}) {
+      stop = false;
+      std::thread stopper([&stop, delayMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        stop = true;
+      });
+      const analysis::ExactResult r = analysis::SolveExact(solver, p.own, p.opp);
+      stopper.join();
+      EXPECT_TRUE(r.stopped) << "delay " << delayMs << " ms";
+      EXPECT_LT(r.nodes, wholeNodes) << "delay " << delayMs << " ms";
+    }
+    solver.stop = nullptr;
+    EXPECT_EQ(analysis::SolveExact(solver, p.own, p.opp).value, c.value);
+    for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
+      const Square m = SquareOf(LowestSquare(moves));
+      EXPECT_EQ(analysis::ExactMoveValue(solver, c.board, c.side, m),
+                analysis::ExactMoveValue(fresh, c.board, c.side, m))
+          << "move " << int(m.column) << int(m.row);
+    }
+  }
 }
 
 }  // namespace
