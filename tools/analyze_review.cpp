@@ -121,37 +121,19 @@ void ReviewMidgamePly(analysis_engine::AnalysisEngine& engine, const Board& boar
 constexpr size_t kMaxLine = 16;
 
 // The exact best line from the position of exact value `value` for `side`,
-// to the end of the game or kMaxLine moves: each move a best one, a pass
-// where the side must pass. The first is `first`, the best move of the solve
-// that found the value; each later one needs no solve, only a move that
-// keeps the value.
-std::vector<Square> ExactLine(analysis::ExactSolver& solver, Board board, Side side, Square first,
-                              int value) {
-  std::vector<Square> line;
-  int passes = 0;
-  while (line.size() < kMaxLine && passes < 2) {
-    analysis::ExactResult best;
-    best.move = first;
-    if (!line.empty()) {
-      const BitPosition p = ToBits(board, side);
-      best = analysis::BestExactMove(solver, p.own, p.opp, value);
-    }
-    value = -value;
-    if (best.move == kNoMove) {
-      ++passes;
-      const BitPosition p = ToBits(board, side);
-      if (LegalMoves(p.opp, p.own) == 0) break;  // the game is over
-    } else {
-      passes = 0;
-      uint8_t ok = 0;
-      PlayMove(board, best.move.column, best.move.row, side, board, ok);
-    }
-    line.push_back(best.move);
-    side = Opponent(side);
-  }
-  // A pass that ends the shown line says nothing.
-  while (!line.empty() && line.back() == kNoMove) line.pop_back();
-  return line;
+// to the end of the game or kMaxLine moves: `first`, the best move of the
+// solve that found the value, then each side's best move, a pass where the
+// side must pass.
+std::vector<Square> ExactReviewLine(analysis::ExactSolver& solver, const Board& board, Side side,
+                                    Square first, int value) {
+  const BitPosition p = ToBits(board, side);
+  uint64_t nodes = 0;
+  const std::vector<int> line = analysis::ExactLine(
+      solver, p.own, p.opp, value, first == kNoMove ? kNoSquare : Offset(first.column, first.row),
+      kMaxLine, nodes);
+  std::vector<Square> squares;
+  for (int x : line) squares.push_back(x == kNoSquare ? kNoMove : SquareOf(x));
+  return squares;
 }
 
 // One worker's solver and engine. Each ply starts from empty tables, so what
@@ -235,10 +217,10 @@ void DetailExactMistake(ReviewJobs& jobs, Worker& w, PlyReview& r, Square reply)
   Board after;
   uint8_t ok = 0;
   PlayMove(r.before, r.move.column, r.move.row, r.side, after, ok);
-  r.line = ExactLine(w.solver, r.before, r.side, r.best, static_cast<int>(r.bestValue));
+  r.line = ExactReviewLine(w.solver, r.before, r.side, r.best, static_cast<int>(r.bestValue));
   r.playedLine = {r.move};
   const std::vector<Square> rest =
-      ExactLine(w.solver, after, Opponent(r.side), reply, -static_cast<int>(r.playedValue));
+      ExactReviewLine(w.solver, after, Opponent(r.side), reply, -static_cast<int>(r.playedValue));
   r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
 }
 

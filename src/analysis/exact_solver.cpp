@@ -720,4 +720,34 @@ int ExactMoveValue(ExactSolver& solver, const Board& board, Side side, Square mo
   return -SolveExact(solver, p.opp ^ f, p.own | f | SquareBit(x)).value;
 }
 
+std::vector<int> ExactLine(ExactSolver& solver, Bits own, Bits opp, int value, int first,
+                           size_t maxLength, uint64_t& nodes) {
+  std::vector<int> line;
+  for (int x = first; line.size() < maxLength;) {
+    line.push_back(x);
+    if (x == kNoSquare) {
+      std::swap(own, opp);
+    } else {
+      const Bits f = Flips(own, opp, x);
+      const Bits mover = own | f | SquareBit(x);
+      own = opp ^ f;
+      opp = mover;
+    }
+    value = -value;
+    if (LegalMoves(own, opp)) {
+      const ExactResult r = BestExactMove(solver, own, opp, value);
+      nodes += r.nodes;
+      if (r.stopped) break;
+      x = Offset(r.move.column, r.move.row);
+    } else if (LegalMoves(opp, own)) {
+      x = kNoSquare;
+    } else {
+      break;
+    }
+  }
+  // A pass that ends a line cut short says nothing.
+  while (!line.empty() && line.back() == kNoSquare) line.pop_back();
+  return line;
+}
+
 }  // namespace orv::analysis

@@ -126,4 +126,14 @@ ExactResult BestExactMove(ExactSolver& solver, Bits own, Bits opp, int value);
 // The exact value for `side` of playing `move` (which must be legal).
 int ExactMoveValue(ExactSolver& solver, const Board& board, Side side, Square move);
 
+// A line of best play, as board offsets, from the position (`own` to move)
+// whose exact value is `value`: `first`, a best move (kNoSquare when the side
+// must pass), then for each side in turn a BestExactMove, and kNoSquare for
+// a pass; to the end of the game or `maxLength` entries, never ending in a
+// pass, and cut short where a stop request ends a solve. After the solve
+// that found the value its table answers most of each test. The nodes of its
+// solves are added to `nodes`.
+std::vector<int> ExactLine(ExactSolver& solver, Bits own, Bits opp, int value, int first,
+                           size_t maxLength, uint64_t& nodes);
+
 }  // namespace orv::analysis

@@ -454,33 +454,6 @@ int RootIteration(Search& s, std::vector<RootMove>& moves, int depth, int alpha,
   return best;
 }
 
-// A line of best play from the exact values: `first` (a best move, legal),
-// then each side's best move by the solver, whose table the solve of the root
-// has filled, and the passes as kNoSquare, to the end of the game.
-std::vector<int> ExactLine(AnalysisEngine& engine, Bits own, Bits opp, int first, uint64_t& nodes) {
-  std::vector<int> line;
-  for (int x = first;;) {
-    line.push_back(x);
-    if (x == kNoSquare) {
-      std::swap(own, opp);
-    } else {
-      Child c;
-      PlayChild(own, opp, x, c);
-      own = c.own;
-      opp = c.opp;
-    }
-    if (LegalMoves(own, opp)) {
-      const analysis::ExactResult r = analysis::SolveExact(engine.solver, own, opp);
-      nodes += r.nodes;
-      x = Offset(r.move.column, r.move.row);
-    } else if (LegalMoves(opp, own)) {
-      x = kNoSquare;
-    } else {
-      return line;
-    }
-  }
-}
-
 SearchResult Solve(AnalysisEngine& engine, Bits own, Bits opp, bool allMoves) {
   SearchResult r;
   r.exact = true;
@@ -490,7 +463,7 @@ SearchResult Solve(AnalysisEngine& engine, Bits own, Bits opp, bool allMoves) {
   r.nodes += best.nodes;
   r.value = best.value * kEvalScale;
   r.move = Offset(best.move.column, best.move.row);  // the root has a legal move
-  r.pv = ExactLine(engine, own, opp, r.move, r.nodes);
+  r.pv = analysis::ExactLine(engine.solver, own, opp, best.value, r.move, kMaxLine, r.nodes);
   if (allMoves) {
     for (Bits legal = LegalMoves(own, opp); legal; legal &= legal - 1) {
       Child c;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "analysis/exact_solver.h"
 #include "analysis/stable_discs.h"
@@ -197,6 +198,65 @@ TEST_P(ExactSolverOrdering, BestExactMoveReachesTheSolvedValue) {
       }
       ASSERT_TRUE(LegalMoves(p.own, p.opp) & SquareBit(Offset(best.move.column, best.move.row)));
       EXPECT_EQ(analysis::ExactMoveValue(cold, board, side, best.move), value);
+    }
+  }
+}
+
+// Follows `line` from the position of exact value `value`: each move legal
+// and keeping the value (by `check`'s solves), a pass only where the side has
+// no move, never a pass last; `toTheEnd`: the game is over after it.
+void ExpectBestLine(analysis::ExactSolver& check, Bits own, Bits opp, int value,
+                    const std::vector<int>& line, bool toTheEnd) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    const int x = line[i];
+    if (x == kNoSquare) {
+      ASSERT_FALSE(LegalMoves(own, opp)) << "entry " << i;
+      ASSERT_TRUE(LegalMoves(opp, own)) << "entry " << i;
+      ASSERT_LT(i + 1, line.size()) << "a pass ends the line";
+      std::swap(own, opp);
+    } else {
+      ASSERT_TRUE(LegalMoves(own, opp) & SquareBit(x)) << "entry " << i;
+      const Bits f = Flips(own, opp, x);
+      const Bits mover = own | f | SquareBit(x);
+      own = opp ^ f;
+      opp = mover;
+      ASSERT_EQ(analysis::SolveExact(check, own, opp).value, -value) << "entry " << i;
+    }
+    value = -value;
+  }
+  if (toTheEnd) {
+    EXPECT_FALSE(LegalMoves(own, opp) || LegalMoves(opp, own));
+  }
+}
+
+// ExactLine from a solve's value and move: a line of best play to the end of
+// the game, passes included, or as much of it as the limit allows, on
+// positions full of passes and on positions of play.
+TEST(ExactSolver, ExactLineIsBestPlay) {
+  analysis::ExactSolver solver, check;
+  analysis::InitExactSolver(solver, size_t{4} << 20);
+  analysis::InitExactSolver(check, size_t{4} << 20);
+  std::mt19937_64 rng(91);
+  for (int i = 0; i < (Sanitized() ? 12 : 40); ++i) {
+    Board board;
+    Side side;
+    if (i % 2)
+      RandomFill(rng, 4 + static_cast<int>(rng() % 9), i % 4 == 1 ? Root::Moves : Root::Pass, board,
+                 side);
+    else
+      RandomPosition(rng, 4 + static_cast<int>(rng() % 11), board, side);
+    const BitPosition p = ToBits(board, side);
+    const analysis::ExactResult r = analysis::SolveExact(solver, p.own, p.opp);
+    const int first = r.move == kNoMove ? kNoSquare : Offset(r.move.column, r.move.row);
+    for (size_t limit : {size_t{128}, size_t{3}}) {
+      uint64_t nodes = 0;
+      const std::vector<int> line =
+          analysis::ExactLine(solver, p.own, p.opp, r.value, first, limit, nodes);
+      SCOPED_TRACE(testing::Message() << "case " << i << " limit " << limit);
+      ASSERT_LE(line.size(), limit);
+      ASSERT_FALSE(line.empty());
+      EXPECT_EQ(line[0], first);
+      ExpectBestLine(check, p.own, p.opp, r.value, line, limit == 128);
     }
   }
 }
