@@ -236,8 +236,11 @@ std::string LearnedWeightsPath(const std::string& option) {
 }
 
 const learned::LearnedEval& TakeLearnedEval(int& argc, char** argv) {
+  return LoadLearnedEval(LearnedWeightsPath(TakeFileOption(argc, argv, "weights")));
+}
+
+const learned::LearnedEval& LoadLearnedEval(const std::string& path) {
   static learned::LearnedEval eval;
-  const std::string path = LearnedWeightsPath(TakeFileOption(argc, argv, "weights"));
   learned::LearnedWeights weights;
   std::string error;
   if (!learned::ReadWeightsFile(path, weights, error)) BadArguments(error);

@@ -112,6 +112,8 @@ std::string TakeFileOption(int& argc, char** argv, const char* name);
 // in ../share/orv/ from it. A missing or unusable file ends the tool with one
 // line naming it and status 2.
 const learned::LearnedEval& TakeLearnedEval(int& argc, char** argv);
+// The learned evaluation of the weights file `path` (ended as TakeLearnedEval).
+const learned::LearnedEval& LoadLearnedEval(const std::string& path);
 // The file TakeLearnedEval would read, without reading it.
 std::string LearnedWeightsPath(const std::string& option);
 // A data file shipped with the tool: `name` beside its binary (the build

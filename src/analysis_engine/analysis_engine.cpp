@@ -466,38 +466,51 @@ int RootIteration(Search& s, std::vector<RootMove>& moves, int depth, int alpha,
 }
 
 // The hand-over: the exact value, move and line, and with `allMoves` every
-// move's exact value. False when a stop came first (r then holds only the
-// nodes spent).
-bool Solve(AnalysisEngine& engine, Bits own, Bits opp, bool allMoves, SearchResult& r) {
+// move's exact value; with `excluded`, of the other moves only (each of them
+// solved, the best the first of the highest in scan order). False when a
+// stop came first (r then holds only the nodes spent).
+bool Solve(AnalysisEngine& engine, Bits own, Bits opp, Bits excluded, bool allMoves,
+           SearchResult& r) {
   r.exact = true;
   r.depth = EmptyCount(own, opp);
   engine.solver.eval = engine.eval;
-  const analysis::ExactResult best = analysis::SolveExact(engine.solver, own, opp);
-  r.nodes += best.nodes;
-  if (best.stopped) return false;
-  r.value = best.value * kEvalScale;
-  r.move = Offset(best.move.column, best.move.row);  // the root has a legal move
-  r.pv = analysis::ExactLine(engine.solver, own, opp, best.value, r.move, kMaxLine, r.nodes);
-  if (allMoves) {
-    for (Bits legal = LegalMoves(own, opp); legal; legal &= legal - 1) {
-      Child c;
-      PlayChild(own, opp, LowestSquare(legal), c);
-      const analysis::ExactResult reply = analysis::SolveExact(engine.solver, c.own, c.opp);
-      r.nodes += reply.nodes;
-      if (reply.stopped) return false;
-      r.moves.push_back(MoveValue{
-          c.square, -reply.value * kEvalScale,
-          analysis::ExactLine(engine.solver, own, opp, -reply.value, c.square, kMaxLine, r.nodes)});
-    }
+  if (!excluded) {
+    const analysis::ExactResult best = analysis::SolveExact(engine.solver, own, opp);
+    r.nodes += best.nodes;
+    if (best.stopped) return false;
+    r.value = best.value * kEvalScale;
+    r.move = Offset(best.move.column, best.move.row);  // the root has a legal move
+    r.pv = analysis::ExactLine(engine.solver, own, opp, best.value, r.move, kMaxLine, r.nodes);
+    if (!allMoves) return true;
   }
+  int bestIndex = -1;
+  for (Bits legal = LegalMoves(own, opp) & ~excluded; legal; legal &= legal - 1) {
+    Child c;
+    PlayChild(own, opp, LowestSquare(legal), c);
+    const analysis::ExactResult reply = analysis::SolveExact(engine.solver, c.own, c.opp);
+    r.nodes += reply.nodes;
+    if (reply.stopped) return false;
+    r.moves.push_back(MoveValue{
+        c.square, -reply.value * kEvalScale,
+        analysis::ExactLine(engine.solver, own, opp, -reply.value, c.square, kMaxLine, r.nodes)});
+    if (bestIndex < 0 || r.moves.back().value > r.moves[bestIndex].value)
+      bestIndex = static_cast<int>(r.moves.size()) - 1;
+  }
+  if (excluded && bestIndex >= 0) {
+    r.move = r.moves[bestIndex].square;
+    r.value = r.moves[bestIndex].value;
+    r.pv = r.moves[bestIndex].pv;
+  }
+  if (!allMoves) r.moves.clear();
   return true;
 }
 
-// The root's moves in the order of an inner node's (before any table move).
-std::vector<RootMove> RootMoves(Search& s, Bits own, Bits opp) {
+// The root's moves but those of `excluded`, in the order of an inner node's
+// (before any table move).
+std::vector<RootMove> RootMoves(Search& s, Bits own, Bits opp, Bits excluded) {
   const PatternState state = learned::MakePatternState(s.eval, own, opp);
   Child children[kMaxMoves + 1];
-  const int n = OrderedChildren(s, state, own, opp, LegalMoves(own, opp), 0, children);
+  const int n = OrderedChildren(s, state, own, opp, LegalMoves(own, opp) & ~excluded, 0, children);
   std::vector<RootMove> moves(n);
   for (int i = 0; i < n; ++i) {
     NextChild(children, i, n);
@@ -543,14 +556,14 @@ void Publish(SharedIterations& shared, int depth, int last, int move, int value,
 // thousand nodes). Half the helpers start an iteration ahead, and each takes
 // the moves from another one on: the threads drift apart and fill the table
 // for each other.
-void HelperSearch(AnalysisEngine& engine, Bits own, Bits opp, int helper, int last, bool probcut,
-                  SharedIterations& shared, uint64_t& nodes) {
+void HelperSearch(AnalysisEngine& engine, Bits own, Bits opp, Bits excluded, int helper, int last,
+                  bool probcut, SharedIterations& shared, uint64_t& nodes) {
   Search s{*engine.eval, &engine.table, engine.generation, shared.over};
   s.start = ReadClock();
   s.interruptible = true;
   s.probcutMargin = probcut ? kProbcutMargin : 0;
   s.completed = &shared.completed;
-  std::vector<RootMove> moves = RootMoves(s, own, opp);
+  std::vector<RootMove> moves = RootMoves(s, own, opp, excluded);
   std::vector<int> line;
   for (int depth = 1 + helper % 2; depth <= last; ++depth) {
     depth = std::max(depth, shared.completed.load() + 1);
@@ -602,12 +615,12 @@ struct HelperTeam {
   std::vector<uint64_t> nodes;  // each helper's
 };
 
-void StartHelpers(AnalysisEngine& engine, Bits own, Bits opp, int last, bool probcut,
+void StartHelpers(AnalysisEngine& engine, Bits own, Bits opp, Bits excluded, int last, bool probcut,
                   HelperTeam& team) {
   team.nodes.assign(static_cast<size_t>(PoolThreads(*engine.helpers)), 0);
   for (size_t h = 0; h < team.nodes.size(); ++h)
-    SubmitTask(*engine.helpers, [&engine, own, opp, h, last, probcut, &team](int) {
-      HelperSearch(engine, own, opp, static_cast<int>(h) + 1, last, probcut, team.shared,
+    SubmitTask(*engine.helpers, [&engine, own, opp, excluded, h, last, probcut, &team](int) {
+      HelperSearch(engine, own, opp, excluded, static_cast<int>(h) + 1, last, probcut, team.shared,
                    team.nodes[h]);
     });
 }
@@ -680,7 +693,7 @@ SearchResult Deepen(AnalysisEngine& engine, Bits own, Bits opp, const SearchLimi
   ++engine.generation;
   Search s = MakeSearch(engine, limits.hardSeconds);
   s.probcutMargin = limits.probcut ? kProbcutMargin : 0;
-  std::vector<RootMove> moves = RootMoves(s, own, opp);
+  std::vector<RootMove> moves = RootMoves(s, own, opp, limits.excluded);
   // Every move's values are this thread's alone: helpers filling the shared
   // table would make them depend on the threads' timing.
   HelperTeam team;
@@ -688,7 +701,7 @@ SearchResult Deepen(AnalysisEngine& engine, Bits own, Bits opp, const SearchLimi
   if (sharing) {
     s.searchOver = &team.shared.over;
     s.completed = &team.shared.completed;
-    StartHelpers(engine, own, opp, last, limits.probcut, team);
+    StartHelpers(engine, own, opp, limits.excluded, last, limits.probcut, team);
   }
   auto softTimeUp = [&] {
     return limits.softSeconds > 0 && ReadClock() - start >= limits.softSeconds;
@@ -785,7 +798,9 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
       r.exact = true;
       r.depth = EmptyCount(own, opp);
     } else {
-      r = SearchPosition(engine, opp, own, limits);
+      SearchLimits reply = limits;
+      reply.excluded = 0;
+      r = SearchPosition(engine, opp, own, reply);
       r.value = -r.value;
       r.move = kNoSquare;
       r.moves.clear();
@@ -794,7 +809,7 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
   } else if (EmptyCount(own, opp) <= limits.handoverEmpties) {
     BuildSolver(engine);
     SearchResult exact;
-    if (Solve(engine, own, opp, limits.allMoves, exact)) {
+    if (Solve(engine, own, opp, limits.excluded, limits.allMoves, exact)) {
       r = exact;
     } else {
       // Stopped before the exact answer: the first iteration of the

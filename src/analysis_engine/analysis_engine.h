@@ -150,6 +150,10 @@ struct SearchLimits {
   // ProbCut: much deeper in the same time, at the price of values that are
   // no longer the exact minimax of the depth (never in a search to the end).
   bool probcut = false;
+  // Root moves left out (the book's search for its best move outside the
+  // book): the result is the best of the others, which must hold a legal
+  // move. A pass at the root ignores it.
+  Bits excluded = 0;
 };
 
 struct MoveValue {

@@ -55,15 +55,19 @@ struct EngineMove {
   uint64_t nodes = 0;
   Seconds seconds = 0;
   bool forced = false;  // the only legal move, played without a search
+  bool book = false;    // played from the opening book, without a search
   MoveLine pv;          // the principal variation, `move` first (may hold only `move`)
 };
 
-// One move of a hint: its value for the side to move, the depth and its line.
+// One move of a hint: its value for the side to move, the depth and its line;
+// a move of the opening book with the games that reached its position.
 struct EngineHint {
   Square move = kNoMove;
   double value = 0;
   int depth = 0;
   MoveLine pv;
+  bool book = false;
+  int games = 0;
 };
 
 class Engine {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/checksum.h"
 #include "platform/cpu.h"
 
 namespace orv::learned {
@@ -37,14 +38,7 @@ constexpr size_t kHeaderBytes = 8 + 5 * 4;
 
 }  // namespace
 
-uint64_t WeightsChecksum(const unsigned char* data, size_t n) {
-  uint64_t h = 14695981039346656037ull;
-  for (size_t i = 0; i < n; ++i) {
-    h ^= data[i];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
+uint64_t WeightsChecksum(const unsigned char* data, size_t n) { return Fnv1a64(data, n); }
 
 LearnedWeights ZeroWeights() {
   LearnedWeights w;

@@ -33,6 +33,12 @@ std::string SearchLine(const MoveLine& pv, double value, int depth) {
   return "search " + PvText(pv) + " " + Eval(value) + " 0 " + std::to_string(depth) + "\n";
 }
 
+// A hint's move of the opening book: "book PV EVAL GAMES DEPTH".
+std::string BookLine(const MoveLine& pv, double value, int games, int depth) {
+  return "book " + PvText(pv) + " " + Eval(value) + " " + std::to_string(games) + " " +
+         std::to_string(depth) + "\n";
+}
+
 }  // namespace
 
 bool LoadGgfGame(EngineSession& session, const std::string& ggf, std::string& why) {
@@ -142,7 +148,8 @@ std::string AnswerNboard(NboardEngine& engine, const std::string& rawLine) {
     if (words.size() != 2 || !ParseWhole(words[1], 1, 64, count)) return refuse("hint NUMBER");
     std::string text = "status thinking\n";
     for (const EngineHint& h : SessionHints(s, static_cast<int>(count)))
-      text += SearchLine(h.pv, h.value, h.depth);
+      text +=
+          h.book ? BookLine(h.pv, h.value, h.games, h.depth) : SearchLine(h.pv, h.value, h.depth);
     return text + "status\n";
   }
   if (command == "ping") {

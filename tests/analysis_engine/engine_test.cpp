@@ -120,6 +120,55 @@ TEST(AnalysisEngine, SearchValueAndLineAreMinimaxAtEachDepth) {
   }
 }
 
+// Root moves left out: the result is the best of the others, in the midgame
+// plain minimax's over those moves only, and at the hand-over each of them
+// solved; the move and the line's first entry are one of the allowed moves.
+TEST(AnalysisEngine, ExcludedRootMovesAreLeftOut) {
+  std::mt19937_64 rng(17);
+  analysis::ExactSolver solver;
+  analysis::InitExactSolver(solver, size_t{4} << 20);
+  int checked = 0;
+  for (int trial = 0; trial < 80; ++trial) {
+    const bool solved = trial % 4 == 3;
+    Bits own, opp;
+    RandomGamePosition(rng,
+                       solved ? 48 + static_cast<int>(rng() % 3) : 8 + static_cast<int>(rng() % 40),
+                       own, opp);
+    const Bits legal = LegalMoves(own, opp);
+    if (PopCount(legal) < 2) continue;
+    // A random part of the moves, never all of them.
+    Bits excluded = legal & rng();
+    if (excluded == legal) excluded &= excluded - 1;
+    const Board board = FromColourBits(own, opp);
+    SearchLimits limits;
+    limits.excluded = excluded;
+    limits.maxDepth = 1 + static_cast<int>(rng() % 3);
+    if (solved) limits.handoverEmpties = 64;
+    const SearchResult r = SearchPosition(FreshEngine(), own, opp, limits);
+    int best = -kInfinity;
+    for (Bits m = legal & ~excluded; m; m &= m - 1) {
+      const int square = LowestSquare(m);
+      const int v =
+          solved ? analysis::ExactMoveValue(solver, board, kBlack, SquareOf(square)) * kEvalScale
+                 : [&] {
+                     Board next;
+                     uint8_t ok = 0;
+                     ref::RefPlayMove(board, ColumnOf(square), RowOf(square), kBlack, next, ok);
+                     return -test::PlainMinimax(RandomEval(), next, kWhite, limits.maxDepth - 1);
+                   }();
+      best = std::max(best, v);
+    }
+    ASSERT_EQ(r.value, best) << "trial " << trial;
+    EXPECT_EQ(r.exact, solved);
+    ASSERT_NE(r.move, kNoSquare);
+    EXPECT_TRUE((legal & ~excluded) >> r.move & 1) << "trial " << trial;
+    ASSERT_FALSE(r.pv.empty());
+    EXPECT_EQ(r.pv[0], r.move);
+    ++checked;
+  }
+  EXPECT_GT(checked, 50);
+}
+
 // In the midgame a depth-10 search gives its whole line, and a legal one
 // with ProbCut too (which cuts only outside the open window).
 TEST(AnalysisEngine, MidgameLineAtDepthTen) {
