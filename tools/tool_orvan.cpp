@@ -117,7 +117,7 @@ bool PlayMatchGame(int game, MatchPlayer players[3], Board& board) {
 int RunMatch(int argc, char** argv) {
   if (HasOpponentOption(argc, argv)) return RunOpponentMatch(argc, argv);
   for (const char* option : {"engine", "weights", "opponent-minutes", "openings", "openings-file",
-                             "games-file", "jobs", "threads"})
+                             "games-file", "jobs", "threads", "book", "book-randomness"})
     RefuseIgnoredOption(argc, argv, option, "without --opponent");
   const long long games = TakeIntOption(argc, argv, "games", 2, 1, 100000);
   const double minutes = TakeRealOption(argc, argv, "minutes", 2, 0.001, 100000);
@@ -189,13 +189,15 @@ const ToolRegistrar matchCommand(
      "match [--games N] [--minutes M] [--seed S]\n"
      "      match --opponent \"COMMAND ARGS\" [--engine orvex|orvan|analysis] [--weights FILE]\n"
      "            [--games N] [--minutes M] [--opponent-minutes M2] [--openings fair|K]\n"
-     "            [--openings-file LIST] [--seed S] [--games-file FILE] [--jobs J] [--threads T]",
+     "            [--openings-file LIST] [--seed S] [--games-file FILE] [--jobs J] [--threads T]\n"
+     "            [--book off|on|FILE] [--book-randomness DISCS]",
      "N games of ORVEX's engine against ORVAN's from the start (or of the engine against the GTP "
      "engine COMMAND, each pair from the same opening, J games at a time: by default one of the "
      "fair openings of LIST, the shipped fair-openings.txt unless named, drawn by seed and pair; "
      "--openings K: K random plies that ORVEX's shallow search finds level), colours "
      "alternating, M minutes a side (M2 for the opponent), the analysis engine on T threads (1): "
-     "one line a game and the score; the games appended to FILE as GGF records",
+     "one line a game and the score; the games appended to FILE as GGF records; the analysis "
+     "engine's opening book off unless --book on (the shipped one) or FILE",
      RunMatch});
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "protocol/program_engine.h"
 #include "records/opening_list.h"
 #include "records/record_text.h"
+#include "tool_book.h"
 #include "tool_common.h"
 #include "tool_protocol.h"
 
@@ -46,8 +47,10 @@ bool HasEmptyOption(int argc, char** argv, const char* name) {
 
 // "--engine orvex|orvan|analysis", ORVEX when absent: a maker of the engine
 // with its log file, and its name. The analysis engine takes its weights
-// file ("--weights FILE" among the rest), read once here, and its threads
-// ("--threads N", else `threads`); ORVEX and ORVAN search on one.
+// file ("--weights FILE" among the rest), read once here, its threads
+// ("--threads N", else `threads`) and its opening book ("--book on|off|FILE",
+// on when absent if `bookOn`; "--book-randomness DISCS" drawn by `seed`);
+// ORVEX and ORVAN search on one and have their own openings.
 struct EngineChoice {
   std::function<std::unique_ptr<Engine>(const std::string& logFile)> make;
   std::string name;
@@ -55,7 +58,7 @@ struct EngineChoice {
   int threads = 1;
 };
 
-EngineChoice TakeEngineOption(int& argc, char** argv, int threads) {
+EngineChoice TakeEngineOption(int& argc, char** argv, int threads, bool bookOn, uint64_t seed) {
   const std::string name = TakeTextOption(argc, argv, "engine", "orvex");
   auto program = [](const Program& p) {
     return EngineChoice{[&p](const std::string& logFile) -> std::unique_ptr<Engine> {
@@ -64,18 +67,22 @@ EngineChoice TakeEngineOption(int& argc, char** argv, int threads) {
                         p.name, p.versionDate};
   };
   if (name != "analysis")
-    RefuseIgnoredOption(argc, argv, "threads", "with --engine orvex or orvan");
+    for (const char* option : {"threads", "book", "book-randomness"})
+      RefuseIgnoredOption(argc, argv, option, "with --engine orvex or orvan");
   if (name == "orvex") return program(kOrvexProgram);
   if (name == "orvan") return program(kOrvanProgram);
   if (name == "analysis") {
     const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
     threads = TakeThreads(argc, argv, threads);
-    return EngineChoice{[&eval, threads](const std::string& logFile) -> std::unique_ptr<Engine> {
-                          return std::make_unique<analysis_engine::AnalysisEngineAdapter>(
-                              eval, logFile, analysis_engine::kDefaultEngineTableBytes, threads);
-                        },
-                        analysis_engine::kAnalysisEngineName,
-                        analysis_engine::kAnalysisEngineVersion, threads};
+    const analysis_engine::BookPlay book = TakeBookPlay(argc, argv, bookOn, seed);
+    return EngineChoice{
+        [&eval, threads, book](const std::string& logFile) -> std::unique_ptr<Engine> {
+          auto engine = std::make_unique<analysis_engine::AnalysisEngineAdapter>(
+              eval, logFile, analysis_engine::kDefaultEngineTableBytes, threads);
+          engine->SetBook(book);
+          return engine;
+        },
+        analysis_engine::kAnalysisEngineName, analysis_engine::kAnalysisEngineVersion, threads};
   }
   BadArguments("--engine: '" + name + "' is none of orvex, orvan, analysis");
 }
@@ -111,8 +118,9 @@ void StartLog(const EngineOptions& options, const char* command) {
 
 EngineOptions TakeEngineOptions(int& argc, char** argv) {
   EngineOptions options;
-  options.engine = TakeEngineOption(argc, argv, CoreCount());
   const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
+  options.engine =
+      TakeEngineOption(argc, argv, CoreCount(), true, seed >= 0 ? static_cast<uint64_t>(seed) : 0);
   if (HasEmptyOption(argc, argv, "log")) BadArguments("--log needs a file name");
   options.logFile = TakeTextOption(argc, argv, "log", "");
   if (HasEmptyOption(argc, argv, "save-game")) BadArguments("--save-game needs a file name");
@@ -151,21 +159,24 @@ int RunNboard(int argc, char** argv) {
 
 const ToolRegistrar gtpCommand(
     {"gtp",
-     "gtp [--engine orvex|orvan|analysis] [--weights FILE] [--threads N] [--seed N] "
-     "[--log FILE] [--save-game FILE]",
+     "gtp [--engine orvex|orvan|analysis] [--weights FILE] [--threads N] [--book on|off|FILE] "
+     "[--book-randomness DISCS] [--seed N] [--log FILE] [--save-game FILE]",
      "the engine (ORVEX's unless named) as a GTP engine on standard input and output; each side "
      "has 5 minutes a game unless time_settings gives a time (time_settings 0 0 0: the same "
      "5 minutes); the log gets a line for each session and each engine move, and ORVEX's "
      "search lines (appended); the analysis engine searches on N threads (all cores); "
-     "--save-game appends each game as a GGF record",
+     "--save-game appends each game as a GGF record; the analysis engine plays from the opening "
+     "book where it holds the position (the shipped orv-book.bin unless named; off: none), the "
+     "best book move or one within DISCS of it drawn by the seed",
      RunGtp});
 const ToolRegistrar nboardCommand(
     {"nboard",
-     "nboard [--engine orvex|orvan|analysis] [--weights FILE] [--threads N] [--seed N] "
-     "[--log FILE] [--save-game FILE]",
+     "nboard [--engine orvex|orvan|analysis] [--weights FILE] [--threads N] [--book on|off|FILE] "
+     "[--book-randomness DISCS] [--seed N] [--log FILE] [--save-game FILE]",
      "the engine (ORVEX's unless named) as an NBoard engine (protocol 2) on standard input and "
      "output; each side has 5 minutes a game unless the game's TI[] gives a time; --log and "
-     "--save-game (and the analysis engine's --threads) as for gtp",
+     "--save-game (and the analysis engine's --threads and book) as for gtp; hint N gives the "
+     "book's moves first as 'book PV EVAL GAMES DEPTH' lines",
      RunNboard});
 
 }  // namespace
@@ -179,7 +190,12 @@ bool HasOpponentOption(int argc, char** argv) {
 int RunOpponentMatch(int argc, char** argv) {
   MatchOptions options;
   const std::string opponent = TakeTextOption(argc, argv, "opponent", "");
-  const EngineChoice ours = TakeEngineOption(argc, argv, 1);
+  const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
+  // Without a seed the openings and draws start from the clock.
+  options.seed =
+      seed >= 0 ? static_cast<uint64_t>(seed) : static_cast<uint64_t>(ReadClock() * 100.0);
+  // The book stays off unless asked for, so that the openings measure search.
+  const EngineChoice ours = TakeEngineOption(argc, argv, 1, false, options.seed);
   options.makeEngine = [make = ours.make] { return make(""); };
   options.engineName = ours.name;
   options.games = static_cast<int>(TakeIntOption(argc, argv, "games", 2, 1, 100000));
@@ -199,7 +215,6 @@ int RunOpponentMatch(int argc, char** argv) {
     RefuseIgnoredOption(argc, argv, "openings-file", "with --openings K");
   }
   const std::string openingsFile = TakeFileOption(argc, argv, "openings-file");
-  const long long seed = TakeIntOption(argc, argv, "seed", -1, 0, INT64_MAX);
   if (HasEmptyOption(argc, argv, "games-file")) BadArguments("--games-file needs a file name");
   options.gamesFile = TakeTextOption(argc, argv, "games-file", "");
   options.jobs = static_cast<int>(TakeIntOption(argc, argv, "jobs", 1, 1, 64));
@@ -226,9 +241,6 @@ int RunOpponentMatch(int argc, char** argv) {
   }
   if (!ProgramExists(options.opponent[0]))
     BadArguments("--opponent: no program '" + ShortenMiddle(options.opponent[0]) + "' to start");
-  // Without a seed the openings and draws start from the clock.
-  options.seed =
-      seed >= 0 ? static_cast<uint64_t>(seed) : static_cast<uint64_t>(ReadClock() * 100.0);
   return RunGtpMatch(options);
 }
 

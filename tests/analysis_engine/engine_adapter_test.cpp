@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -17,6 +18,8 @@
 #include "analysis_engine/engine_adapter.h"
 #include "analysis_engine/time_plan.h"
 #include "board/bitboard.h"
+#include "book/book.h"
+#include "book/book_build.h"
 #include "learned/game_positions.h"
 #include "learned/learned_eval.h"
 #include "learned/random_eval.h"
@@ -314,6 +317,102 @@ TEST_F(EngineProtocol, NboardHintsAndGoInDiscsWithTheirLines) {
   ASSERT_FALSE(g.pv.empty());
   EXPECT_EQ(line.substr(4, 2), TranscriptSquare(g.pv[0])) << go;
   EXPECT_NE(line.find("/" + std::to_string(best) + ".00/"), std::string::npos) << go;
+}
+
+// A small book over the tests' evaluation: the start and a few plies of
+// positions around the best lines, valued by depth-2 searches.
+const book::Book& SmallBook() {
+  static const book::Book b = [] {
+    book::BookSearch search{2, 0};
+    book::Book made = book::NewBook(RandomEval(), search, "test");
+    const book::ExpandLimits limits{16 * learned::kEvalScale, 32 * learned::kEvalScale, 5, 40};
+    for (int round = 0; round < 8; ++round) {
+      std::string error;
+      EXPECT_TRUE(
+          book::MergeBookResults(made,
+                                 book::RunBookJobs(RandomEval(), book::PlanBookRound(made, limits),
+                                                   search, 2, kTestTableBytes, false),
+                                 error))
+          << error;
+    }
+    return made;
+  }();
+  return b;
+}
+
+// A position of the book is answered from it: the turn is the book's best
+// move (or one within the randomness, the same for a seed) with no search,
+// its line the book's; hints give the book's moves first as NBoard's book
+// lines, then the search's values of every other move, each move once.
+TEST_F(EngineProtocol, BookPositionsAreAnsweredFromTheBook) {
+  UseManualClock(1000);
+  const book::Book& b = SmallBook();
+  ASSERT_GT(b.entries.size(), 20u);
+  auto adapter = std::make_unique<AnalysisEngineAdapter>(RandomEval(), "", kTestTableBytes);
+  adapter->SetBook(BookPlay{std::make_shared<book::Book>(b), 0, 0});
+  NboardEngine engine;
+  StartSession(engine.session, *adapter);
+  AnswerNboard(engine, "nboard 2");
+  AnswerNboard(engine, "set depth 3");
+  // The first ply with book moves and moves outside the book.
+  size_t plies = 0;
+  for (;; ++plies) {
+    ASSERT_LT(plies, 5u) << "no position with moves in and out of the book";
+    ASSERT_EQ(AnswerNboard(engine, KnownGameGgf(plies)), "");
+    const BitPosition p = ToBits(engine.session.board, engine.session.side);
+    const std::vector<book::BookChoice> choices = book::BookChoices(b, p.own, p.opp);
+    const auto inBook = std::count_if(choices.begin(), choices.end(),
+                                      [](const book::BookChoice& c) { return c.inBook; });
+    if (inBook >= 2 && inBook < PopCount(LegalMoves(p.own, p.opp))) break;
+  }
+  const EngineSession& s = engine.session;
+  const BitPosition p = ToBits(s.board, s.side);
+  const std::vector<book::BookChoice> choices = book::BookChoices(b, p.own, p.opp);
+
+  const EngineMove m = RunEngineTurn(engine.session, s.side, false);
+  EXPECT_TRUE(m.book);
+  EXPECT_EQ(m.nodes, 0u);
+  EXPECT_EQ(Offset(m.move.column, m.move.row), choices[0].square);
+  EXPECT_DOUBLE_EQ(m.value, learned::ToDiscs(choices[0].value));
+  ASSERT_FALSE(m.pv.empty());
+  EXPECT_TRUE(m.pv[0] == m.move);
+  ExpectPlayableLine(s.board, s.side, m.pv);
+
+  std::istringstream in(AnswerNboard(engine, "hint 64"));
+  std::string line;
+  std::getline(in, line);
+  Bits seen = 0;
+  bool searchLines = false;
+  for (; std::getline(in, line) && line != "status";) {
+    const bool isBook = line.rfind("book ", 0) == 0;
+    ASSERT_TRUE(isBook || line.rfind("search ", 0) == 0) << line;
+    EXPECT_FALSE(isBook && searchLines) << "a book line after the search's: " << line;
+    searchLines |= !isBook;
+    // "book PV EVAL GAMES DEPTH" has the fields of "search PV EVAL 0 DEPTH".
+    const SearchLine h = ReadSearchLine(isBook ? "search " + line.substr(5) : line);
+    ASSERT_FALSE(h.pv.empty()) << line;
+    ExpectPlayableLine(s.board, s.side, h.pv);
+    const int square = Offset(h.pv[0].column, h.pv[0].row);
+    EXPECT_FALSE(seen >> square & 1) << "twice: " << line;
+    seen |= SquareBit(square);
+    const auto c = std::find_if(choices.begin(), choices.end(),
+                                [&](const book::BookChoice& x) { return x.square == square; });
+    EXPECT_EQ(isBook, c != choices.end() && c->inBook) << line;
+  }
+  EXPECT_EQ(seen, LegalMoves(p.own, p.opp));
+  EXPECT_TRUE(searchLines);
+
+  // Randomness: the same move for a seed, and more than one move over seeds.
+  Bits drawn = 0;
+  for (uint64_t seed = 0; seed < 40; ++seed) {
+    adapter->SetBook(BookPlay{std::make_shared<book::Book>(b), 64 * learned::kEvalScale, seed});
+    const EngineMove first = RunEngineTurn(engine.session, s.side, false);
+    const EngineMove again = RunEngineTurn(engine.session, s.side, false);
+    EXPECT_TRUE(first.move == again.move);
+    EXPECT_TRUE(first.book);
+    drawn |= SquareBit(Offset(first.move.column, first.move.row));
+  }
+  EXPECT_GE(PopCount(drawn), 2);
 }
 
 // The log of a GTP game gets a line a move with the value in discs, the
