@@ -122,6 +122,22 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+// Standard input's lines (`book search -`: the jobs piped in from another host).
+std::vector<std::string> ReadInputLines() {
+  std::vector<std::string> lines;
+  char buffer[4096];
+  std::string line;
+  while (std::fgets(buffer, sizeof buffer, stdin)) {
+    line += buffer;
+    if (line.back() != '\n') continue;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 std::string ResultsHead(const Searcher& s) {
   return "# book results: weights " + s.weights + " depth " + std::to_string(s.search.depth) +
          " exact " + std::to_string(s.search.exactEmpties);
@@ -206,7 +222,7 @@ int BookSearchJobs(int argc, char** argv) {
   const std::string file = argv[2];
   ExpectNoMoreArguments(argc, argv, 3);
   std::vector<BookJob> jobs;
-  const std::vector<std::string> lines = ReadLines(file);
+  const std::vector<std::string> lines = file == "-" ? ReadInputLines() : ReadLines(file);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty() || lines[i][0] == '#') continue;
     BookJob j;
@@ -240,7 +256,14 @@ int BookMergeFiles(int argc, char** argv) {
     if (lines.empty() || lines[0].compare(0, head.size(), head) != 0)
       BadArguments(std::string(argv[a]) + ": no results of searches with " + b.weights);
     for (size_t i = 1; i < lines.size(); ++i) {
+      // Results of several hosts come one after the other, each with its head.
       if (lines[i].empty()) continue;
+      if (lines[i][0] == '#') {
+        if (lines[i].compare(0, head.size(), head) != 0)
+          BadArguments(std::string(argv[a]) + ":" + std::to_string(i + 1) +
+                       ": results of searches with other weights than " + b.weights);
+        continue;
+      }
       BookResult r;
       if (!book::ParseResultLine(lines[i], r))
         BadArguments(std::string(argv[a]) + ":" + std::to_string(i + 1) + ": no result line");
@@ -383,7 +406,8 @@ const ToolRegistrar bookCommand(
      "within DISCS (4) of the best, the losses along the line within --budget (8), up to ply P "
      "(30), at most N (1000) a round, each searched to depth D (18, ProbCut) or exactly from E "
      "(20) empty squares, then negamax; written after each round), the pieces of a round for "
-     "other hosts (plan: the jobs; search: their results; merge), learn (where the games of a "
+     "other hosts (plan: the jobs; search: their results, JOBS - for standard input; merge), learn "
+     "(where the games of a "
      "games file, GGF or transcript leave the book), revalue (every position with --weights), "
      "show (the book's moves, values and lines; --book FILE, else the shipped orv-book.bin), "
      "stats (the counts by ply and depth); J searches at a time, each on one thread",

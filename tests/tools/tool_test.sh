@@ -204,6 +204,24 @@ if command -v parallel >/dev/null; then
   out=$("$hostsScript" "${remote[@]}" -- "${gen[@]}" --seed 2 2>&1); status=$?
   [ "$status" -eq 2 ] || fail "datagen-hosts over another run's chunks: exit $status, '$out'"
 
+  # scripts/make-book.sh: rounds of a book over two hosts (through the
+  # stand-in for ssh) in pieces of two jobs give the bytes of book expand on
+  # one machine; run again for more rounds, it goes on from the last one.
+  bookScript="$(dirname "$0")/../../scripts/make-book.sh"
+  bookSearch=(--depth 3 --exact 0)
+  "$tool" book new --out "$work/book-one.bin" "${bookSearch[@]}" >/dev/null
+  cp "$work/book-one.bin" "$work/book-hosts.bin"
+  "$tool" book expand "$work/book-one.bin" --rounds 4 --positions 6 --jobs 2 "${bookSearch[@]}" \
+    >/dev/null 2>&1 || fail "book expand failed"
+  "$bookScript" --hosts hostA,hostB --ssh "$localSsh" --book "$work/book-hosts.bin" \
+    --dir "$work/book-rounds" --rounds 2 --piece 2 --tool "$tool" -- --positions 6 -- \
+    "${bookSearch[@]}" >/dev/null 2>&1 || fail "make-book failed"
+  again=$("$bookScript" --hosts hostA,hostB --ssh "$localSsh" --book "$work/book-hosts.bin" \
+    --dir "$work/book-rounds" --rounds 4 --piece 2 --tool "$tool" -- --positions 6 -- \
+    "${bookSearch[@]}" 2>/dev/null | grep -c "^make-book: round")
+  [ "$again" = 2 ] || fail "make-book went on with $again rounds, not 2"
+  cmp -s "$work/book-one.bin" "$work/book-hosts.bin" || fail "make-book differs from book expand"
+
   # scripts/train-scale.sh: positions of two runs (the second with ORVAN on
   # one side) merged, fitted, those at 30 empty squares or more relabelled
   # in pieces by each round's weights and fitted again, twice; run again, it
