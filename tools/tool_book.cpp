@@ -373,6 +373,22 @@ int BookShow(int argc, char** argv) {
   return 0;
 }
 
+int BookList(int argc, char** argv) {
+  const std::string plies = TakeTextOption(argc, argv, "plies", "0:60");
+  int low = 0, high = 60;
+  ParseIntRange(plies, low, high, 0, 60, "--plies");
+  const Book b = ReadBook(TakeBookPath(argc, argv));
+  ExpectNoMoreArguments(argc, argv, 2);
+  for (const BookEntry& e : b.entries) {
+    const int ply = book::BookPly(e.own, e.opp);
+    if (ply < low || ply > high) continue;
+    std::printf("%s %s %s %d %s\n", FormatPosition(FromColourBits(e.own, e.opp), kBlack).c_str(),
+                Discs(e.value).c_str(), Discs(e.searchValue).c_str(), e.depth,
+                e.leafMove == kNoLeaf ? "--" : SquareName(SquareOf(e.leafMove)).c_str());
+  }
+  return 0;
+}
+
 int BookStatsCommand(int argc, char** argv) {
   const Book b = ReadBook(TakeBookPath(argc, argv));
   ExpectNoMoreArguments(argc, argv, 2);
@@ -381,7 +397,7 @@ int BookStatsCommand(int argc, char** argv) {
 }
 
 int RunBook(int argc, char** argv) {
-  if (argc < 2) BadArguments("book new|expand|plan|search|merge|learn|revalue|show|stats");
+  if (argc < 2) BadArguments("book new|expand|plan|search|merge|learn|revalue|show|stats|list");
   const std::string sub = argv[1];
   if (sub == "new") return BookNew(argc, argv);
   if (sub == "expand") return BookExpand(argc, argv);
@@ -392,14 +408,17 @@ int RunBook(int argc, char** argv) {
   if (sub == "revalue") return BookRevalue(argc, argv);
   if (sub == "show") return BookShow(argc, argv);
   if (sub == "stats") return BookStatsCommand(argc, argv);
+  if (sub == "list") return BookList(argc, argv);
   BadArguments("'" + sub +
-               "' is none of new, expand, plan, search, merge, learn, revalue, show, stats");
+               "' is none of new, expand, plan, search, merge, learn, revalue, show, stats, list");
 }
 
 const ToolRegistrar bookCommand(
     {"book",
      "book new --out BOOK | expand BOOK [--rounds R] | plan BOOK | search JOBS | merge BOOK "
-     "RESULTS... | learn BOOK GAMES... | revalue BOOK | show POSITION | stats  [--width DISCS] "
+     "RESULTS... | learn BOOK GAMES... | revalue BOOK | show POSITION | stats | list [--plies "
+     "LO:HI]  "
+     "[--width DISCS] "
      "[--budget DISCS] [--plies P] [--positions N] [--depth D] [--exact E] [--jobs J] [--weights "
      "FILE] [--out FILE] [--book FILE]",
      "the opening book: new (the start searched), expand (R rounds: the positions whose moves lie "
@@ -410,7 +429,9 @@ const ToolRegistrar bookCommand(
      "(where the games of a "
      "games file, GGF or transcript leave the book), revalue (every position with --weights), "
      "show (the book's moves, values and lines; --book FILE, else the shipped orv-book.bin), "
-     "stats (the counts by ply and depth); J searches at a time, each on one thread",
+     "stats (the counts by ply and depth), list (each position of plies LO..HI, X to move: its "
+     "value, its own search's value, the depth and the leaf move); J searches at a time, each on "
+     "one thread",
      RunBook});
 
 }  // namespace
