@@ -216,7 +216,8 @@ void ExpectPositions(const std::vector<BitPosition>& got, const std::vector<BitP
 // A game through the book (past a pass) that leaves it: the position it
 // comes to, once for the same game twice, and the book's positions it
 // passed, for each game; a game that stays in the book adds nothing; an
-// illegal move ends the game there; a book without the start learns nothing.
+// illegal move, or a pass with a move at hand, ends the game there; a book
+// without the start learns nothing.
 TEST(BookLearning, WhereEachGameLeavesTheBook) {
   std::mt19937_64 rng(4);
   std::vector<int> game;
@@ -261,6 +262,9 @@ TEST(BookLearning, WhereEachGameLeavesTheBook) {
       {"a move on a disc", 4, LowestSquare(positions[4].own | positions[4].opp)},
       {"a square off the board", 6, 64},
       {"a move below the board", 2, -2},
+      {"a pass with a move at hand", 7, kNoSquare},
+      {"a pass at the start", 0, kNoSquare},
+      {"a second pass", pass + 1, kNoSquare},
   };
   for (const Stop& s : stops) {
     std::vector<int> broken = game;
