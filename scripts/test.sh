@@ -23,7 +23,7 @@ cmake --build build-asan -j "$jobs"
 # Only the targets of the parallel tests; any report of a data race fails them.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target analysis_parallel_tests analysis_engine_parallel_tests \
-  othello-tool
+  book_parallel_tests othello-tool
 (cd build-tsan && ORV_SANITIZED=1 TSAN_OPTIONS=halt_on_error=1 \
   ctest --output-on-failure -j "$jobs" -L parallel)
 

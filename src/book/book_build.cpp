@@ -143,11 +143,18 @@ std::vector<BookJob> PlanLearning(const Book& book, const std::vector<std::vecto
     BitPosition p = StartPosition();
     if (!FindBookEntry(book, p.own, p.opp)) continue;
     reached.push_back(CanonicalPosition(p.own, p.opp));
+    bool passDue = false;  // the last step gave the mover the turn again
     for (size_t i = 0; i < game.size(); ++i) {
       const int square = game[i];
-      if (square == kNoSquare) continue;  // the book's steps take passes themselves
+      if (square == kNoSquare) {
+        // The book's steps take passes themselves; a pass with a move at hand is illegal.
+        if (!passDue) break;
+        passDue = false;
+        continue;
+      }
       if (square < 0 || square > 63 || !(LegalMoves(p.own, p.opp) >> square & 1)) break;
       const BookStep step = PlayBookStep(p.own, p.opp, square);
+      passDue = step.sameSide;
       p = BitPosition{step.own, step.opp};
       if (FindBookEntry(book, p.own, p.opp)) {
         reached.push_back(CanonicalPosition(p.own, p.opp));
