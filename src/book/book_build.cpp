@@ -208,7 +208,9 @@ std::vector<BookResult> RunBookJobs(const learned::LearnedEval& eval,
   return results;
 }
 
-bool MergeBookResults(Book& book, std::vector<BookResult> results, std::string& error) {
+bool MergeBookResults(Book& target, std::vector<BookResult> results, std::string& error) {
+  // Merged into a copy: a refused merge leaves the book as it was.
+  Book book = target;
   std::sort(results.begin(), results.end(), [](const BookResult& a, const BookResult& b) {
     return std::tie(a.job.own, a.job.opp, a.job.fresh) <
            std::tie(b.job.own, b.job.opp, b.job.fresh);
@@ -253,7 +255,9 @@ bool MergeBookResults(Book& book, std::vector<BookResult> results, std::string& 
     }
   }
   book.entries.insert(book.entries.end(), added.begin(), added.end());
-  return NegamaxBook(book, error);
+  if (!NegamaxBook(book, error)) return false;
+  target = std::move(book);
+  return true;
 }
 
 std::string JobLine(const BookJob& job) {

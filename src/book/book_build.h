@@ -76,7 +76,7 @@ std::vector<BookResult> RunBookJobs(const learned::LearnedEval& eval,
 // Adds the results to the book (new positions, new leaves; in the order of
 // their positions), then negamax. False with `error` when a result does not
 // fit the book (a new position it already holds, a leaf of one it lacks, a
-// position twice).
+// position twice); the book is then left as it was.
 bool MergeBookResults(Book& book, std::vector<BookResult> results, std::string& error);
 
 // The text forms, a line each, hexadecimal positions:

@@ -452,6 +452,9 @@ TEST(BookBuild, MergeRefusesResultsThatDoNotFit) {
   const int heldMove = LowestSquare(LegalMoves(held.own, held.opp));
   const std::string at = "the result for " + Hex(fresh.own) + " " + Hex(fresh.opp) + ": ";
   const std::string atHeld = "the result for " + Hex(held.own) + " " + Hex(held.opp) + ": ";
+  const BookEntry& last = book.entries.back();
+  const int lastMove = LowestSquare(LegalMoves(last.own, last.opp));
+  const std::string atLast = "the result for " + Hex(last.own) + " " + Hex(last.opp) + ": ";
   const BookResult good{fresh, freshMove, 0, 3, 10};
   struct Case {
     const char* name;
@@ -476,12 +479,18 @@ TEST(BookBuild, MergeRefusesResultsThatDoNotFit) {
       {"no move with moves", {BookResult{fresh, kNoSquare, 0, 3, 1}}, at + cannot},
       {"value", {BookResult{fresh, freshMove, kBookValueLimit + 1, 3, 1}}, at + cannot},
       {"depth", {BookResult{fresh, freshMove, 0, 65, 1}}, at + cannot},
+      // A sound leaf comes first in the positions' order, the refusal after it.
+      {"sound, then refused",
+       {BookResult{BookJob{held.own, held.opp, false, 0}, heldMove, 5, 3, 1},
+        BookResult{BookJob{last.own, last.opp, true, 0}, lastMove, 0, 3, 1}},
+       atLast + "a new position the book already holds"},
   };
   for (const Case& c : cases) {
     BookFile b = book;
     std::string error;
     EXPECT_FALSE(book::MergeBookResults(b, c.results, error)) << c.name;
     EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(BookFileBytes(b), BookFileBytes(book)) << c.name << ": the book changed";
   }
   BookFile b = book;
   std::string error;
