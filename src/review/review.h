@@ -30,7 +30,8 @@ namespace orv::review {
 // plies shared among `threads` threads (the results are those of one). With
 // `detailedMistakes` above 0 every mistake of at least that many discs also
 // gets its details (the lines and every legal move's value, see PlyReview).
-// `book` (may be null: none) values the midgame plies it knows.
+// `book` (may be null: none) values the midgame plies it knows; it is read
+// by ReviewGame alone (GameReview::limits keeps the pointer, never used after).
 struct ReviewLimits {
   int exactEmpties = 20;
   int depth = 10;
