@@ -20,6 +20,7 @@
 #include "review/page.h"
 #include "review/plot.h"
 #include "review/review.h"
+#include "tool_book.h"
 #include "tool_common.h"
 
 namespace orv::tool {
@@ -44,6 +45,31 @@ constexpr int kDefaultMistakeDiscs = 2;
 // The exit status when an output file fails after the work (a full disk).
 constexpr int kOutputFailed = 1;
 
+// Where a value came from: the book's search or the review's own.
+std::string Source(bool fromBook, int depth) {
+  return std::string(fromBook ? " (book, depth " : " (depth ") + std::to_string(depth) + ")";
+}
+
+// A midgame ply's analysis in the summary.
+std::string MidgameText(const PlyReview& r) {
+  const std::string best = "best " + SquareName(r.best) + " " + FormatDiscs(r.bestValue);
+  const std::string played = "played " + FormatDiscs(r.playedValue);
+  if (r.given) {
+    const char* kind = r.bookMove   ? "given, book: "
+                       : r.leftBook ? "given, left the book: "
+                                    : "given: ";
+    return kind + best + ", " + played;
+  }
+  const std::string lost = ", lost " + std::to_string(r.lost);
+  if (r.bookMove)
+    return "book: " + best + ", " + played + lost + ", depth " + std::to_string(r.bestDepth) +
+           (r.playedDepth == r.bestDepth ? "" : " (played " + std::to_string(r.playedDepth) + ")");
+  if (r.leftBook)
+    return "left the book: " + best + Source(true, r.bestDepth) + ", " + played +
+           Source(r.playedFromBook, r.playedDepth) + lost;
+  return "search: " + best + ", " + played + lost + ", depth " + std::to_string(r.depth);
+}
+
 void PrintReview(const GameReview& review) {
   const MoveRecord& record = review.record;
   std::printf("%s\n", Visible(record.title, record.title.size()).c_str());
@@ -58,16 +84,11 @@ void PrintReview(const GameReview& review) {
     std::string analysis;
     if (r.move == kNoMove) {
       analysis = "pass";
-    } else if (r.given) {
-      analysis = "given: best " + SquareName(r.best) + " " + FormatDiscs(r.bestValue) +
-                 ", played " + FormatDiscs(r.playedValue);
-    } else if (r.exact) {
+    } else if (r.exact && !r.given) {
       analysis = "exact: best " + SquareName(r.best) + " " + FormatSigned(r.bestValue, 0) +
                  ", played " + FormatSigned(r.playedValue, 0) + ", lost " + std::to_string(r.lost);
     } else {
-      analysis = "search: best " + SquareName(r.best) + " " + FormatDiscs(r.bestValue) +
-                 ", played " + FormatDiscs(r.playedValue) + ", lost " + std::to_string(r.lost) +
-                 ", depth " + std::to_string(r.depth);
+      analysis = MidgameText(r);
     }
     std::printf("%3d %-5s %-5s %-13s %s\n", r.number, SideName(r.side),
                 r.move == kNoMove ? "pass" : SquareName(r.move).c_str(), logged.c_str(),
@@ -93,6 +114,8 @@ void PrintReview(const GameReview& review) {
     std::printf("exact phase: from ply %d (%d empty squares)\n", review.exactFrom,
                 review.plies[review.exactFrom - 1].empties);
   }
+  const std::string book = BookSummary(review);
+  if (!book.empty()) std::printf("%s\n", book.c_str());
   for (Side s : {kBlack, kWhite}) {
     int lost = 0;
     std::string moves;
@@ -142,6 +165,7 @@ void PrintGgf(const GameReview& review) {
   game.date = review.info.date;
   game.givenPlies = review.info.givenPlies;
   if (review.finished) game.result = GgfResult(review.finalScore);  // none for an unfinished game
+  game.comment = BookSummary(review);                               // empty without the book
   RecordStart(record, game.start, game.side);
   for (const PlyReview* r : PlayedPlies(review)) game.moves.push_back({r->side, r->move, -1});
   std::printf("%s\n", GgfRecord(game).c_str());
@@ -168,6 +192,10 @@ int RunAnalyze(int argc, char** argv) {
   const bool transcript = TakeFlag(argc, argv, "transcript");
   const bool ggf = TakeFlag(argc, argv, "ggf");
   const learned::LearnedEval& eval = TakeLearnedEval(argc, argv);
+  // The review reads the book; it plays nothing from it.
+  RefuseIgnoredOption(argc, argv, "book-randomness", "in a review");
+  const analysis_engine::BookPlay book = TakeBookPlay(argc, argv, true, 0);
+  limits.book = book.book.get();
   if (argc < 2)
     BadArguments(
         "analyze: missing FILE (a move record such as p7.txt, GGF, a transcript or a "
@@ -226,11 +254,15 @@ int RunAnalyze(int argc, char** argv) {
 const ToolRegistrar analyzeCommand(
     {"analyze",
      "analyze FILE [--game N] [--exact E] [--depth D] [--seconds S] [--weights FILE] [--png "
-     "GRAPH.png] [--html PAGE.html] [--mistakes D] [--transcript] [--ggf] [--threads N]",
+     "GRAPH.png] [--html PAGE.html] [--mistakes D] [--transcript] [--ggf] [--book on|off|FILE] "
+     "[--threads N]",
      "replays a game (a move record p<round>.txt, GGF, a transcript f5d6...; game N of a GGF file "
      "or a match's games file) and reviews every ply in discs: the last E (20; 22 on 8 threads or "
      "more) empty squares exactly, before that the analysis engine's search over the learned "
-     "evaluation to depth D (10) or for S seconds a ply; a summary, optionally a value graph, a "
+     "evaluation to depth D (10) or for S seconds a ply; the midgame plies the opening book knows "
+     "(on: "
+     "the shipped orv-book.bin, or FILE) by its values, its moves marked and each side's leaving "
+     "move judged by the book's best; a summary, optionally a value graph, a "
      "review page (board, graph, moves, the mistakes of D (2) discs or more with their lines and "
      "alternatives), the transcript and a GGF record; the plies shared among N threads (all "
      "cores), the results those of one",

@@ -1,6 +1,7 @@
 #include "review/page.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -113,6 +114,8 @@ std::string StepsJson(const GameReview& review, int shown) {
         last = LowerSquareName(r.move);
         if (!r.given && r.lost > 0) played += " (lost " + std::to_string(r.lost) + ")";
         if (r.given) played += " (given)";
+        if (r.bookMove) played += " (book)";
+        if (r.leftBook) played += " (left the book)";
       }
     }
     std::string note;
@@ -126,6 +129,7 @@ std::string StepsJson(const GameReview& review, int shown) {
       if (r.move != kNoMove) {
         best = LowerSquareName(r.best);
         bestText = SquareName(r.best) + " " + Value(r.bestValue, r.exact);
+        if (r.bestFromBook) bestText += " (book)";
       } else {
         bestText = "pass";
       }
@@ -161,6 +165,15 @@ std::string GraphSvg(const GameReview& review, int shown, int minLost) {
     svg += "<rect class=\"exact\" x=\"" + num(x(review.exactFrom - 1)) + "\" y=\"" + num(kTop) +
            "\" width=\"" + num(x(shown) - x(review.exactFrom - 1)) + "\" height=\"" + num(plotH) +
            "\"><title>exact from ply " + std::to_string(review.exactFrom) + "</title></rect>";
+  // The book's moves shaded, run by run.
+  for (int k = 1; k <= shown; ++k) {
+    if (!review.plies[k - 1].bookMove || (k > 1 && review.plies[k - 2].bookMove)) continue;
+    int end = k;
+    while (end < shown && review.plies[end].bookMove) ++end;
+    svg += "<rect class=\"book\" x=\"" + num(x(k - 1)) + "\" y=\"" + num(kTop) + "\" width=\"" +
+           num(x(end) - x(k - 1)) + "\" height=\"" + num(plotH) + "\"><title>book moves, plies " +
+           std::to_string(k) + "-" + std::to_string(end) + "</title></rect>";
+  }
   for (double v : {top, top / 2, 0.0, -top / 2, -top}) {
     svg += "<line class=\"axis" + std::string(v == 0 ? " zero" : "") + "\" x1=\"" + num(kLeft) +
            "\" x2=\"" + num(kWidth - kRight) + "\" y1=\"" + num(y(v)) + "\" y2=\"" + num(y(v)) +
@@ -175,6 +188,16 @@ std::string GraphSvg(const GameReview& review, int shown, int minLost) {
   svg += "<text class=\"ahead\" x=\"" + num(kLeft + 6) + "\" y=\"" + num(kTop + 4) +
          "\" dy=\".8em\">black ahead</text><text class=\"ahead\" x=\"" + num(kLeft + 6) +
          "\" y=\"" + num(kTop + plotH - 4) + "\">white ahead</text>";
+  // Where each side left the book: a dashed line at its move.
+  for (Side s : {kBlack, kWhite}) {
+    const int left = LeftBookPly(review, s);
+    if (!left || left > shown) continue;
+    svg += std::string("<line class=\"left-book\" data-left-book=\"") + SideName(s) + "\" x1=\"" +
+           num(x(left)) + "\" x2=\"" + num(x(left)) + "\" y1=\"" + num(kTop) + "\" y2=\"" +
+           num(kTop + plotH) + "\"><title>" + SideName(s) + " left the book at ply " +
+           std::to_string(left) + " (" + SquareName(review.plies[left - 1].move) +
+           ")</title></line>";
+  }
   svg += "<line id=\"cursor\" class=\"cursor\" x1=\"" + num(x(0)) + "\" x2=\"" + num(x(0)) +
          "\" y1=\"" + num(kTop) + "\" y2=\"" + num(kTop + plotH) + "\"/>";
   svg += "<polyline points=\"";
@@ -203,9 +226,17 @@ std::string MoveListHtml(const GameReview& review, int shown) {
       "<th class=\"num\">value</th><th>best</th><th class=\"num\">lost</th></tr></thead><tbody>";
   for (int k = 0; k < shown; ++k) {
     const PlyReview& r = review.plies[k];
-    html += "<tr data-goto=\"" + std::to_string(k + 1) + "\"" +
+    // A book move and the move that left the book carry a tag.
+    const std::string book = r.bookMove   ? " data-book=\"move\""
+                             : r.leftBook ? " data-book=\"left\""
+                                          : "";
+    const std::string tag =
+        r.bookMove   ? "<span class=\"tag\" title=\"a book move\">book</span>"
+        : r.leftBook ? "<span class=\"tag left\" title=\"left the book\">left the book</span>"
+                     : "";
+    html += "<tr data-goto=\"" + std::to_string(k + 1) + "\"" + book +
             (r.given ? " class=\"given\"" : "") + "><td class=\"num\">" + std::to_string(r.number) +
-            "</td><td>" + SideName(r.side) + "</td><td>" + MoveName(r.move) + "</td>";
+            "</td><td>" + SideName(r.side) + "</td><td>" + MoveName(r.move) + tag + "</td>";
     if (r.move == kNoMove) {
       html += "<td></td><td></td><td></td>";
     } else {
@@ -216,6 +247,16 @@ std::string MoveListHtml(const GameReview& review, int shown) {
     html += "</tr>";
   }
   return html + "</tbody></table></div>";
+}
+
+// Whose values a mistake's details show.
+std::string ValuesNote(const PlyReview& r) {
+  if (r.exact) return "Exact values";
+  const std::string depth = std::to_string(r.depth);
+  if (!r.bestFromBook) return "Search to depth " + depth;
+  const std::string book = "the book's searches to depth " + std::to_string(r.bestDepth);
+  if (r.depth == 0) return "The moves the book knows, valued by " + book;
+  return "Marked book: valued by " + book + "; the others by the review's search to depth " + depth;
 }
 
 std::string MistakeHtml(const PlyReview& r) {
@@ -242,14 +283,14 @@ std::string MistakeHtml(const PlyReview& r) {
                        : m.move == r.best ? " class=\"best\""
                                           : "";
     html += std::string("<tr data-move=\"") + LowerSquareName(m.move) + "\"><td" + kind + ">" +
-            SquareName(m.move) + (m.move == r.move ? " (played)" : "") + "</td><td class=\"num\">" +
+            SquareName(m.move) + (m.move == r.move ? " (played)" : "") +
+            (m.fromBook ? "<span class=\"tag\">book</span>" : "") + "</td><td class=\"num\">" +
             Value(m.value, r.exact) + "</td><td class=\"num\">" + Value(m.value - best, r.exact) +
             "</td></tr>";
   }
   html += "</tbody></table>";
-  html += "<p class=\"note\">" +
-          std::string(r.exact ? "Exact values" : "Search to depth " + std::to_string(r.depth)) +
-          ", in discs for " + SideName(r.side) + ".</p></article>";
+  html += "<p class=\"note\">" + ValuesNote(r) + ", in discs for " + SideName(r.side) +
+          ".</p></article>";
   return html;
 }
 
@@ -258,7 +299,7 @@ std::string PlayerName(const GameReview& review, Side side) {
   return name.empty() ? (side == kBlack ? "Black" : "White") : name;
 }
 
-std::string SettingsText(const ReviewLimits& limits) {
+std::string SettingsText(const ReviewLimits& limits, bool bookUsed) {
   std::string text = "exact from " + std::to_string(limits.exactEmpties) +
                      " empty squares; before that the analysis engine's search over the learned "
                      "evaluation ";
@@ -266,6 +307,7 @@ std::string SettingsText(const ReviewLimits& limits) {
     text += "for " + FormatReal(limits.seconds, 0, 2) + " s a ply";
   else
     text += "to depth " + std::to_string(limits.depth);
+  if (bookUsed) text += "; the opening book's values where it has the positions";
   return text;
 }
 
@@ -337,13 +379,16 @@ std::string ReviewPage(const GameReview& review, int minLost) {
   const std::string black = PlayerName(review, kBlack), white = PlayerName(review, kWhite);
   StabilityFeatures counts;
   CountDiscs(review.finalBoard, counts);
+  std::string book = BookSummary(review);  // empty when the game never met the book
+  if (!book.empty()) book[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(book[0])));
 
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<link rel=\"icon\" href=\"data:,\">";
   html += "<title>" + Escaped(black + " – " + white) + ": review</title><style>\n" +
-          std::string(kPageCss) + "</style></head><body>\n";
+          std::string(kPageCss) + (book.empty() ? "" : std::string(kPageBookCss)) +
+          "</style></head><body>\n";
   html += "<header><h1>" + Escaped(black) + " (black) – " + Escaped(white) + " (white)</h1>";
   const std::string discs = "black " + std::to_string(counts.black.Discs) + " : white " +
                             std::to_string(counts.white.Discs);
@@ -362,8 +407,13 @@ std::string ReviewPage(const GameReview& review, int minLost) {
     when += (when.empty() ? "" : " · ") + ("Clock: " + review.info.clock);
   if (!when.empty()) html += "<p class=\"meta\">" + Escaped(when) + "</p>";
   html += "<p class=\"meta\">" + Escaped(review.info.format) + " " +
-          Escaped(BaseName(review.record.fileName)) + "; " + Escaped(SettingsText(review.limits)) +
-          "; values in discs</p></header>\n";
+          Escaped(BaseName(review.record.fileName)) + "; " +
+          Escaped(SettingsText(review.limits, !book.empty())) + "; values in discs</p>";
+  if (!book.empty())
+    html += "<p class=\"meta\" id=\"book\" data-left-black=\"" +
+            std::to_string(LeftBookPly(review, kBlack)) + "\" data-left-white=\"" +
+            std::to_string(LeftBookPly(review, kWhite)) + "\">" + Escaped(book) + ".</p>";
+  html += "</header>\n";
 
   html += "<div class=\"layout\"><section aria-label=\"board\">" +
           BoardHtml("class=\"board\" id=\"board\"",
@@ -378,16 +428,24 @@ std::string ReviewPage(const GameReview& review, int minLost) {
           "of the graph.</p></section>\n";
   const std::string key =
       "<svg class=\"key\" viewBox=\"0 0 14 14\" aria-hidden=\"true\"><circle class=\"mistake ";
-  html += "<section><h2>Value for black in discs</h2>" + GraphSvg(review, shown, minLost) +
-          "<p class=\"note legend\" id=\"legend\">The graph is for black: above the middle line "
-          "black is ahead, below it white. Marked, the moves that lost " +
-          std::to_string(minLost) + " discs or more: <span data-legend=\"black\">" + key +
-          "black\" cx=\"7\" cy=\"7\" r=\"5\"/></svg> black's</span>, <span data-legend=\"white\">" +
-          key +
-          "white\" cx=\"7\" cy=\"7\" r=\"5\"/></svg> white's</span>. Shaded: the exact phase.</p>"
-          "<h2>Moves</h2><p class=\"note\" id=\"moves-view\">Values in discs for the side that "
-          "moved (+ good for it), unlike the graph, which is for black.</p>" +
-          MoveListHtml(review, shown) + "</section></div>\n";
+  html +=
+      "<section><h2>Value for black in discs</h2>" + GraphSvg(review, shown, minLost) +
+      "<p class=\"note legend\" id=\"legend\">The graph is for black: above the middle line "
+      "black is ahead, below it white. Marked, the moves that lost " +
+      std::to_string(minLost) + " discs or more: <span data-legend=\"black\">" + key +
+      "black\" cx=\"7\" cy=\"7\" r=\"5\"/></svg> black's</span>, <span data-legend=\"white\">" +
+      key + "white\" cx=\"7\" cy=\"7\" r=\"5\"/></svg> white's</span>. Shaded: the exact phase." +
+      (book.empty() ? ""
+                    : " <span data-legend=\"book\"><svg class=\"key book\" viewBox=\"0 0 14 14\" "
+                      "aria-hidden=\"true\"><rect class=\"book\" x=\"1\" y=\"1\" width=\"12\" "
+                      "height=\"12\"/></svg> the book's moves</span>, <span "
+                      "data-legend=\"left-book\"><svg class=\"key\" viewBox=\"0 0 14 14\" "
+                      "aria-hidden=\"true\"><line class=\"left-book\" x1=\"7\" x2=\"7\" y1=\"0\" "
+                      "y2=\"14\"/></svg> where a side left the book</span>.") +
+      "</p>"
+      "<h2>Moves</h2><p class=\"note\" id=\"moves-view\">Values in discs for the side that "
+      "moved (+ good for it), unlike the graph, which is for black.</p>" +
+      MoveListHtml(review, shown) + "</section></div>\n";
 
   std::vector<const PlyReview*> mistakes;
   for (const PlyReview& r : review.plies)

@@ -35,6 +35,20 @@ bool WriteValueGraph(const GameReview& review, int minLost, const std::string& p
     SetColour(0);
     DrawText(xOf(review.exactFrom - 1) + 4, top - 10, "exact");
   }
+  // Where each side left the opening book: a green line, "book" before the first.
+  int firstLeft = 0;
+  for (Side side : {kBlack, kWhite}) {
+    const int ply = LeftBookPly(review, side);
+    if (!ply || ply > plies) continue;
+    SetColour(2);
+    DrawLine(xOf(ply), top, xOf(ply), bottom);
+    if (!firstLeft || ply < firstLeft) firstLeft = ply;
+  }
+  if (firstLeft) {
+    SetColour(0);
+    const int x = xOf(firstLeft);
+    DrawText(x - 36 >= left ? x - 36 : x + 4, top - 10, "book");
+  }
   for (int k = -4; k <= 4; ++k) {  // value grid and labels
     const int v = k * range / 4, y = yOf(v);
     SetColour(k == 0 ? 0 : 8);

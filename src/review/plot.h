@@ -1,8 +1,8 @@
 #pragma once
 // The value graph of a review: the value for black in discs ply by ply up to
-// the last move, the exact phase shaded, the mistakes of `minLost` discs or
-// more marked, drawn on the program's screen with our font and written
-// as a PNG.
+// the last move, the exact phase shaded, where each side left the opening
+// book lined, the mistakes of `minLost` discs or more marked, drawn on the program's screen with
+// our font and written as a PNG.
 
 #include <string>
 

@@ -11,6 +11,7 @@
 #include "analysis_engine/analysis_engine.h"
 #include "analysis_engine/time_plan.h"
 #include "board/bitboard.h"
+#include "book/book.h"
 #include "learned/learned_eval.h"
 #include "platform/format.h"
 #include "platform/thread_pool.h"
@@ -75,7 +76,7 @@ std::vector<Square> BestLine(const analysis_engine::SearchResult& result) {
 }
 
 // The analysis engine's best move and value at the ply and the played move's
-// value at the same depth, in discs.
+// value at the same depth, in discs (the loss is the caller's).
 void ReviewMidgamePly(analysis_engine::AnalysisEngine& engine, const Board& board, Side side,
                       const ReviewLimits& limits, PlyReview& r) {
   const BitPosition p = ToBits(board, side);
@@ -99,7 +100,56 @@ void ReviewMidgamePly(analysis_engine::AnalysisEngine& engine, const Board& boar
       x == best.move ? best.value
                      : analysis_engine::SearchMoveValue(engine, p.own, p.opp, x, best.depth, nodes);
   r.playedValue = learned::ToDiscs(played);
-  r.lost = std::max(0, static_cast<int>(std::lround(r.bestValue - r.playedValue)));
+  r.bestDepth = r.playedDepth = r.depth;
+}
+
+Square SquareOrPass(int square) { return square == kNoSquare ? kNoMove : SquareOf(square); }
+
+// The book's line from the position (own to move), as squares.
+std::vector<Square> BookLineSquares(const book::Book& book, Bits own, Bits opp) {
+  std::vector<Square> line;
+  for (int m : book::BookLine(book, own, opp)) line.push_back(SquareOrPass(m));
+  return line;
+}
+
+// The book's choice for the move `square` of the position `p` among its
+// `choices`; null when it has none. The leaf is listed for one move only,
+// where other moves lead to images of its position (as from the start): such
+// a move has the leaf's value too.
+const book::BookChoice* ChoiceOf(const std::vector<book::BookChoice>& choices, const BitPosition& p,
+                                 int square) {
+  for (const book::BookChoice& c : choices)
+    if (c.square == square) return &c;
+  auto child = [&](int move) {
+    const book::BookStep s = book::PlayBookStep(p.own, p.opp, move);
+    return CanonicalPosition(s.own, s.opp);
+  };
+  const BitPosition mine = child(square);
+  for (const book::BookChoice& c : choices) {
+    if (c.inBook) continue;
+    const BitPosition leaf = child(c.square);
+    if (leaf.own == mine.own && leaf.opp == mine.opp) return &c;
+  }
+  return nullptr;
+}
+
+// A midgame ply whose position is in the book (`choices` not empty): the
+// book's best move, value and line, and the played move's value when the
+// book has it (else the search's stays).
+void TakeBookValues(const book::Book& book, const std::vector<book::BookChoice>& choices,
+                    const BitPosition& p, PlyReview& r) {
+  const book::BookChoice* played = ChoiceOf(choices, p, Offset(r.move.column, r.move.row));
+  r.bookMove = played && played->inBook;
+  r.leftBook = !r.bookMove;
+  r.best = SquareOf(choices.front().square);
+  r.bestValue = learned::ToDiscs(choices.front().value);
+  r.bestDepth = choices.front().depth;
+  r.bestFromBook = true;
+  r.line = BookLineSquares(book, p.own, p.opp);
+  if (!played) return;
+  r.playedValue = learned::ToDiscs(played->value);
+  r.playedDepth = played->depth;
+  r.playedFromBook = true;
 }
 
 // The longest line a mistake shows.
@@ -209,35 +259,61 @@ void DetailExactMistake(ReviewJobs& jobs, Worker& w, PlyReview& r, Square reply)
   r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
 }
 
+// The line a search to `depth` finds from the position after `line` (played
+// from `board`, `side` to move), appended to it: a book's line goes on past
+// the book's end.
+void ExtendLine(Worker& w, Board board, Side side, int depth, std::vector<Square>& line) {
+  if (depth < 1) return;
+  for (Square m : line) {
+    uint8_t ok = 0;
+    if (m != kNoMove) PlayMove(board, m.column, m.row, side, board, ok);
+    side = Opponent(side);
+  }
+  const BitPosition q = ToBits(board, side);
+  analysis_engine::SearchLimits search;
+  search.maxDepth = depth;
+  const std::vector<Square> rest =
+      BestLine(analysis_engine::SearchPosition(w.engine, q.own, q.opp, search));
+  line.insert(line.end(), rest.begin(), rest.end());
+}
+
 // The details of a midgame mistake on the ply's own engine: every legal
-// move's value as the ply's search scores a root move (the reply to depth -
-// 1, full window; the best and the played move's are known) and the line
-// the played move leads to.
-void DetailMidgameMistake(Worker& w, PlyReview& r) {
+// move's value, the book's where `choices` has it, else as the ply's search
+// scores a root move (the reply to depth - 1, full window; the best and the
+// played move's are known); a ply the book valued alone lists only the
+// book's moves. Then the line the played move leads to: the book's while it
+// has one, then the search's to depth - 1 (the review's depth for a ply the
+// book valued alone); the book's best line goes on likewise.
+void DetailMidgameMistake(Worker& w, const ReviewLimits& limits,
+                          const std::vector<book::BookChoice>& choices, PlyReview& r) {
   const BitPosition p = ToBits(r.before, r.side);
   const int played = Offset(r.move.column, r.move.row), best = Offset(r.best.column, r.best.row);
   for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
     const int m = LowestSquare(moves);
-    uint64_t nodes = 0;
-    const double v = m == best     ? r.bestValue
-                     : m == played ? r.playedValue
-                                   : learned::ToDiscs(analysis_engine::SearchMoveValue(
-                                         w.engine, p.own, p.opp, m, r.depth, nodes));
-    r.alternatives.push_back({SquareOf(m), v});
+    if (const book::BookChoice* c = ChoiceOf(choices, p, m)) {
+      r.alternatives.push_back({SquareOf(m), learned::ToDiscs(c->value), true});
+      continue;
+    }
+    if (m == best && !r.bestFromBook) {
+      r.alternatives.push_back({SquareOf(m), r.bestValue});
+    } else if (m == played && !r.playedFromBook) {
+      r.alternatives.push_back({SquareOf(m), r.playedValue});
+    } else if (r.depth > 0) {
+      uint64_t nodes = 0;
+      r.alternatives.push_back({SquareOf(m), learned::ToDiscs(analysis_engine::SearchMoveValue(
+                                                 w.engine, p.own, p.opp, m, r.depth, nodes))});
+    }
   }
+  const int depth = (r.depth ? r.depth : limits.depth) - 1;
   r.playedLine = {r.move};
-  if (r.depth > 1) {
-    Board after;
-    uint8_t ok = 0;
-    PlayMove(r.before, r.move.column, r.move.row, r.side, after, ok);
-    const BitPosition q = ToBits(after, Opponent(r.side));
-    analysis_engine::SearchLimits search;
-    search.maxDepth = r.depth - 1;
-    const analysis_engine::SearchResult reply =
-        analysis_engine::SearchPosition(w.engine, q.own, q.opp, search);
-    const std::vector<Square> rest = BestLine(reply);
+  if (r.bookMove) {
+    const book::BookStep step = book::PlayBookStep(p.own, p.opp, played);
+    if (step.sameSide) r.playedLine.push_back(kNoMove);
+    const std::vector<Square> rest = BookLineSquares(*limits.book, step.own, step.opp);
     r.playedLine.insert(r.playedLine.end(), rest.begin(), rest.end());
   }
+  ExtendLine(w, r.before, r.side, depth, r.playedLine);
+  if (r.bestFromBook) ExtendLine(w, r.before, r.side, depth, r.line);
 }
 
 }  // namespace
@@ -286,7 +362,8 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
       r.given = i < info.givenPlies;
       r.before = at.board;
       r.empties = empties;
-      Square reply = kNoMove;  // exact: the best answer to the move played
+      Square reply = kNoMove;                 // exact: the best answer to the move played
+      std::vector<book::BookChoice> choices;  // midgame: the book's moves at the ply
       if (r.move != kNoMove) {
         r.exact = r.empties <= limits.exactEmpties;
         if (r.exact) {
@@ -304,14 +381,22 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
           r.playedValue = -answer.value;
           r.lost = best.value + answer.value;
         } else {
-          analysis_engine::ClearAnalysisEngine(worker.engine);
-          ReviewMidgamePly(worker.engine, at.board, at.side, limits, r);
+          // The book first: a ply it values alone needs no search; one that
+          // leaves it keeps the book's best over the search's.
+          const BitPosition p = ToBits(at.board, at.side);
+          if (limits.book) choices = book::BookChoices(*limits.book, p.own, p.opp);
+          if (!ChoiceOf(choices, p, Offset(r.move.column, r.move.row))) {
+            analysis_engine::ClearAnalysisEngine(worker.engine);
+            ReviewMidgamePly(worker.engine, at.board, at.side, limits, r);
+          }
+          if (!choices.empty()) TakeBookValues(*limits.book, choices, p, r);
+          r.lost = std::max(0, static_cast<int>(std::lround(r.bestValue - r.playedValue)));
         }
         if (limits.detailedMistakes > 0 && IsMistake(r, limits.detailedMistakes)) {
           if (r.exact)
             DetailExactMistake(jobs, worker, r, reply);
           else
-            DetailMidgameMistake(worker, r);
+            DetailMidgameMistake(worker, limits, choices, r);
         }
       }
       if (progress) {
@@ -375,6 +460,52 @@ int ProgramSide(const std::string& title, const std::vector<std::string>& progra
   };
   const bool black = isProgram(title.substr(0, dash)), white = isProgram(title.substr(dash + 3));
   return black == white ? 0 : black ? kBlack : kWhite;
+}
+
+int LeftBookPly(const GameReview& review, Side side) {
+  for (const PlyReview& r : review.plies)
+    if (r.side == side && r.leftBook) return r.number;
+  return 0;
+}
+
+int LastBookMove(const GameReview& review, Side side) {
+  int last = 0;
+  for (const PlyReview& r : review.plies)
+    if (r.side == side && r.bookMove) last = r.number;
+  return last;
+}
+
+std::string BookSummary(const GameReview& review) {
+  std::string plies;
+  int count = 0;
+  bool inBook = false;
+  // The book moves as runs of plies: "1-8, 12".
+  for (size_t i = 0; i < review.plies.size(); ++i) {
+    const PlyReview& r = review.plies[i];
+    inBook = inBook || r.bookMove || r.leftBook;
+    if (!r.bookMove) continue;
+    ++count;
+    if (i > 0 && review.plies[i - 1].bookMove) {
+      if (i + 1 < review.plies.size() && review.plies[i + 1].bookMove) continue;
+      plies += '-';
+    } else if (!plies.empty()) {
+      plies += ", ";
+    }
+    plies += std::to_string(r.number);
+  }
+  if (!inBook) return "";
+  std::string text = "book moves: " + (count == 0   ? std::string("none")
+                                       : count == 1 ? "ply " + plies
+                                                    : "plies " + plies);
+  for (Side s : {kBlack, kWhite}) {
+    if (const int left = LeftBookPly(review, s)) {
+      text += std::string("; ") + SideName(s) + " left the book at ply " + std::to_string(left) +
+              " (" + SquareName(review.plies[left - 1].move) + ")";
+    } else if (const int last = LastBookMove(review, s)) {
+      text += std::string("; ") + SideName(s) + " played from it to ply " + std::to_string(last);
+    }
+  }
+  return text;
 }
 
 }  // namespace orv::review

@@ -4,6 +4,9 @@
 // by the analysis solver, before that by the analysis engine's search over
 // the learned evaluation; all values in discs for the side that moved. Then
 // per side the discs lost and the ply from which the result stood fixed.
+// With an opening book, the midgame plies it knows take its values: a move
+// from a position of the book to another is a book move, valued by the book
+// alone; the move that leaves the book is judged against the book's best.
 
 #include <string>
 #include <vector>
@@ -16,6 +19,9 @@
 namespace orv::learned {
 struct LearnedEval;
 }
+namespace orv {
+struct BookFile;
+}
 
 namespace orv::review {
 
@@ -24,18 +30,22 @@ namespace orv::review {
 // plies shared among `threads` threads (the results are those of one). With
 // `detailedMistakes` above 0 every mistake of at least that many discs also
 // gets its details (the lines and every legal move's value, see PlyReview).
+// `book` (may be null: none) values the midgame plies it knows; it is read
+// by ReviewGame alone (GameReview::limits keeps the pointer, never used after).
 struct ReviewLimits {
   int exactEmpties = 20;
   int depth = 10;
   Seconds seconds = 0;
   int threads = 1;
   int detailedMistakes = 0;
+  const BookFile* book = nullptr;
 };
 
 // A move and its value in discs for the side that plays it.
 struct MoveDiscs {
   Square move;
   double value = 0;
+  bool fromBook = false;  // the opening book's value
 };
 
 // What the review found for one ply.
@@ -61,6 +71,18 @@ struct PlyReview {
   // end of the game.
   std::vector<Square> playedLine;
   std::vector<MoveDiscs> alternatives;
+  // The opening book's part (midgame plies only). A book move goes from a
+  // position of the book to another: both values are the book's, no search.
+  // A ply that leaves the book (its position is in the book, the move's is
+  // not) takes the book's best move and line; the played move's value is
+  // the book's when the move is the position's leaf, else the search's.
+  // A ply whose values are both the book's has depth 0.
+  bool bookMove = false;
+  bool leftBook = false;
+  bool bestFromBook = false;    // best, bestValue and line
+  bool playedFromBook = false;  // playedValue
+  int bestDepth = 0;            // midgame: the depth behind bestValue
+  int playedDepth = 0;          // and behind playedValue
 };
 
 struct GameReview {
@@ -105,5 +127,16 @@ std::vector<double> BlackValues(const GameReview& review);
 // The program's side from a move record's title "black - white": the side
 // whose name is one of `programNames` (and the other's not), else 0.
 int ProgramSide(const std::string& title, const std::vector<std::string>& programNames);
+
+// Where `side` left the book: its first ply that did (PlyReview::leftBook);
+// 0 when it never did.
+int LeftBookPly(const GameReview& review, Side side);
+// The last book move of `side`; 0 when it played none.
+int LastBookMove(const GameReview& review, Side side);
+// The book's part in the game, one line: "book moves: plies 1-8; black left
+// the book at ply 9 (C3); white played from it to ply 8" (a side that
+// neither left it nor played from it left out; "book moves: none" when the
+// first ply left it). Empty when no ply was in the book.
+std::string BookSummary(const GameReview& review);
 
 }  // namespace orv::review

@@ -17,6 +17,7 @@
 
 #include "board/bitboard.h"
 #include "board/board.h"
+#include "book_fixture.h"
 #include "engine/engine_contract.h"
 #include "engine_orvex/endgame.h"
 #include "eval/eval.h"
@@ -170,7 +171,7 @@ TEST_F(Analyze, ProgramGamesWithTakeBacksPassesAndTypedStarts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
-    const ToolRun run = Run("analyze " + ExpectedRecord(c.record) + " --transcript");
+    const ToolRun run = Run("analyze " + ExpectedRecord(c.record) + " --transcript --book off");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> lines = LinesOf(run.out);
@@ -239,7 +240,7 @@ TEST_F(Analyze, WholeGameFromTheStandardStart) {
   std::string error;
   ASSERT_TRUE(learned::WriteWeightsFile(weights, learned::ZeroWeights(), error)) << error;
   const ToolRun run = Run("analyze " + record + " --exact 12 --depth 4 --weights " + weights +
-                          " --transcript --ggf --png " + png);
+                          " --transcript --ggf --book off --png " + png);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = LinesOf(run.out);
 
@@ -298,7 +299,7 @@ TEST_F(Analyze, WholeGameFromTheStandardStart) {
 TEST_F(Analyze, ReviewPageOfAnExactGame) {
   const std::string record = ExpectedRecord("orvex_game.txt");
   const std::string page = (dir_ / "review.html").string();
-  const ToolRun run = Run("analyze " + record + " --html " + page);
+  const ToolRun run = Run("analyze " + record + " --book off --html " + page);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string html = Slurp(page);
   ASSERT_FALSE(html.empty());
@@ -446,7 +447,7 @@ TEST_F(Analyze, EveryInputFormatGivesTheSameReview) {
   StabilityFeatures f;
   CountDiscs(final, f);
   const std::string result = std::to_string(f.black.Discs) + "-" + std::to_string(f.white.Discs);
-  const std::string options = " --exact 8 --depth 2 --transcript";
+  const std::string options = " --exact 8 --depth 2 --transcript --book off";
   const ToolRun base = Run("analyze " + record + options);
   ASSERT_EQ(base.status, 0) << base.err;
   const std::vector<std::string> want = PlyLines(base.out);
@@ -514,7 +515,7 @@ TEST_F(Analyze, MatchGamesFileIsReviewed) {
         std::regex(R"(\(;GM\[Othello\]PB\[(ORVEX|ORVAN)\]PW\[(ORVEX|ORVAN)\]RE\[[+-]?[0-9]+\.00\])"
                    R"(DT\[[0-9]{4}-[0-9]{2}-[0-9]{2}\]TI\[0:01\.20\]GIVEN\[3\]TY\[8\]BO\[.*;\))")))
         << l;
-  const ToolRun review = Run("analyze " + games + " --game 4 --depth 2 --exact 6");
+  const ToolRun review = Run("analyze " + games + " --game 4 --depth 2 --exact 6 --book off");
   ASSERT_EQ(review.status, 0) << review.err;
   const std::vector<std::string> out = LinesOf(review.out);
   EXPECT_EQ(out[0], "ORVAN - ORVEX");
@@ -700,7 +701,7 @@ TEST_F(Analyze, RecordWithoutItsResultIsReviewedAsFarAsItGoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(path, std::ios::binary) << c.text;
-    const ToolRun run = Run("analyze " + path + " --html " + page);
+    const ToolRun run = Run("analyze " + path + " --book off --html " + page);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = LinesOf(run.out);
     for (const std::string& line : c.lines) EXPECT_TRUE(Has(lines, line)) << line << run.out;
@@ -720,7 +721,7 @@ TEST_F(Analyze, RecordWithoutItsResultIsReviewedAsFarAsItGoes) {
   // An unfinished transcript: no result line to miss, none fixed, the
   // export with no result.
   std::ofstream(path, std::ios::binary) << "f5 d6 c3\n";
-  const ToolRun run = Run("analyze " + path + " --ggf");
+  const ToolRun run = Run("analyze " + path + " --ggf --book off");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\nresult: none, the game is unfinished after ply 3: black 5 : white 2 on "
                          "the board, white to move\n"),
@@ -770,6 +771,50 @@ TEST_F(Analyze, UnwritableGraphs) {
   EXPECT_EQ(Slurp(old), "keep");
 }
 
+// The known game through a small book of its opening (book_fixture.h):
+// each ply's source in the summary, where each side left the book, the GGF
+// record's comment; without the book none of it.
+TEST_F(Analyze, TheOpeningBookMarksItsPlies) {
+  const std::string record = (dir_ / "p3.txt").string(), book = (dir_ / "book.bin").string();
+  WriteKnownGame(record);
+  const test::KnownGameBook k = test::MakeKnownGameBook();
+  std::string error;
+  ASSERT_TRUE(WriteBookFile(book, k.book, error)) << error;
+  const std::string options = " --exact 8 --depth 3 --ggf";
+  const ToolRun run = Run("analyze " + record + options + " --book " + book);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = LinesOf(run.out);
+  auto plyLine = [&](int ply) {
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%3d ", ply);
+    for (const std::string& l : lines)
+      if (l.rfind(prefix, 0) == 0) return l.substr(30);  // the analysis column
+    return std::string();
+  };
+  const std::string other = SquareName(SquareOf(k.other)), leaf = SquareName(SquareOf(k.leaf10));
+  EXPECT_EQ(plyLine(1), "book: best C4 +1.00, played +1.00, lost 0, depth 18");
+  EXPECT_EQ(plyLine(2), "book: best C3 -1.00, played -1.00, lost 0, depth 18");
+  EXPECT_EQ(plyLine(3), "left the book: best " + other +
+                            " +1.00 (book, depth 16), played -2.00 (book, depth 18), lost 3");
+  EXPECT_TRUE(std::regex_match(
+      plyLine(10),
+      std::regex("left the book: best " + leaf +
+                 R"( \+2\.34 \(book, depth 18\), played [+-][0-9.]+ \(depth 3\), lost [0-9]+)")))
+      << plyLine(10);
+  EXPECT_EQ(plyLine(11).rfind("search: best ", 0), 0u) << plyLine(11);
+  const std::string summary =
+      "book moves: plies 1-2; black left the book at ply 3 (E6); white left the book at ply 10 "
+      "(C7)";
+  EXPECT_TRUE(Has(lines, summary)) << run.out;
+  EXPECT_NE(run.out.find("]C[" + summary + "]TY[8]"), std::string::npos) << run.out;
+
+  const ToolRun off = Run("analyze " + record + options + " --book off");
+  ASSERT_EQ(off.status, 0) << off.err;
+  EXPECT_EQ(off.out.find("book"), std::string::npos) << off.out;
+  EXPECT_EQ(plyLine(11), LinesOf(off.out)[12].substr(30));  // the search's as without the book
+}
+
 TEST_F(Analyze, BadArgumentsGiveOneLineAndStatusTwo) {
   const std::string record = ExpectedRecord("orvex_game.txt");
   const std::string arguments[] = {
@@ -787,6 +832,10 @@ TEST_F(Analyze, BadArgumentsGiveOneLineAndStatusTwo) {
       "analyze " + record + " --html " + dir_.string(),
       "analyze " + record + " --mistakes 3",
       "analyze " + record + " --html " + (dir_ / "p.html").string() + " --mistakes 0",
+      "analyze " + record + " --book " + (dir_ / "missing.bin").string(),
+      "analyze " + record + " --book " + record,  // no book file
+      "analyze " + record + " --book",
+      "analyze " + record + " --book-randomness 1",
   };
   for (const std::string& a : arguments) {
     SCOPED_TRACE(a);

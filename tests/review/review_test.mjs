@@ -68,9 +68,17 @@ const boards = [startBoard()];
 // The text review's plies: number, move, best move, discs lost.
 const plies = [];
 for (const line of review) {
-  const m = /^\s*(\d+) (black|white)\s+([A-H][1-8])\s.*(?:exact|search): best ([A-H][1-8]) .*, lost (\d+)/.exec(line);
-  if (m) plies.push({ ply: Number(m[1]), side: m[2], move: m[3], best: m[4], lost: Number(m[5]) });
+  const m = /^\s*(\d+) (black|white)\s+([A-H][1-8])\s.*?(exact|search|book|left the book): best ([A-H][1-8]) .*, lost (\d+)/.exec(line);
+  if (m) plies.push({ ply: Number(m[1]), side: m[2], move: m[3], kind: m[4], best: m[5], lost: Number(m[6]) });
 }
+// The opening book's part: its moves, the moves that left it and where each
+// side did ("black left the book at ply 5 (D3)").
+const bookMoves = plies.filter((p) => p.kind === "book").map((p) => p.ply).join(" ");
+const bookLeft = plies.filter((p) => p.kind === "left the book").map((p) => p.ply).join(" ");
+const sidesLeft = [];
+for (const line of review)
+  if (line.startsWith("book moves: "))
+    for (const m of line.matchAll(/(black|white) left the book at ply (\d+)/g)) sidesLeft.push(`${m[1]} ${m[2]}`);
 const expectedMistakes = plies.filter((p) => p.lost >= 2);
 
 // ---- The browser ----
@@ -157,6 +165,31 @@ try {
       fail(`mistake ${m.ply}: heading '${m.heading}' is not ${p.move}, ${p.lost} lost`);
     if (m.alternatives < 2) fail(`mistake ${m.ply}: ${m.alternatives} alternatives`);
   }
+  // The book's moves and the moves that left it tagged in the list, where
+  // each side left it lined on the graph, the legend saying what both are.
+  if (!bookMoves || !sidesLeft.length) fail("the text review has no book moves or no side leaving the book");
+  const book = await page.evaluate(() => ({
+    moves: Array.from(document.querySelectorAll(".moves tr[data-book='move']"), (r) => r.getAttribute("data-goto")).join(" "),
+    left: Array.from(document.querySelectorAll(".moves tr[data-book='left']"), (r) => r.getAttribute("data-goto")).join(" "),
+    tags: Array.from(document.querySelectorAll(".moves tr[data-book] .tag"), (t) => t.getBoundingClientRect().width > 0),
+    lines: Array.from(document.querySelectorAll(".graph line[data-left-book]"), (l) =>
+      `${l.getAttribute("data-left-book")} ${/at ply (\d+)/.exec(l.textContent)?.[1]}`),
+    shaded: document.querySelectorAll(".graph rect.book").length,
+    legend: document.querySelector("#legend [data-legend='left-book']")?.textContent ?? "",
+    summary: document.getElementById("book")?.textContent ?? "",
+  }));
+  if (book.moves !== bookMoves) fail(`book moves tagged at plies '${book.moves}', the review has '${bookMoves}'`);
+  if (book.left !== bookLeft) fail(`moves leaving the book tagged at '${book.left}', the review has '${bookLeft}'`);
+  if (book.tags.length !== book.moves.split(" ").length + book.left.split(" ").filter(Boolean).length || book.tags.includes(false))
+    fail("a book move's tag is missing or not shown");
+  if (book.lines.join() !== sidesLeft.join()) fail(`the graph lines where ${book.lines.join()} left the book, the review ${sidesLeft.join()}`);
+  if (!book.shaded) fail("the book's moves are not shaded on the graph");
+  if (!book.legend.includes("left the book")) fail(`the legend's book entry reads '${book.legend}'`);
+  for (const s of sidesLeft) {
+    const [side, ply] = s.split(" ");
+    if (!book.summary.includes(`${side} left the book at ply ${ply}`)) fail(`the page's summary reads '${book.summary}'`);
+  }
+
   // Worst first, then in game order at a click.
   const lostOrder = mistakes.map((m) => plies.find((x) => x.ply === m.ply)?.lost ?? 0);
   if (lostOrder.some((v, i) => i > 0 && v > lostOrder[i - 1])) fail("mistakes not worst first");

@@ -9,7 +9,8 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # A short exact phase and a shallow midgame: mistakes of both kinds, quickly.
-review() { "$tool" analyze "$game" --exact 14 --depth 4 "$@"; }
+# Without the book: the plies asserted below are the search's, whatever the shipped book holds.
+review() { "$tool" analyze "$game" --exact 14 --depth 4 --book off "$@"; }
 review --threads 1 --html "$work/one.html" --mistakes 1 >"$work/one.txt" || fail "one thread"
 review --threads 5 --html "$work/five.html" --mistakes 1 >"$work/five.txt" || fail "five threads"
 review --threads 5 >"$work/text.txt" || fail "without a page"
