@@ -456,7 +456,7 @@ analysis_engine::BookPlay TakeBookPlay(int& argc, char** argv, bool onByDefault,
   const bool shipped = choice == "on";
   const std::string path = shipped ? ShippedFilePath(kShippedBookName) : choice;
   if (shipped && !IsPlainFile(path)) {
-    std::fprintf(stderr, "othello-tool: warning: no opening book at %s; playing without one\n",
+    std::fprintf(stderr, "othello-tool: warning: no opening book at %s; going on without one\n",
                  path.c_str());
     return play;
   }
