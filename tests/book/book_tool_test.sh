@@ -2,8 +2,9 @@
 # othello-tool book from the outside, with shallow searches: a new book, three
 # rounds of expansion on two jobs, its stats and the start's moves; one round
 # made of plan, search (the jobs cut in two, as for two hosts) and merge is
-# the book one round of expand writes, byte for byte; a broken book file is
-# refused with one line naming it (exit status 2).
+# the book one round of expand writes, byte for byte; learning from a game
+# and revaluing; a broken book file is refused with one line naming it (exit
+# status 2).
 set -u
 tool="$1"
 work="$2"
@@ -58,6 +59,23 @@ run book search jobs-2.txt --out results-2.txt "${search[@]}" --jobs 2 >/dev/nul
   "merged.book: $jobs results merged, $(run book stats --book expanded.book | head -1 |
     cut -d' ' -f2) positions" ] || fail "merge: its line"
 cmp -s expanded.book merged.book || fail "plan, search and merge differ from expand"
+
+# Learning from a game: a transcript that follows the book and leaves it
+# adds the position it comes to and counts the game; revalue with other
+# searches keeps the positions and their games, valued anew at the new depth.
+printf 'f5d6c3d3c4f4f6f3e6e7\n' >game.txt
+before=$(run book stats --book grown.book | head -1 | cut -d' ' -f2)
+learned="$(run book learn grown.book game.txt --out learned.book "${search[@]}" --jobs 2)"
+after=$(run book stats --book learned.book | head -1 | cut -d' ' -f2)
+[ "$after" -gt "$before" ] || fail "learn: $before positions before, $after after ('$learned')"
+run book stats --book learned.book | grep -q "reached by learned games [1-9]" ||
+  fail "learn: no position counts the game"
+run book revalue learned.book --out revalued.book --depth 3 --exact 4 --jobs 2 >/dev/null
+stats="$(run book stats --book revalued.book)"
+[ "$(printf '%s\n' "$stats" | head -1)" = "positions $after" ] || fail "revalue: '$stats'"
+printf '%s\n' "$stats" | grep -q "^depth 2 " && fail "revalue: depth-2 values left: '$stats'"
+[ "$(run book stats --book learned.book | sed -n 3p)" = "$(printf '%s\n' "$stats" | sed -n 3p)" ] ||
+  fail "revalue: the games or the leaves changed: '$stats'"
 
 # A broken file: one line naming it, status 2.
 head -c 100 grown.book >broken.book
