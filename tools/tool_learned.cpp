@@ -252,8 +252,8 @@ int RunTrain(int argc, char** argv) {
   const std::string out = TakeFileOption(argc, argv, "out");
   const std::string init = TakeFileOption(argc, argv, "init");
   int firstPhase = 0, lastPhase = learned::kPhaseCount - 1;
-  ParseIntRange(TakeTextOption(argc, argv, "phases", "0:14"), firstPhase, lastPhase, 0,
-                learned::kPhaseCount - 1, "--phases");
+  ParseIntRange(TakeTextOption(argc, argv, "phases", "0:" + std::to_string(lastPhase)), firstPhase,
+                lastPhase, 0, learned::kPhaseCount - 1, "--phases");
   const int holdoutEvery =
       static_cast<int>(TakeIntOption(argc, argv, "holdout-every", 10, 2, 1000));
   const long long limit = TakeIntOption(argc, argv, "limit", 0, 0, 1LL << 40);
@@ -426,9 +426,9 @@ const ToolRegistrar relabelCommand(
      "the last round's weights; with --empties, only the positions with LO..HI empty squares "
      "(the others written as they were)",
      RunRelabel});
-const ToolRegistrar datastatsCommand(
-    {"datastats", "datastats --data FILE [--data FILE...]",
-     "the quartiles of the labels' |value| in discs by phase of four empty squares", RunDatastats});
+const ToolRegistrar datastatsCommand({"datastats", "datastats --data FILE [--data FILE...]",
+                                      "the quartiles of the labels' |value| in discs by phase",
+                                      RunDatastats});
 const ToolRegistrar datamergeCommand(
     {"datamerge", "datamerge --data FILE [--data FILE...] --out FILE [--unique]",
      "writes the files' positions in order into one file (written whole); --unique keeps the "

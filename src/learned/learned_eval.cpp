@@ -95,8 +95,16 @@ bool ReadWeightsFile(const std::string& path, LearnedWeights& weights, std::stri
             ", this tool reads version " + std::to_string(kWeightsVersion);
     return false;
   }
-  if (GetU32(&bytes[12]) != Patterns().signature || GetU32(&bytes[16]) != kPhaseCount ||
-      GetU32(&bytes[20]) != perPhase || GetU32(&bytes[24]) != kEvalScale) {
+  // The phase count first: a file fitted in phases of another width also
+  // fails the signature, which mixes in the phases.
+  if (GetU32(&bytes[16]) != kPhaseCount) {
+    error = path + ": weights file of " + std::to_string(GetU32(&bytes[16])) +
+            " phases, this tool reads " + std::to_string(kPhaseCount) + " (" +
+            std::to_string(kEmptiesPerPhase) + " empty squares each)";
+    return false;
+  }
+  if (GetU32(&bytes[12]) != Patterns().signature || GetU32(&bytes[20]) != perPhase ||
+      GetU32(&bytes[24]) != kEvalScale) {
     error = path + ": weights file for another set of patterns";
     return false;
   }

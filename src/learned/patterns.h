@@ -186,9 +186,16 @@ constexpr int kPhaseTableEntries = kCountOffset + kCountTables * kCountTableSize
 // global features.
 inline int PhaseWeightCount() { return Patterns().patternWeights + kGlobalFeatureCount; }
 
-// Phases by number of empty squares: 1..4 is phase 0, ..., 57..60 phase 14.
-constexpr int kEmptiesPerPhase = 4;
-constexpr int kPhaseCount = 15;
+// Phases by number of empty squares, kEmptiesPerPhase each: with 4 (the
+// default), 1..4 is phase 0, ..., 57..60 phase 14. The build chooses the
+// width (ORV_EMPTIES_PER_PHASE, the same for every target).
+#ifndef ORV_EMPTIES_PER_PHASE
+#define ORV_EMPTIES_PER_PHASE 4
+#endif
+constexpr int kEmptiesPerPhase = ORV_EMPTIES_PER_PHASE;
+static_assert(kEmptiesPerPhase >= 1 && 60 % kEmptiesPerPhase == 0,
+              "the phases divide the 60 empty squares of a game evenly");
+constexpr int kPhaseCount = 60 / kEmptiesPerPhase;
 constexpr int PhaseOf(int empties) {
   const int p = (empties - 1) / kEmptiesPerPhase;
   return p < 0 ? 0 : (p >= kPhaseCount ? kPhaseCount - 1 : p);

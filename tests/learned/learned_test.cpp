@@ -208,6 +208,7 @@ TEST_F(WeightsFile, RefusesMissingTruncatedForeignAndDamagedFiles) {
       {"other magic", 0, 1, "not a weights file"},
       {"other version", 8, 1, "version"},
       {"other pattern set", 12, 1, "another set of patterns"},
+      {"other phase count", 16, 1, " phases, this tool reads "},
       {"a weight changed", good.size() / 2, 1, "checksum"},
       {"the checksum changed", good.size() - 1, 1, "checksum"},
   };

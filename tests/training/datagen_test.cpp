@@ -442,15 +442,16 @@ TEST(LearnedHeldOut, TheHashDecidesAndEachPhaseTakesItsEmpties) {
   EXPECT_LT(heldOut, all.size() / 7);
 
   const DataByEmpties split = SplitByEmpties(all, 10);
-  constexpr int kPhase = 6, kSpread = 2;  // 25..28 empty squares
+  // The phase from 25 empty squares (25..28 in phases of four).
+  constexpr int kPhase = 24 / kEmptiesPerPhase, kSpread = 2, kLast = 24 + kEmptiesPerPhase;
   const PhaseData d = SelectPhase(split, kPhase, kSpread);
   size_t wantTrain = 0, wantHoldout = 0;
   for (const LabelledPosition& p : all) {
     const int e = PopCount(~(p.own | p.opp));
     if (IsHeldOut(p.own, p.opp, 10))
-      wantHoldout += e >= 25 && e <= 28;
+      wantHoldout += e >= 25 && e <= kLast;
     else
-      wantTrain += e >= 25 - kSpread && e <= 28 + kSpread;
+      wantTrain += e >= 25 - kSpread && e <= kLast + kSpread;
   }
   EXPECT_EQ(d.train.size(), wantTrain);
   EXPECT_EQ(d.holdout.size(), wantHoldout);
@@ -469,12 +470,12 @@ TEST(LearnedHeldOut, TheHashDecidesAndEachPhaseTakesItsEmpties) {
 
 TEST(LearnedWeights, APhaseIsFittedWhenAnyOfItsWeightsIsNotZero) {
   LearnedWeights w = ZeroWeights();
-  w.phases[3][17] = 1;                                  // a pattern weight
-  w.phases[9][Patterns().patternWeights + kBias] = -1;  // a global one
+  w.phases[3][17] = 1;                                                // a pattern weight
+  w.phases[kPhaseCount - 1][Patterns().patternWeights + kBias] = -1;  // a global one
   LearnedEval eval;
   BuildLearnedEval(w, eval);
   for (int phase = 0; phase < kPhaseCount; ++phase)
-    EXPECT_EQ(PhaseFitted(eval, phase), phase == 3 || phase == 9) << phase;
+    EXPECT_EQ(PhaseFitted(eval, phase), phase == 3 || phase == kPhaseCount - 1) << phase;
 }
 
 }  // namespace
