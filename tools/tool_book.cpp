@@ -143,6 +143,15 @@ std::string ResultsHead(const Searcher& s) {
          " exact " + std::to_string(s.search.exactEmpties);
 }
 
+// `text` to standard output, or whole to `out` when one is named.
+void WriteText(const char* command, const std::string& out, const std::string& text) {
+  if (out.empty()) {
+    std::fputs(text.c_str(), stdout);
+  } else if (!WriteFileWhole(out, text)) {
+    BadArguments(CannotWrite(command, out, "the write failed"));
+  }
+}
+
 // ---- the subcommands ---------------------------------------------------------
 
 int BookNew(int argc, char** argv) {
@@ -207,11 +216,7 @@ int BookPlan(int argc, char** argv) {
   ExpectNoMoreArguments(argc, argv, 3);
   std::string text;
   for (const BookJob& j : book::PlanBookRound(b, limits)) text += book::JobLine(j) + "\n";
-  if (out.empty()) {
-    std::fputs(text.c_str(), stdout);
-  } else if (!WriteFileWhole(out, text)) {
-    BadArguments(CannotWrite("book plan", out, "the write failed"));
-  }
+  WriteText("book plan", out, text);
   return 0;
 }
 
@@ -235,11 +240,7 @@ int BookSearchJobs(int argc, char** argv) {
   for (const BookResult& r :
        book::RunBookJobs(*s.eval, jobs, s.search, s.jobs, kJobTableBytes, !out.empty()))
     text += book::ResultLine(r) + "\n";
-  if (out.empty()) {
-    std::fputs(text.c_str(), stdout);
-  } else if (!WriteFileWhole(out, text)) {
-    BadArguments(CannotWrite("book search", out, "the write failed"));
-  }
+  WriteText("book search", out, text);
   return 0;
 }
 
