@@ -95,18 +95,7 @@ void Merge(Book& b, const std::vector<BookResult>& results) {
   if (!book::MergeBookResults(b, results, error)) BadArguments(error);
 }
 
-std::string SquareText(int square) {
-  return square == kNoSquare ? std::string("PA") : SquareName(SquareOf(square));
-}
-
-std::string LineText(const std::vector<int>& line) {
-  std::string text;
-  for (int s : line) {
-    if (!text.empty()) text += ' ';
-    text += SquareText(s);
-  }
-  return text;
-}
+std::string SquareText(int square) { return OffsetLineText({square}); }
 
 // The file's lines, or BadArguments.
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -369,7 +358,7 @@ int BookShow(int argc, char** argv) {
     std::printf("%s %s %s depth %d%s  %s\n", SquareText(c.square).c_str(), Discs(c.value).c_str(),
                 c.inBook ? "book" : "leaf", c.depth,
                 c.games ? (" games " + std::to_string(c.games)).c_str() : "",
-                LineText(line).c_str());
+                OffsetLineText(line).c_str());
   }
   return 0;
 }

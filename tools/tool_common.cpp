@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "board/bitboard.h"
 #include "learned/learned_eval.h"
 #include "platform/format.h"
 
@@ -209,6 +210,15 @@ void ExpectWritableFile(const std::string& command, const std::string& file) {
 }  // namespace orv::tool
 
 namespace orv::tool {
+
+std::string OffsetLineText(const std::vector<int>& line) {
+  std::string text;
+  for (int x : line) {
+    if (!text.empty()) text += ' ';
+    text += x == kNoSquare ? std::string("PA") : SquareName(SquareOf(x));
+  }
+  return text;
+}
 
 std::string TakeFileOption(int& argc, char** argv, const char* name) {
   constexpr const char* kAbsent = "\x01";  // no file name is this

@@ -49,6 +49,9 @@ std::string WithCommandName(const std::string& message);
 // advances `index` past it. Exits through BadArguments when it is missing or bad.
 void TakePosition(int argc, char** argv, int& index, Board& board, Side& side);
 
+// A line of board offsets as the commands print it: "E6 F4 PA C3" (kNoSquare a pass).
+std::string OffsetLineText(const std::vector<int>& line);
+
 // "C4" -> (3, 4) (either case); false for anything else.
 bool ParseSquare(const std::string& text, Square& square);
 

@@ -22,12 +22,7 @@ constexpr int kDefaultDepth = 12;
 
 // "pv E6 F4 C3 ..." (a pass PA) on a line.
 void PrintLine(const char* head, const std::vector<int>& line) {
-  std::string text = head;
-  for (int x : line) {
-    text += ' ';
-    text += x == kNoSquare ? std::string("PA") : SquareName(SquareOf(x));
-  }
-  std::printf("%s\n", text.c_str());
+  std::printf("%s%s%s\n", head, line.empty() ? "" : " ", OffsetLineText(line).c_str());
 }
 
 int RunThink(int argc, char** argv) {
