@@ -16,6 +16,7 @@
 #include "platform/format.h"
 #include "records/book_file.h"
 #include "records/game_input.h"
+#include "records/opening_list.h"
 #include "tool_book.h"
 #include "tool_common.h"
 
@@ -69,8 +70,32 @@ Searcher TakeSearcher(int& argc, char** argv) {
   return s;
 }
 
-book::ExpandLimits TakeExpandLimits(int& argc, char** argv) {
+// The positions of an opening list's lines (the fair openings' form, as
+// match --openings-file reads it), each played from the start.
+std::vector<BitPosition> ReadRoots(const std::string& path) {
+  std::vector<ListedOpening> list;
+  std::string error;
+  if (!ReadOpeningList(path, list, error)) BadArguments("--roots: " + error);
+  std::vector<BitPosition> roots;
+  Board board;
+  Side side;
+  StandardPosition(board, side);
+  for (const ListedOpening& o : list) {
+    BitPosition p = ToBits(board, side);
+    for (const Square& m : o.moves) {
+      if (m == kNoMove) continue;  // the steps take passes themselves
+      const book::BookStep step = book::PlayBookStep(p.own, p.opp, Offset(m.column, m.row));
+      p = BitPosition{step.own, step.opp};
+    }
+    roots.push_back(p);
+  }
+  return roots;
+}
+
+book::ExpandLimits TakeExpandLimits(int& argc, char** argv, std::vector<BitPosition>& roots) {
   book::ExpandLimits l;
+  if (const std::string file = TakeFileOption(argc, argv, "roots"); !file.empty())
+    roots = ReadRoots(file);
   l.width = ToUnits(TakeRealOption(argc, argv, "width", 4, 0, 128));
   l.budget = ToUnits(TakeRealOption(argc, argv, "budget", 8, 0, 1000));
   l.maxPly = static_cast<int>(TakeIntOption(argc, argv, "plies", 30, 1, 60));
@@ -162,7 +187,8 @@ void RefuseOtherWeights(const Book& b, const Searcher& s, const std::string& fil
 int BookExpand(int argc, char** argv) {
   std::string out = TakeFileOption(argc, argv, "out");
   const int rounds = static_cast<int>(TakeIntOption(argc, argv, "rounds", 1, 1, 100000));
-  const book::ExpandLimits limits = TakeExpandLimits(argc, argv);
+  std::vector<BitPosition> roots;
+  const book::ExpandLimits limits = TakeExpandLimits(argc, argv, roots);
   const Searcher s = TakeSearcher(argc, argv);
   if (argc < 3) BadArguments("expand BOOK");
   const std::string file = argv[2];
@@ -171,7 +197,7 @@ int BookExpand(int argc, char** argv) {
   Book b = ReadBook(file);
   RefuseOtherWeights(b, s, file);
   for (int round = 1; round <= rounds; ++round) {
-    const std::vector<BookJob> jobs = book::PlanBookRound(b, limits);
+    const std::vector<BookJob> jobs = book::PlanBookRound(b, limits, roots);
     if (jobs.empty()) {
       std::printf("round %d: nothing left to add within the limits\n", round);
       break;
@@ -199,12 +225,13 @@ int BookExpand(int argc, char** argv) {
 
 int BookPlan(int argc, char** argv) {
   const std::string out = TakeFileOption(argc, argv, "out");
-  const book::ExpandLimits limits = TakeExpandLimits(argc, argv);
+  std::vector<BitPosition> roots;
+  const book::ExpandLimits limits = TakeExpandLimits(argc, argv, roots);
   if (argc < 3) BadArguments("plan BOOK");
   const Book b = ReadBook(argv[2]);
   ExpectNoMoreArguments(argc, argv, 3);
   std::string text;
-  for (const BookJob& j : book::PlanBookRound(b, limits)) text += book::JobLine(j) + "\n";
+  for (const BookJob& j : book::PlanBookRound(b, limits, roots)) text += book::JobLine(j) + "\n";
   WriteText("book plan", out, text);
   return 0;
 }
@@ -408,12 +435,13 @@ const ToolRegistrar bookCommand(
      "book new --out BOOK | expand BOOK [--rounds R] | plan BOOK | search JOBS | merge BOOK "
      "RESULTS... | learn BOOK GAMES... | revalue BOOK | show POSITION | stats | list [--plies "
      "LO:HI]  "
-     "[--width DISCS] "
+     "[--width DISCS] [--roots LIST] "
      "[--budget DISCS] [--plies P] [--positions N] [--depth D] [--exact E] [--jobs J] [--weights "
      "FILE] [--out FILE] [--book FILE]",
      "the opening book: new (the start searched), expand (R rounds: the positions whose moves lie "
      "within DISCS (4) of the best, the losses along the line within --budget (8), up to ply P "
-     "(30), at most N (1000) a round, each searched to depth D (18, ProbCut) or exactly from E "
+     "(30), from the start and from each opening of LIST (the fair openings' form) at no loss, at "
+     "most N (1000) a round, each searched to depth D (18, ProbCut) or exactly from E "
      "(20) empty squares, then negamax; written after each round), the pieces of a round for "
      "other hosts (plan: the jobs; search: their results, JOBS - for standard input; merge), learn "
      "(where the games of a "

@@ -86,23 +86,29 @@ std::string Hex(Bits b) {
 
 }  // namespace
 
-std::vector<BookJob> PlanBookRound(const Book& book, const ExpandLimits& limits) {
+std::vector<BookJob> PlanBookRound(const Book& book, const ExpandLimits& limits,
+                                   const std::vector<BitPosition>& roots) {
   std::vector<BookJob> jobs;
   for (const BookEntry& e : book.entries) {
     if (!LeafIsStale(book, e)) continue;
     const Bits inBook = BookMovesOf(book, e);
     if (LegalMoves(e.own, e.opp) & ~inBook) jobs.push_back(BookJob{e.own, e.opp, false, inBook});
   }
-  const BitPosition start = StartPosition();
-  if (limits.maxPositions == 0 || !FindBookEntry(book, start.own, start.opp)) return jobs;
-  // Ply by ply from the start: each position of the book reached within the
-  // limits, with the least loss of the lines reaching it; the new positions
-  // are the leaves of those positions.
-  PositionMap<int> frontier{{CanonicalPosition(start.own, start.opp), 0}};
+  if (limits.maxPositions == 0) return jobs;
+  // Ply by ply from the start and the roots: each position of the book
+  // reached within the limits, with the least loss of the lines reaching it;
+  // the new positions are the leaves of those positions. A move adds one
+  // disc, so a position's children are all on the next ply.
+  std::vector<PositionMap<int>> plies(61);
+  std::vector<BitPosition> starts = roots;
+  starts.push_back(StartPosition());
+  for (const BitPosition& s : starts)
+    if (FindBookEntry(book, s.own, s.opp))
+      plies[BookPly(s.own, s.opp)][CanonicalPosition(s.own, s.opp)] = 0;
   std::vector<std::tuple<int, int, Bits, Bits>> candidates;  // loss, ply, position
-  while (!frontier.empty()) {
-    PositionMap<int> next;
-    for (const auto& [position, loss] : frontier) {
+  for (int level = 0; level < 60; ++level) {
+    PositionMap<int>& next = plies[level + 1];
+    for (const auto& [position, loss] : plies[level]) {
       const BookEntry* e = FindBookEntry(book, position.own, position.opp);
       for (Bits legal = LegalMoves(e->own, e->opp); legal; legal &= legal - 1) {
         const int square = LowestSquare(legal);
@@ -123,7 +129,6 @@ std::vector<BookJob> PlanBookRound(const Book& book, const ExpandLimits& limits)
         }
       }
     }
-    frontier = std::move(next);
   }
   std::sort(candidates.begin(), candidates.end());
   PositionMap<bool> taken;

@@ -25,7 +25,7 @@ struct BookSearch {
   int exactEmpties = 20;  // from this many empty squares on, the exact value
 };
 
-// Which positions a round adds: reached from the start through moves each
+// Which positions a round adds: reached from the start (and the roots) through moves each
 // within `width` of the best of its position, the losses along the line
 // adding up to at most `budget` (both in 1/kEvalScale of a disc), the new
 // position at most `maxPly` plies from the start; at most `maxPositions`
@@ -53,7 +53,10 @@ struct BookResult {
 
 // A round's jobs: first every stale leaf (in the book's order), then the new
 // positions of the expansion, by their loss, ply and position.
-std::vector<BookJob> PlanBookRound(const Book& book, const ExpandLimits& limits);
+// `roots`: more positions the walk starts from besides the start, each at
+// no loss (the fair openings of matches, say); those the book lacks are skipped.
+std::vector<BookJob> PlanBookRound(const Book& book, const ExpandLimits& limits,
+                                   const std::vector<BitPosition>& roots = {});
 
 // The new positions of the games (each a line of moves from the start,
 // passes as kNoSquare, stopping at the first illegal one): where each game

@@ -500,3 +500,53 @@ TEST(BookBuild, MergeRefusesResultsThatDoNotFit) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// A root starts the walk at no loss: with no room for any loss, the plan
+// from the start alone follows the best lines only, and a root off them adds
+// the leaf where its own best line leaves the book; a root the book lacks
+// changes nothing.
+TEST(BookPlan, RootsStartTheWalkAtNoLoss) {
+  const BookFile book = test::GrownBook(6, 8);
+  const ExpandLimits exact{0, 0, 60, 1000};
+  const std::vector<BookJob> alone = book::PlanBookRound(book, exact);
+  int checked = 0;
+  for (const BookEntry& root : book.entries) {
+    // Its best line through the book, to the leaf that ends it.
+    Bits own = root.own, opp = root.opp;
+    BitPosition leafPosition{};
+    bool ends = false;
+    for (int steps = 0; steps < 60; ++steps) {
+      const std::vector<book::BookChoice> choices = book::BookChoices(book, own, opp);
+      if (choices.empty()) break;
+      const BookStep step = book::PlayBookStep(own, opp, choices[0].square);
+      if (!choices[0].inBook) {
+        leafPosition = CanonicalPosition(step.own, step.opp);
+        ends = true;
+        break;
+      }
+      own = step.own;
+      opp = step.opp;
+    }
+    if (!ends) continue;
+    auto planned = [&](const std::vector<BookJob>& jobs) {
+      return std::any_of(jobs.begin(), jobs.end(), [&](const BookJob& j) {
+        return j.fresh && j.own == leafPosition.own && j.opp == leafPosition.opp;
+      });
+    };
+    if (planned(alone)) continue;  // on a best line from the start already
+    EXPECT_TRUE(planned(book::PlanBookRound(book, exact, {BitPosition{root.own, root.opp}})));
+    ++checked;
+  }
+  EXPECT_GT(checked, 3);
+  const BitPosition missing{0x0000000810000000ull, 0x0000001008000000ull ^ 0x1ull};
+  ASSERT_EQ(book::FindBookEntry(book, missing.own, missing.opp), nullptr);
+  const std::vector<BookJob> withMissing = book::PlanBookRound(book, exact, {missing});
+  ASSERT_EQ(withMissing.size(), alone.size());
+  for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(JobLine(withMissing[i]), JobLine(alone[i]));
+}
+
+}  // namespace
+}  // namespace orv
