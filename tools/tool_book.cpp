@@ -17,6 +17,7 @@
 #include "records/book_file.h"
 #include "records/game_input.h"
 #include "records/opening_list.h"
+#include "records/record_text.h"
 #include "tool_book.h"
 #include "tool_common.h"
 
@@ -139,16 +140,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
 // Standard input's lines (`book search -`: the jobs piped in from another host).
 std::vector<std::string> ReadInputLines() {
   std::vector<std::string> lines;
-  char buffer[4096];
-  std::string line;
-  while (std::fgets(buffer, sizeof buffer, stdin)) {
-    line += buffer;
-    if (line.back() != '\n') continue;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    lines.push_back(line);
-    line.clear();
-  }
-  if (!line.empty()) lines.push_back(line);
+  for (std::string line; ReadInputLine(stdin, line);) lines.push_back(line);
   return lines;
 }
 
