@@ -70,14 +70,15 @@ std::vector<BookChoice> BookChoices(const Book& book, Bits own, Bits opp) {
   std::vector<BookChoice> choices;
   const BookEntry* entry = FindBookEntry(book, own, opp);
   if (!entry) return choices;
-  // The leaf is kept in the canonical image: its move here is the one whose
-  // position is the same as the leaf's, up to the symmetries.
+  // The leaf is kept in the canonical image: its moves here are those whose
+  // positions are the leaf's up to the symmetries (more than one where the
+  // position is symmetric), each listed with the leaf's value.
   BitPosition leafChild{};
-  if (entry->leafMove != kNoLeaf) {
+  const bool hasLeaf = entry->leafMove != kNoLeaf;
+  if (hasLeaf) {
     const BookStep s = PlayBookStep(entry->own, entry->opp, entry->leafMove);
     leafChild = CanonicalPosition(s.own, s.opp);
   }
-  bool leafTaken = entry->leafMove == kNoLeaf;
   for (Bits legal = LegalMoves(own, opp); legal; legal &= legal - 1) {
     const int square = LowestSquare(legal);
     const BookStep step = PlayBookStep(own, opp, square);
@@ -86,11 +87,10 @@ std::vector<BookChoice> BookChoices(const Book& book, Bits own, Bits opp) {
           BookChoice{square, StepValue(step, *child), child->depth, true, child->games});
       continue;
     }
+    if (!hasLeaf) continue;
     const BitPosition c = CanonicalPosition(step.own, step.opp);
-    if (!leafTaken && c.own == leafChild.own && c.opp == leafChild.opp) {
+    if (c.own == leafChild.own && c.opp == leafChild.opp)
       choices.push_back(BookChoice{square, entry->leafValue, entry->leafDepth, false, 0});
-      leafTaken = true;
-    }
   }
   std::stable_sort(choices.begin(), choices.end(),
                    [](const BookChoice& a, const BookChoice& b) { return a.value > b.value; });

@@ -45,7 +45,8 @@ struct BookChoice {
   int games = 0;        // games of `book learn` that reached its position
 };
 // Every legal move whose position is in the book, and the leaf when its own
-// position is not; best first (equal values in scan order). Empty when the
+// position is not (at every move that leads to an image of the leaf's
+// position); best first (equal values in scan order). Empty when the
 // position is not in the book.
 std::vector<BookChoice> BookChoices(const Book& book, Bits own, Bits opp);
 

@@ -112,24 +112,11 @@ std::vector<Square> BookLineSquares(const book::Book& book, Bits own, Bits opp) 
   return line;
 }
 
-// The book's choice for the move `square` of the position `p` among its
-// `choices`; null when it has none. The leaf is listed for one move only,
-// where other moves lead to images of its position (as from the start): such
-// a move has the leaf's value too.
-const book::BookChoice* ChoiceOf(const std::vector<book::BookChoice>& choices, const BitPosition& p,
-                                 int square) {
+// The book's choice for the move `square` among `choices`; null when it has
+// none.
+const book::BookChoice* ChoiceOf(const std::vector<book::BookChoice>& choices, int square) {
   for (const book::BookChoice& c : choices)
     if (c.square == square) return &c;
-  auto child = [&](int move) {
-    const book::BookStep s = book::PlayBookStep(p.own, p.opp, move);
-    return CanonicalPosition(s.own, s.opp);
-  };
-  const BitPosition mine = child(square);
-  for (const book::BookChoice& c : choices) {
-    if (c.inBook) continue;
-    const BitPosition leaf = child(c.square);
-    if (leaf.own == mine.own && leaf.opp == mine.opp) return &c;
-  }
   return nullptr;
 }
 
@@ -138,7 +125,7 @@ const book::BookChoice* ChoiceOf(const std::vector<book::BookChoice>& choices, c
 // book has it (else the search's stays).
 void TakeBookValues(const book::Book& book, const std::vector<book::BookChoice>& choices,
                     const BitPosition& p, PlyReview& r) {
-  const book::BookChoice* played = ChoiceOf(choices, p, Offset(r.move.column, r.move.row));
+  const book::BookChoice* played = ChoiceOf(choices, Offset(r.move.column, r.move.row));
   r.bookMove = played && played->inBook;
   r.leftBook = !r.bookMove;
   r.best = SquareOf(choices.front().square);
@@ -290,7 +277,7 @@ void DetailMidgameMistake(Worker& w, const ReviewLimits& limits,
   const int played = Offset(r.move.column, r.move.row), best = Offset(r.best.column, r.best.row);
   for (Bits moves = LegalMoves(p.own, p.opp); moves; moves &= moves - 1) {
     const int m = LowestSquare(moves);
-    if (const book::BookChoice* c = ChoiceOf(choices, p, m)) {
+    if (const book::BookChoice* c = ChoiceOf(choices, m)) {
       r.alternatives.push_back({SquareOf(m), learned::ToDiscs(c->value), true});
       continue;
     }
@@ -385,7 +372,7 @@ bool ReviewGame(const MoveRecord& record, const GameInfo& info, const ReviewLimi
           // leaves it keeps the book's best over the search's.
           const BitPosition p = ToBits(at.board, at.side);
           if (limits.book) choices = book::BookChoices(*limits.book, p.own, p.opp);
-          if (!ChoiceOf(choices, p, Offset(r.move.column, r.move.row))) {
+          if (!ChoiceOf(choices, Offset(r.move.column, r.move.row))) {
             analysis_engine::ClearAnalysisEngine(worker.engine);
             ReviewMidgamePly(worker.engine, at.board, at.side, limits, r);
           }

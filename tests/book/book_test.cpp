@@ -34,8 +34,9 @@ bool SameUpToSymmetry(Bits aOwn, Bits aOpp, Bits bOwn, Bits bOpp) {
 
 // The choices of a position, literally: each legal move in square order
 // whose position the book holds, with that position's value for the mover;
-// the entry's leaf at the first square leading to the leaf's position, when
-// the book lacks that position; best first, equal values in square order.
+// the entry's leaf at every square leading to an image of the leaf's
+// position, when the book lacks that position; best first, equal values in
+// square order.
 std::vector<BookChoice> PlainChoices(const BookFile& book, Bits own, Bits opp) {
   std::vector<BookChoice> choices;
   const BookEntry* e = PlainFind(book, own, opp);
@@ -55,7 +56,6 @@ std::vector<BookChoice> PlainChoices(const BookFile& book, Bits own, Bits opp) {
                                    child->depth, true, child->games});
     } else if (leafOpen && SameUpToSymmetry(step.own, step.opp, leaf.own, leaf.opp)) {
       choices.push_back(BookChoice{square, e->leafValue, e->leafDepth, false, 0});
-      leafOpen = false;
     }
   }
   std::stable_sort(choices.begin(), choices.end(),
@@ -118,12 +118,12 @@ TEST(BookStep, IsTheRulesWithPassesAndEnds) {
 
 // Every image of every position of random books finds the position's one
 // entry, and its choices are the image's own moves with the values, depths
-// and games of the plain form; the leaf once, where its position is not in
-// the book, at a square whose position is the image of the leaf's. A
+// and games of the plain form; the leaf, where its position is not in the
+// book, at each square whose position is an image of the leaf's. A
 // position outside the book has no entry and no choices.
 TEST(BookLookup, EveryImageFindsTheEntryAndItsOwnChoices) {
   std::mt19937_64 rng(5);
-  int leaves = 0, staleOrNone = 0, outside = 0;
+  int leaves = 0, staleOrNone = 0, outside = 0, symmetricLeaves = 0;
   for (int trial = 0; trial < 12; ++trial) {
     const BookFile book = NegamaxedBook(rng, 5, 9);
     for (const BookEntry& e : book.entries) {
@@ -143,6 +143,9 @@ TEST(BookLookup, EveryImageFindsTheEntryAndItsOwnChoices) {
           continue;
         }
         ++leaves;
+        if (std::count_if(choices.begin(), choices.end(),
+                          [](const BookChoice& c) { return !c.inBook; }) > 1)
+          ++symmetricLeaves;
         // The image of the leaf's square leads to the image of its position.
         const int mapped = LowestSquare(SymmetricImage(s, SquareBit(e.leafMove)));
         const BookStep a = PlainStep(own, opp, mapped), b = PlainStep(own, opp, leaf->square);
@@ -158,6 +161,7 @@ TEST(BookLookup, EveryImageFindsTheEntryAndItsOwnChoices) {
   EXPECT_GT(leaves, 200);
   EXPECT_GT(staleOrNone, 50);
   EXPECT_GT(outside, 200);
+  EXPECT_GT(symmetricLeaves, 0);
 }
 
 // The line: at each step the best of the plain choices, a pass after a step
