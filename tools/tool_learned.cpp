@@ -234,11 +234,15 @@ int RunDatamerge(int argc, char** argv) {
   const std::vector<std::string> dataFiles = TakeDataFiles(argc, argv);
   const std::string out = TakeFileOption(argc, argv, "out");
   const bool unique = TakeFlag(argc, argv, "unique");
+  std::vector<std::string> excludeFiles;
+  for (std::string f; !(f = TakeFileOption(argc, argv, "exclude")).empty();)
+    excludeFiles.push_back(f);
   ExpectNoMoreArguments(argc, argv, 1);
   if (dataFiles.empty()) BadArguments("datamerge: at least one --data FILE");
   if (out.empty()) BadArguments("datamerge: --out FILE");
   std::vector<LabelledPosition> all = ReadData(dataFiles);
   if (unique) learned::KeepUniquePositions(all);
+  if (!excludeFiles.empty()) learned::DropPositionsOf(all, ReadData(excludeFiles));
   std::string text;
   for (const LabelledPosition& p : all) text += learned::FormatLabelled(p);
   if (!WriteFileWhole(out, text)) BadArguments(out + ": cannot be written");
@@ -438,9 +442,11 @@ const ToolRegistrar datastatsCommand({"datastats", "datastats --data FILE [--dat
                                       "the quartiles of the labels' |value| in discs by phase",
                                       RunDatastats});
 const ToolRegistrar datamergeCommand(
-    {"datamerge", "datamerge --data FILE [--data FILE...] --out FILE [--unique]",
+    {"datamerge",
+     "datamerge --data FILE [--data FILE...] --out FILE [--unique] [--exclude FILE...]",
      "writes the files' positions in order into one file (written whole); --unique keeps the "
-     "first of positions that are images of one another under the board's symmetries",
+     "first of positions that are images of one another under the board's symmetries; "
+     "--exclude drops those that are images of a position of the excluded files",
      RunDatamerge});
 const ToolRegistrar trainCommand(
     {"train",

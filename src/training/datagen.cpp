@@ -134,19 +134,36 @@ int ProgramPlayerMove(const DatagenOptions& o, bool orvex, Bits own, Bits opp, B
 
 }  // namespace
 
+namespace {
+
+// Positions in their canonical images, for finding one up to the symmetries.
+struct CanonicalHash {
+  size_t operator()(const BitPosition& p) const { return PositionHash(p.own, p.opp); }
+};
+struct SamePosition {
+  bool operator()(const BitPosition& a, const BitPosition& b) const {
+    return a.own == b.own && a.opp == b.opp;
+  }
+};
+using CanonicalSet = std::unordered_set<BitPosition, CanonicalHash, SamePosition>;
+
+}  // namespace
+
 void KeepUniquePositions(std::vector<LabelledPosition>& positions) {
-  struct Hash {
-    size_t operator()(const BitPosition& p) const { return PositionHash(p.own, p.opp); }
-  };
-  struct Same {
-    bool operator()(const BitPosition& a, const BitPosition& b) const {
-      return a.own == b.own && a.opp == b.opp;
-    }
-  };
-  std::unordered_set<BitPosition, Hash, Same> seen;
+  CanonicalSet seen;
   size_t kept = 0;
   for (const LabelledPosition& p : positions)
     if (seen.insert(CanonicalPosition(p.own, p.opp)).second) positions[kept++] = p;
+  positions.resize(kept);
+}
+
+void DropPositionsOf(std::vector<LabelledPosition>& positions,
+                     const std::vector<LabelledPosition>& others) {
+  CanonicalSet drop;
+  for (const LabelledPosition& p : others) drop.insert(CanonicalPosition(p.own, p.opp));
+  size_t kept = 0;
+  for (const LabelledPosition& p : positions)
+    if (!drop.count(CanonicalPosition(p.own, p.opp))) positions[kept++] = p;
   positions.resize(kept);
 }
 

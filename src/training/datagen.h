@@ -132,6 +132,11 @@ void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPositio
 // board's symmetries, in order.
 void KeepUniquePositions(std::vector<LabelledPosition>& positions);
 
+// Drops, in order, the positions that are images under the symmetries of any
+// of `others`: a benchmark kept apart from the positions a fit trains on.
+void DropPositionsOf(std::vector<LabelledPosition>& positions,
+                     const std::vector<LabelledPosition>& others);
+
 // Every game of the options on the pool's workers (one solver each), the
 // positions in the order of the games; `progress` (may be null) counts
 // perGame a game.

@@ -264,6 +264,21 @@ TEST(LearnedDatagen, UniquePositionsKeepTheFirstOfEachClassInOrder) {
   }
   KeepUniquePositions(mixed);
   EXPECT_EQ(Lines(mixed), Lines(originals));
+
+  // Excluding the images of every other original (and of nothing else, as
+  // the colours swapped are not images) keeps the rest in order.
+  std::vector<LabelledPosition> excluded, rest;
+  for (size_t i = 0; i < originals.size(); ++i) {
+    const LabelledPosition& p = originals[i];
+    if (i % 2) {
+      const int s = static_cast<int>(rng() % 8);
+      excluded.push_back({SymmetricImage(s, p.own), SymmetricImage(s, p.opp), 0});
+    } else {
+      rest.push_back(p);
+    }
+  }
+  DropPositionsOf(mixed, excluded);
+  EXPECT_EQ(Lines(mixed), Lines(rest));
 }
 
 TEST(LearnedDatagen, ChunksCoverTheGamesOnceInOrderAndEvenly) {
