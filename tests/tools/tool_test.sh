@@ -140,6 +140,15 @@ out=$("$tool" solve "$many" --budget 0 2>/dev/null | tail -n 2 | head -n 1)
   fail "train failed"
 grep -Eq '^    3   13-16 +[0-9]+ +0 +no data +no data ' "$work/train.txt" ||
   fail "train: a phase without held-out data: $(cat "$work/train.txt")"
+# Pulled hard towards the starting weights' own phases, the fit keeps them
+# to the bit; towards the neighbouring phase it does not.
+"$tool" train --data "$work/data.txt" --phases 1:3 --init "$work/w.weights" --prior init \
+  --ridge 1000000 --out "$work/prior.weights" > /dev/null || fail "train --prior init failed"
+cmp -s "$work/w.weights" "$work/prior.weights" || fail "train --prior init: the weights moved"
+"$tool" train --data "$work/data.txt" --phases 1:3 --init "$work/w.weights" \
+  --ridge 1000000 --out "$work/prior.weights" > /dev/null || fail "train --init failed"
+cmp -s "$work/w.weights" "$work/prior.weights" && fail "train --init: the phases kept their own weights"
+expect_bad train --data "$work/data.txt" --out "$work/prior.weights" --prior init
 est='^move -- value [-+]?[0-9]+\.[0-9][0-9] nodes 1 seconds [0-9]+\.[0-9][0-9]$'
 # The start is in phase 14, which that fit never reached: the value and one
 # warning line.
