@@ -266,8 +266,7 @@ int RunTrain(int argc, char** argv) {
   // "--prior init" towards the same phase of the starting weights, so that
   // new data corrects weights fitted to other data instead of replacing them.
   const std::string priorKind = TakeTextOption(argc, argv, "prior", "neighbour");
-  if (priorKind != "neighbour" && priorKind != "init")
-    BadArguments("--prior: neighbour or init");
+  if (priorKind != "neighbour" && priorKind != "init") BadArguments("--prior: neighbour or init");
   learned::FitOptions fit;
   fit.ridge = TakeRealOption(argc, argv, "ridge", fit.ridge, 0.001, 1e6);
   fit.maxIterations = static_cast<int>(TakeIntOption(argc, argv, "iterations", 300, 1, 100000));
@@ -292,10 +291,10 @@ int RunTrain(int argc, char** argv) {
     const learned::PhaseData d =
         learned::SelectPhase(split, phase, spread, static_cast<size_t>(limit));
     if (d.train.empty()) continue;
-    const std::vector<int16_t> prior =
-        priorKind == "init" ? weights.phases[phase]
-        : phase > 0         ? weights.phases[phase - 1]
-                            : std::vector<int16_t>(learned::PhaseWeightCount(), 0);
+    const std::vector<int16_t> prior = priorKind == "init" ? weights.phases[phase]
+                                       : phase > 0
+                                           ? weights.phases[phase - 1]
+                                           : std::vector<int16_t>(learned::PhaseWeightCount(), 0);
     const learned::FitReport r =
         learned::FitPhase(d.train, d.holdout, prior, weights.phases[phase], fit);
     char heldOut[64];
@@ -450,7 +449,8 @@ const ToolRegistrar datamergeCommand(
      RunDatamerge});
 const ToolRegistrar trainCommand(
     {"train",
-     "train --data FILE [--data FILE...] --out FILE [--init FILE [--prior init]] [--phases A:B] [--ridge R] "
+     "train --data FILE [--data FILE...] --out FILE [--init FILE [--prior init]] [--phases A:B] "
+     "[--ridge R] "
      "[--spread S] [--holdout-every K] [--limit N] [--iterations N] [--huber D] "
      "[--robust-rounds N] [--jobs J]",
      "fits the learned evaluation's weights phase by phase to the labelled positions (one in K "
