@@ -132,10 +132,6 @@ int ProgramPlayerMove(const DatagenOptions& o, bool orvex, Bits own, Bits opp, B
   return Offset(move.column, move.row);
 }
 
-}  // namespace
-
-namespace {
-
 // Positions in their canonical images, for finding one up to the symmetries.
 struct CanonicalHash {
   size_t operator()(const BitPosition& p) const { return PositionHash(p.own, p.opp); }
