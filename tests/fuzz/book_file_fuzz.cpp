@@ -52,16 +52,21 @@ void CheckBook(const BookFile& accepted) {
       fuzz::Check(
           book::FindBookEntry(accepted, SymmetricImage(s, e.own), SymmetricImage(s, e.opp)) == &e,
           "every image finds its entry");
+    // The leaf may stand at several moves, each leading to an image of its
+    // one position.
     int leaves = 0;
+    BitPosition leaf{};
     const Bits legal = LegalMoves(e.own, e.opp);
     for (const book::BookChoice& c : book::BookChoices(accepted, e.own, e.opp)) {
       fuzz::Check(c.square >= 0 && c.square < 64 && (legal >> c.square & 1), "a choice is legal");
       const book::BookStep step = book::PlayBookStep(e.own, e.opp, c.square);
       fuzz::Check(c.inBook == (book::FindBookEntry(accepted, step.own, step.opp) != nullptr),
                   "a choice is in the book or the leaf");
-      leaves += !c.inBook;
+      if (c.inBook) continue;
+      const BitPosition here = CanonicalPosition(step.own, step.opp);
+      if (leaves++ == 0) leaf = here;
+      fuzz::Check(here.own == leaf.own && here.opp == leaf.opp, "one leaf position at most");
     }
-    fuzz::Check(leaves <= 1, "one leaf at most");
   }
   const BitPosition start{SquareBit(Offset(5, 4)) | SquareBit(Offset(4, 5)),
                           SquareBit(Offset(4, 4)) | SquareBit(Offset(5, 5))};
