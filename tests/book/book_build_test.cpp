@@ -498,12 +498,6 @@ TEST(BookBuild, MergeRefusesResultsThatDoNotFit) {
   EXPECT_EQ(b.entries.size(), book.entries.size() + 1);
 }
 
-}  // namespace
-}  // namespace orv
-
-namespace orv {
-namespace {
-
 // A root starts the walk at no loss: with no room for any loss, the plan
 // from the start alone follows the best lines only, and a root off them adds
 // the leaf where its own best line leaves the book; a root the book lacks
