@@ -122,7 +122,11 @@ nine='XXXXXXXXXXOOOO-XXOOOXOOXXOOXXXOXXOOXXOXXOOOOOXXX--X-OO---XXXO-O- O'
 "$tool" solve "$nine" --exact --threads 2 > "$work/exact.txt" 2>&1 || fail "solve --exact"
 [ "$(head -n 1 "$work/exact.txt")" = 'pv A8 G2 G7 H8 H7 D7 B7 F8 PA A7' ] ||
   fail "solve --exact: $(cat "$work/exact.txt")"
-expect 'move A8 value -42 nodes 1226 seconds 0.00' solve "$nine" --exact --threads 1
+# The nodes are the tree's; the seconds are the machine's, whatever its load.
+out=$("$tool" solve "$nine" --exact --threads 1 2>&1) || fail "solve --exact --threads 1 exited $?"
+out=$(printf '%s\n' "$out" | tail -n 1)
+printf '%s\n' "$out" | grep -Eq '^move A8 value -42 nodes 1226 seconds [0-9]+\.[0-9][0-9]$' ||
+  fail "solve --exact --threads 1: '$out'"
 out=$("$tool" solve "$nine" 2>&1 | tail -n 2 | head -n 1)
 [ "$out" = 'result exact: O loses by 42 discs (value -4200.000009: 100 a disc, tagged with the 9 empty squares)' ] ||
   fail "solve: '$out'"
