@@ -291,10 +291,11 @@ int RunTrain(int argc, char** argv) {
     const learned::PhaseData d =
         learned::SelectPhase(split, phase, spread, static_cast<size_t>(limit));
     if (d.train.empty()) continue;
-    const std::vector<int16_t> prior = priorKind == "init" ? weights.phases[phase]
-                                       : phase > 0
-                                           ? weights.phases[phase - 1]
-                                           : std::vector<int16_t>(learned::PhaseWeightCount(), 0);
+    std::vector<int16_t> prior(learned::PhaseWeightCount(), 0);
+    if (priorKind == "init")
+      prior = weights.phases[phase];
+    else if (phase > 0)
+      prior = weights.phases[phase - 1];
     const learned::FitReport r =
         learned::FitPhase(d.train, d.holdout, prior, weights.phases[phase], fit);
     char heldOut[64];
@@ -450,8 +451,7 @@ const ToolRegistrar datamergeCommand(
 const ToolRegistrar trainCommand(
     {"train",
      "train --data FILE [--data FILE...] --out FILE [--init FILE [--prior init]] [--phases A:B] "
-     "[--ridge R] "
-     "[--spread S] [--holdout-every K] [--limit N] [--iterations N] [--huber D] "
+     "[--ridge R] [--spread S] [--holdout-every K] [--limit N] [--iterations N] [--huber D] "
      "[--robust-rounds N] [--jobs J]",
      "fits the learned evaluation's weights phase by phase to the labelled positions (one in K "
      "held out) and writes a weights file; prints the held-out errors; the weights are the same "
