@@ -11,7 +11,16 @@
 #endif
 
 #include "learned/learned_search.h"
+#include "platform/cpu.h"
 #include "platform/thread_pool.h"
+
+// Whether the second build of the search nodes (below) exists: on x86-64 with
+// GCC or clang (which defines __GNUC__ too), at any -march level.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORV_SEARCH_V3 1
+#else
+#define ORV_SEARCH_V3 0
+#endif
 
 namespace orv::analysis_engine {
 namespace {
@@ -87,6 +96,12 @@ inline void SetLine(PvLines& l, int ply, int move) {
   l.length[ply] = n + 1;
 }
 
+struct Search;
+// A build of the principal-variation search (Pvs in search_nodes.inc).
+using PvsFn = int (*)(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal,
+                      int depth, int ply, int alpha, int beta);
+PvsFn PickPvs();
+
 struct Search {
   const learned::LearnedEval& eval;
   EngineTable* table;
@@ -107,6 +122,7 @@ struct Search {
   bool interruptible = false;  // the hard limit and the stop request apply
   bool stop = false;
   int probcutMargin = 0;  // 0: no ProbCut
+  PvsFn pvs = PickPvs();  // the build of the nodes this search runs on
 };
 
 Search MakeSearch(AnalysisEngine& engine, Seconds hard) {
@@ -154,12 +170,12 @@ struct Child {
   uint64_t key;
 };
 
-inline uint64_t OrderKey(int order, int index) {
+[[gnu::always_inline]] inline uint64_t OrderKey(int order, int index) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u) << 8) |
          static_cast<uint64_t>(kMaxMoves - 1 - index);
 }
 
-inline void PlayChild(Bits own, Bits opp, int x, Child& c) {
+[[gnu::always_inline]] inline void PlayChild(Bits own, Bits opp, int x, Child& c) {
   const Bits f = Flips(own, opp, x);
   c.own = opp ^ f;
   c.opp = own | f | SquareBit(x);
@@ -168,7 +184,7 @@ inline void PlayChild(Bits own, Bits opp, int x, Child& c) {
 }
 
 // The legal moves of the child's side to move.
-inline Bits MovesOf(const Child& c) {
+[[gnu::always_inline]] inline Bits MovesOf(const Child& c) {
   return c.moves != kMovesUnknown ? c.moves : LegalMoves(c.own, c.opp);
 }
 
@@ -176,8 +192,8 @@ inline Bits MovesOf(const Child& c) {
 // child's flips are the discs the opponent, `opp`, lost): a whole one, or
 // the half one that DepthOne reads.
 template <class State>
-inline void ChildState(const Search& s, const PatternState& state, Bits opp, const Child& c,
-                       State& child) {
+[[gnu::always_inline]] inline void ChildState(const Search& s, const PatternState& state, Bits opp,
+                                              const Child& c, State& child) {
   learned::PlayPatterns(s.eval, state, c.square, c.own ^ opp, child);
 }
 
@@ -195,216 +211,49 @@ inline void ChildState(const Search& s, const PatternState& state, Bits opp, con
   return learned::EvaluateAfterMove(s.eval, state, c.square, c.own ^ opp, c.own, c.opp, g);
 }
 
-// The children of the position (the moves `legal`) with their order keys:
-// by how little the shallow search or the evaluation gives the opponent and
-// how few moves, near the leaves by the moves and the squares alone. The
-// caller takes them best first with NextChild.
-int OrderedChildren(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, int depth,
-                    Child* out) {
-  int n = 0;
-  if (depth > 0 && depth <= kMobilityOrderDepth) {
-    // Two children at a time: one count of moves on both sides of the pair.
-    while (legal) {
-      Child& c = out[n];
-      PlayChild(own, opp, LowestSquare(legal), c);
-      legal &= legal - 1;
-      Child& d = out[n + 1];  // out has room for kMaxMoves + 1
-      if (legal) {
-        PlayChild(own, opp, LowestSquare(legal), d);
-        legal &= legal - 1;
-      } else {
-        d = Child{0, 0, 0, 0, 0};
-      }
-      if (depth > 2) {
-        PrefetchBucket(*s.table, c.own, c.opp);
-        if (d.opp) PrefetchBucket(*s.table, d.own, d.opp);
-      }
-      const BitsPair moves = LegalMoves(BitsPair{c.own, d.own}, BitsPair{c.opp, d.opp});
-      c.moves = moves[0];
-      d.moves = moves[1];
-      c.key = OrderKey(
-          kSquareOrderWeight * kSquareOrder[c.square] - kMobilityOrderWeight * PopCount(moves[0]),
-          n);
-      d.key = OrderKey(
-          kSquareOrderWeight * kSquareOrder[d.square] - kMobilityOrderWeight * PopCount(moves[1]),
-          n + 1);
-      n += d.opp ? 2 : 1;
-    }
-    return n;
-  }
-  PatternState child;
-  for (; legal; legal &= legal - 1, ++n) {
-    Child& c = out[n];
-    PlayChild(own, opp, LowestSquare(legal), c);
-    // A child of two plies or more looks itself up in the table: its bucket
-    // is on its way meanwhile.
-    if (depth > 2) PrefetchBucket(*s.table, c.own, c.opp);
-    int value, moves;
-    if (depth >= kShallowOrderDepth) {
-      ChildState(s, state, opp, c, child);
-      const int plies = depth >= kDeepOrderDepth ? kDeepOrderPlies : kShallowOrderPlies;
-      value =
-          learned::SearchValue(s.eval, child, c.own, c.opp, plies, -kInfinity, kInfinity, s.nodes);
-      c.moves = LegalMoves(c.own, c.opp);
-      moves = PopCount(c.moves);
-    } else {
-      value = ChildLeafValue(s, state, opp, c, &moves);
-    }
-    c.key = OrderKey(-value - kMobilityOrderWeight * moves, n);
-  }
-  return n;
-}
-
 // Brings the best of children[i..n) to place i: a selection as the search
 // goes, since a cut-off after the first few spares ordering the rest.
-inline void NextChild(Child* children, int i, int n) {
+[[gnu::always_inline]] inline void NextChild(Child* children, int i, int n) {
   int best = i;
   for (int j = i + 1; j < n; ++j)
     if (children[j].key > children[best].key) best = j;
   std::swap(children[i], children[best]);
 }
 
-// One ply to the leaves (the moves `legal`): the best child's leaf value,
-// fail-soft; a node of the open window (`pvNode`) leaves its best move as its
-// line. Its leaves read only the half `state`; a pass makes a whole state
-// afresh.
-int DepthOne(Search& s, const HalfPatternState& state, Bits own, Bits opp, Bits legal, int ply,
-             int beta, bool pvNode) {
-  ++s.nodes;
-  if (pvNode) s.lines->length[ply] = 0;
-  if (!legal) {
-    const Bits replies = LegalMoves(opp, own);
-    if (!replies) return FinalValue(own, opp);
-    const PatternState passed = learned::MakePatternState(s.eval, opp, own);
-    const int v = -DepthOne(s, passed, opp, own, replies, ply + 1, kInfinity, pvNode);
-    if (pvNode) SetLine(*s.lines, ply, kNoSquare);
-    return v;
-  }
-  int best = -kInfinity, bestMove = kNoSquare;
-  for (; legal; legal &= legal - 1) {
-    Child c;
-    PlayChild(own, opp, LowestSquare(legal), c);
-    ++s.nodes;
-    const int v = -ChildLeafValue(s, state, opp, c);
-    if (v > best) {
-      best = v;
-      bestMove = c.square;
-      if (best >= beta) break;
-    }
-  }
-  if (pvNode) {
-    s.lines->move[ply][0] = bestMove;
-    s.lines->length[ply] = 1;
-  }
-  return best;
-}
+// The nodes are built twice: for the baseline instruction set, and for
+// processors with AVX2, BMI2 and LZCNT, whose wider instructions make the
+// pattern updates and the move generation a few per cent faster. The
+// values and node counts are the same; the better build is picked once.
+namespace portable {
+#include "analysis_engine/search_nodes.inc"
+}  // namespace portable
 
-// The principal-variation search: the value of the position (its moves
-// `legal`) to `depth` plies, fail-soft within (alpha, beta), `ply` plies
-// below the root. A pass costs no depth; a depth of the empty squares or
-// more searches to the end of the game. A node of the open window (wider
-// than a null window) leaves its best line in its row of the PV lines; it
-// takes no exact value from the table, which would cut its line short.
-int Pvs(Search& s, const PatternState& state, Bits own, Bits opp, Bits legal, int depth, int ply,
-        int alpha, int beta) {
-  const bool pvNode = beta - alpha > 1;
-  if (pvNode) s.lines->length[ply] = 0;
-  const int empties = EmptyCount(own, opp);
-  depth = std::min(depth, empties);
-  if (depth == 0) {
-    ++s.nodes;
-    return LeafValue(s.eval, state, own, opp);
-  }
-  if (depth == 1) {
-    // After a pass the opponent's reply still needs its one ply.
-    return DepthOne(s, state, own, opp, legal, ply, beta, pvNode);
-  }
-  ++s.nodes;
-  if (TimeUp(s)) return 0;
-  if (!legal) {
-    const Bits replies = LegalMoves(opp, own);
-    if (!replies) return FinalValue(own, opp);
-    PatternState passed;
-    learned::PassPatterns(state, passed);
-    const int v = -Pvs(s, passed, opp, own, replies, depth, ply + 1, -beta, -alpha);
-    if (pvNode) SetLine(*s.lines, ply, kNoSquare);
-    return v;
-  }
-  int tableMove = kNoSquareByte;
-  if (EngineEntry e; FindEntry(*s.table, own, opp, e)) {
-    tableMove = e.move;
-    if (e.depth >= depth) {
-      if (e.lower >= beta) return e.lower;
-      if (e.upper <= alpha) return e.upper;
-      if (e.lower == e.upper && !pvNode) return e.lower;
-    }
-  }
-  if (s.probcutMargin > 0 && beta - alpha == 1 && depth >= kProbcutDepth && depth < empties) {
-    const int shallow = ProbcutShallowDepth(depth);
-    const int up = beta + s.probcutMargin, down = alpha - s.probcutMargin;
-    if (up < learned::kEvalLimit && Pvs(s, state, own, opp, legal, shallow, ply, up - 1, up) >= up)
-      return beta;
-    if (down > -learned::kEvalLimit &&
-        Pvs(s, state, own, opp, legal, shallow, ply, down, down + 1) <= down)
-      return alpha;
-    if (s.stop) return 0;
-  }
-  // The table move is searched before the others are made and ordered: when
-  // it cuts off, that work is saved.
-  Child children[kMaxMoves + 1];
-  int n = 0;
-  Bits rest = legal;
-  if (tableMove != kNoSquareByte && (legal & SquareBit(tableMove))) {
-    PlayChild(own, opp, tableMove, children[n++]);
-    rest ^= SquareBit(tableMove);
-  } else {
-    n = OrderedChildren(s, state, own, opp, rest, depth, children);
-    rest = 0;
-  }
-  int best = -kInfinity, bestMove = kNoSquareByte, a = alpha;
-  PatternState child;
-  HalfPatternState half;  // a child of depth 1, a DepthOne node
-  for (int i = 0; i < n || rest; ++i) {
-    if (i == n) {
-      n += OrderedChildren(s, state, own, opp, rest, depth, children + n);
-      rest = 0;
-    }
-    NextChild(children, i, n);
-    const Child& c = children[i];
-    if (depth == 2)
-      ChildState(s, state, opp, c, half);
-    else
-      ChildState(s, state, opp, c, child);
-    const Bits moves = MovesOf(c);
-    // The child's value within (lo, hi): what Pvs does at depth 1 (a full
-    // board is DepthOne's game over), from the half state.
-    const auto search = [&](int lo, int hi) {
-      return depth == 2 ? DepthOne(s, half, c.own, c.opp, moves, ply + 1, hi, hi - lo > 1)
-                        : Pvs(s, child, c.own, c.opp, moves, depth - 1, ply + 1, lo, hi);
-    };
-    int v;
-    if (i == 0) {
-      v = -search(-beta, -a);
-    } else {
-      v = -search(-a - 1, -a);
-      if (v > a && v < beta && !s.stop) v = -search(-beta, -a);
-    }
-    if (s.stop) return 0;
-    if (v > best) {
-      best = v;
-      bestMove = c.square;
-      if (v > a) {
-        a = v;
-        // A value inside the window came from a search of the open window.
-        if (pvNode && v < beta) SetLine(*s.lines, ply, c.square);
-        if (a >= beta) break;
-      }
-    }
-  }
-  const int lower = best > alpha ? best : -kInfinity;
-  const int upper = best < beta ? best : kInfinity;
-  Store(s, own, opp, depth, lower, upper, bestMove);
-  return best;
+#if ORV_SEARCH_V3
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("arch=x86-64-v3"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("arch=x86-64-v3")
+#endif
+namespace v3 {
+#include "analysis_engine/search_nodes.inc"
+}  // namespace v3
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+// Set by UseBaselineSearchNodes: the baseline build whatever the processor.
+std::atomic<bool> baselineNodes{false};
+
+PvsFn PickPvs() {
+#if ORV_SEARCH_V3
+  static const bool v3Cpu = CpuHasX86_64V3();
+  if (v3Cpu && !baselineNodes.load(std::memory_order_relaxed)) return v3::Pvs;
+#endif
+  return portable::Pvs;
 }
 
 struct RootMove {
@@ -429,18 +278,18 @@ int RootIteration(Search& s, std::vector<RootMove>& moves, int depth, int alpha,
     if (allMoves) {
       low = -kInfinity;
       high = kInfinity;
-      v = -Pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
+      v = -s.pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
     } else if (i == 0) {
       low = a;
       high = beta;
-      v = -Pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
+      v = -s.pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
     } else {
       low = a;
       high = a + 1;
-      v = -Pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
+      v = -s.pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
       if (v > a && v < beta && !s.stop) {
         high = beta;
-        v = -Pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
+        v = -s.pvs(s, moves[i].state, c.own, c.opp, c.moves, depth - 1, 1, -high, -low);
       }
     }
     if (s.stop) break;
@@ -510,7 +359,9 @@ bool Solve(AnalysisEngine& engine, Bits own, Bits opp, Bits excluded, bool allMo
 std::vector<RootMove> RootMoves(Search& s, Bits own, Bits opp, Bits excluded) {
   const PatternState state = learned::MakePatternState(s.eval, own, opp);
   Child children[kMaxMoves + 1];
-  const int n = OrderedChildren(s, state, own, opp, LegalMoves(own, opp) & ~excluded, 0, children);
+  // Ordered once a search, by the leaf values: either build gives the same order.
+  const int n =
+      portable::OrderedChildren(s, state, own, opp, LegalMoves(own, opp) & ~excluded, 0, children);
   std::vector<RootMove> moves(n);
   for (int i = 0; i < n; ++i) {
     NextChild(children, i, n);
@@ -827,6 +678,8 @@ SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp,
   return r;
 }
 
+void UseBaselineSearchNodes(bool baseline) { baselineNodes.store(baseline); }
+
 int SearchMoveValue(AnalysisEngine& engine, Bits own, Bits opp, int square, int depth,
                     uint64_t& nodes) {
   Search s = MakeSearch(engine, 0);
@@ -834,7 +687,7 @@ int SearchMoveValue(AnalysisEngine& engine, Bits own, Bits opp, int square, int 
   PlayChild(own, opp, square, c);
   PatternState child;
   ChildState(s, learned::MakePatternState(s.eval, own, opp), opp, c, child);
-  const int v = -Pvs(s, child, c.own, c.opp, MovesOf(c), depth - 1, 1, -kInfinity, kInfinity);
+  const int v = -s.pvs(s, child, c.own, c.opp, MovesOf(c), depth - 1, 1, -kInfinity, kInfinity);
   nodes += s.nodes;
   return v;
 }

@@ -183,6 +183,12 @@ struct SearchResult {
 // negated, one ply deeper; the result's move is kNoSquare).
 SearchResult SearchPosition(AnalysisEngine& engine, Bits own, Bits opp, const SearchLimits& limits);
 
+// The search's nodes come in a build for the baseline instruction set and one
+// for processors with AVX2 and BMI2, picked at each search's start; true
+// forces the baseline one (to check it on any machine), false goes back to
+// the pick. Both give the same values, moves and node counts.
+void UseBaselineSearchNodes(bool baseline);
+
 // The value of playing `square` (legal) to `depth` plies, as the root of a
 // `depth` search scores it: the reply searched to depth - 1 with a full window.
 int SearchMoveValue(AnalysisEngine& engine, Bits own, Bits opp, int square, int depth,

@@ -195,6 +195,32 @@ TEST(AnalysisEngine, MidgameLineAtDepthTen) {
   }
 }
 
+// The two builds of the search nodes (the baseline one forced, and the one
+// picked for this processor) search the same tree: the same move, value,
+// line and node count, with and without ProbCut.
+TEST(AnalysisEngine, BaselineNodesSearchTheSameTree) {
+  std::mt19937_64 rng(21);
+  for (int trial = 0; trial < 6; ++trial) {
+    const Board board = ref::RandomPlayoutBoard(rng, 16 + 5 * trial);
+    const BitPosition p = ToBits(board, trial % 2 ? kWhite : kBlack);
+    if (!LegalMoves(p.own, p.opp)) continue;
+    SearchLimits limits;
+    limits.maxDepth = 9;
+    limits.probcut = trial % 2 == 1;
+    SearchResult r[2];
+    for (int baseline = 0; baseline < 2; ++baseline) {
+      UseBaselineSearchNodes(baseline == 1);
+      r[baseline] = SearchPosition(FreshEngine(), p.own, p.opp, limits);
+    }
+    UseBaselineSearchNodes(false);
+    EXPECT_EQ(r[0].move, r[1].move) << "trial " << trial;
+    EXPECT_EQ(r[0].value, r[1].value) << "trial " << trial;
+    EXPECT_EQ(r[0].pv, r[1].pv) << "trial " << trial;
+    EXPECT_EQ(r[0].nodes, r[1].nodes) << "trial " << trial;
+    EXPECT_GT(r[0].nodes, 1000u) << "trial " << trial;
+  }
+}
+
 // Every move of the line is a best move by the exact values, and the line
 // ends the game.
 void ExpectBestPlay(analysis::ExactSolver& solver, Bits own, Bits opp, const std::vector<int>& pv,
