@@ -98,6 +98,10 @@ int RunDatagen(int argc, char** argv) {
   o.perGame = static_cast<int>(TakeIntOption(argc, argv, "per-game", 1, 1, 60));
   ParseIntRange(TakeTextOption(argc, argv, "random-plies", "2:10"), o.randomPliesLow,
                 o.randomPliesHigh, 0, 60, "--random-plies");
+  ParseIntRange(TakeTextOption(argc, argv, "opening-plies", "0:0"), o.openingPliesLow,
+                o.openingPliesHigh, 0, 60, "--opening-plies");
+  o.openingDepth = static_cast<int>(TakeIntOption(argc, argv, "opening-depth", 1, 1, 16));
+  o.openingTemperature = TakeRealOption(argc, argv, "opening-temperature", 4, 0, 64);
   o.playDepth = static_cast<int>(TakeIntOption(argc, argv, "play-depth", 2, 1, 16));
   o.noise = TakeRealOption(argc, argv, "noise", 2, 0, 64);
   const std::string playerKind = TakeTextOption(argc, argv, "players", "shallow");
@@ -409,7 +413,8 @@ const ToolRegistrar datagenCommand(
      "[--per-game K] "
      "[--label exact|search|play] [--label-depth D] [--exact-empties E] [--play-exact E] "
      "[--play-depth D] [--noise DISCS] "
-     "[--random-plies LO:HI] [--players shallow|engine|program] [--temperature DISCS] "
+     "[--random-plies LO:HI] [--opening-plies LO:HI] [--opening-depth D] "
+     "[--opening-temperature DISCS] [--players shallow|engine|program] [--temperature DISCS] "
      "[--opponent orvex|orvan|both|none] [--opponent-depth D] [--held-out H] [--jobs J] "
      "[--starting-weights] [--play-weights FILE] [--weights FILE] [--out FILE]",
      "plays games from random openings with a noisy shallow search over the learned evaluation "
@@ -426,7 +431,9 @@ const ToolRegistrar datagenCommand(
      "--held-out H samples only positions "
      "train holds out with --holdout-every H; --label play: labels of play, the game's final "
      "disc difference, the players going on to --play-exact E (20) empty squares and the exact "
-     "solver's best line from there, the positions only those after the random opening; "
+     "solver's best line from there, the positions only those after the opening; "
+     "--opening-plies: after the random plies, LO..HI plies of the analysis engine at "
+     "--opening-depth (1) and --opening-temperature (4) open the game too, before its players; "
      "--temperature 0: the engine plays its best move",
      RunDatagen});
 const ToolRegistrar relabelCommand(

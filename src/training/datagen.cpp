@@ -73,21 +73,21 @@ int ShallowPlayerMove(const DatagenOptions& o, Bits own, Bits opp, Bits legal, R
   return square;
 }
 
-// The analysis engine's move: every root move searched to the players'
-// depth, one drawn with a weight falling exponentially with its loss against
-// the best.
-int EnginePlayerMove(const DatagenOptions& o, analysis_engine::AnalysisEngine& engine, Bits own,
-                     Bits opp, RandomStream& rng) {
+// The analysis engine's move: every root move searched to `depth`, one drawn
+// with a weight falling exponentially with its loss against the best, by
+// `temperature` discs (0: the best).
+int EnginePlayerMove(analysis_engine::AnalysisEngine& engine, int depth, double temperature,
+                     Bits own, Bits opp, RandomStream& rng) {
   analysis_engine::SearchLimits limits;
-  limits.maxDepth = o.playDepth;
-  limits.allMoves = o.temperature > 0;
+  limits.maxDepth = depth;
+  limits.allMoves = temperature > 0;
   const analysis_engine::SearchResult r = analysis_engine::SearchPosition(engine, own, opp, limits);
   if (!limits.allMoves) return r.move;
   const double best = ToDiscs(r.moves.front().value);
   std::vector<double> weights;
   double total = 0;
   for (const analysis_engine::MoveValue& m : r.moves) {
-    weights.push_back(std::exp((ToDiscs(m.value) - best) / o.temperature));
+    weights.push_back(std::exp((ToDiscs(m.value) - best) / temperature));
     total += weights.back();
   }
   double draw = rng.Unit() * total;
@@ -98,9 +98,14 @@ int EnginePlayerMove(const DatagenOptions& o, analysis_engine::AnalysisEngine& e
   return r.moves.back().square;
 }
 
-// Whether the analysis engine plays any move of the games.
-bool EngineTakesPart(const DatagenOptions& o) {
+// Whether the analysis engine is one of the game's players.
+bool EngineIsAPlayer(const DatagenOptions& o) {
   return o.players == DatagenPlayers::kEngine || o.players == DatagenPlayers::kEngineAndOpponent;
+}
+// Whether the analysis engine plays any move of the games: as a player, or
+// the weaker plies of the opening.
+bool EngineTakesPart(const DatagenOptions& o) {
+  return EngineIsAPlayer(o) || o.openingPliesHigh > 0;
 }
 // Whether the other program plays any move of the games.
 bool ProgramTakesPart(const DatagenOptions& o) {
@@ -206,6 +211,13 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
   Bits opp = SquareBit(Offset(4, 4)) | SquareBit(Offset(5, 5));
   const int randomPlies =
       o.randomPliesLow + static_cast<int>(rng.Below(o.randomPliesHigh - o.randomPliesLow + 1));
+  // The weaker plies after them, drawn only when asked for: the runs made
+  // without them draw what they always drew.
+  const int openingEnd =
+      randomPlies + (o.openingPliesHigh > 0
+                         ? o.openingPliesLow + static_cast<int>(rng.Below(o.openingPliesHigh -
+                                                                          o.openingPliesLow + 1))
+                         : 0);
   struct Sample {
     Bits own, opp;
     Side side;
@@ -230,18 +242,19 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
     }
     if (empties >= o.lowEmpties && empties <= o.highEmpties &&
         (o.heldOutEvery < 2 || IsHeldOut(own, opp, o.heldOutEvery)) &&
-        (!o.playLabels || ply >= randomPlies))
+        (!o.playLabels || ply >= openingEnd))
       candidates.push_back({own, opp, side});
-    if (o.playLabels ? empties <= o.playExactEmpties && ply >= randomPlies
-                     : empties <= o.lowEmpties)
+    if (o.playLabels ? empties <= o.playExactEmpties && ply >= openingEnd : empties <= o.lowEmpties)
       break;
     int square;
     if (ply < randomPlies) {
       square = NthSquare(legal, static_cast<int>(rng.Below(PopCount(legal))));
+    } else if (ply < openingEnd) {
+      square = EnginePlayerMove(*engine, o.openingDepth, o.openingTemperature, own, opp, rng);
     } else if (programPlays && (o.players == DatagenPlayers::kProgram || side == programSide)) {
       square = ProgramPlayerMove(o, orvex, own, opp, legal, side);
-    } else if (EngineTakesPart(o)) {
-      square = EnginePlayerMove(o, *engine, own, opp, rng);
+    } else if (EngineIsAPlayer(o)) {
+      square = EnginePlayerMove(*engine, o.playDepth, o.temperature, own, opp, rng);
     } else {
       square = ShallowPlayerMove(o, own, opp, legal, rng);
     }

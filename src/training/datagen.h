@@ -69,14 +69,23 @@ struct DatagenOptions {
   // sampled, for measurements on positions no fit trains on.
   int heldOutEvery = 0;
   int randomPliesLow = 2, randomPliesHigh = 10;  // random moves that open a game
-  bool exact = true;                             // exact labels, else a search's
+  // Weaker plies after the random ones, with any players: the analysis engine at openingDepth and
+  // openingTemperature plays both sides for so many plies, drawn from this range, before the game's
+  // own players take over. With labels of play these plies are the opening too, so that the kept
+  // positions are strong play out of a weaker player's positions. A range of 0:0 draws nothing: the
+  // games are those of the random opening alone, as before the option.
+  int openingPliesLow = 0, openingPliesHigh = 0;
+  int openingDepth = 1;
+  double openingTemperature = 4;
+  bool exact = true;  // exact labels, else a search's
   int labelDepth = 4;
   // Labels of play (instead of `exact` and the search's): the game goes on
   // from each position by the players to playExactEmpties empty squares,
   // then by the exact solver's best line to its end, and a position's label
   // is that game's final disc difference for the side to move. One exact
   // solve a game labels all its later positions exactly. The positions are
-  // those the players reach, never those of the random opening.
+  // those the players reach, never those of the opening (the random plies and
+  // the weaker ones).
   bool playLabels = false;
   int playExactEmpties = 20;
   // With search labels: positions with at most this many empty squares are

@@ -237,6 +237,48 @@ TEST(LearnedDatagen, LabelsOfPlayAreTheGamesResultExactFromTheSolvedPhase) {
   EXPECT_EQ(Generate(o, 1), Generate(o, 3));
 }
 
+// Weaker plies open the game after the random ones: with labels of play no
+// position comes from them. With no random plies and the opening player's
+// best moves every game opens alike (and, played on by best moves, is one
+// game), where random plies of the same length give each game its own. The
+// shallow players, who need no engine of their own, get one for the opening.
+TEST(LearnedDatagen, WeakerOpeningPliesComeBeforeThePlayers) {
+  DatagenOptions o = SmallRun();
+  o.games = 8;
+  o.lowEmpties = 4;
+  o.highEmpties = 60;
+  o.perGame = 60;
+  o.exact = false;
+  o.playLabels = true;
+  o.playExactEmpties = 12;
+  o.players = DatagenPlayers::kEngine;
+  o.playDepth = 3;
+  o.temperature = 0;
+  o.randomPliesLow = o.randomPliesHigh = 4;
+  o.openingPliesLow = o.openingPliesHigh = 16;
+  o.openingDepth = 2;
+  o.openingTemperature = 0.5;
+  ThreadPool pool(3);
+  const std::vector<LabelledPosition> weaker = GenerateData(o, pool, nullptr);
+  for (const LabelledPosition& p : weaker)
+    ASSERT_LE(PopCount(~(p.own | p.opp)), 60 - 20) << "a position of the opening";
+  EXPECT_EQ(Lines(weaker), Generate(o, 1));
+
+  o.randomPliesLow = o.randomPliesHigh = 0;
+  o.openingTemperature = 0;
+  DatagenOptions one = o;
+  one.games = 1;
+  EXPECT_EQ(Generate(o, 2), Generate(one, 1));
+  o.randomPliesLow = o.randomPliesHigh = 16;
+  o.openingPliesLow = o.openingPliesHigh = 0;
+  EXPECT_GT(Generate(o, 2).size(), 4 * Generate(one, 1).size());
+
+  DatagenOptions shallow = SmallRun();
+  shallow.openingPliesLow = shallow.openingPliesHigh = 6;
+  EXPECT_EQ(Generate(shallow, 2).size(), Generate(SmallRun(), 2).size());
+  EXPECT_NE(Generate(shallow, 2), Generate(SmallRun(), 2));
+}
+
 TEST(LearnedDatagen, UniquePositionsKeepTheFirstOfEachClassInOrder) {
   std::mt19937_64 rng(31);
   std::vector<LabelledPosition> originals, mixed;
