@@ -5,7 +5,11 @@
 # analysis engine at depth 14 over the shipped weights, kept when it is
 # within 2 discs of a draw. The file's first line says how it was made.
 #
-#   scripts/make-openings.sh [--jobs J] [--out FILE]
+#   scripts/make-openings.sh [--jobs J] [--plies K] [--out FILE]
+#
+# --plies 6 makes the longer list of the equal-time matches between two sets
+# of weights, data/fair-openings-6.txt (a few hundred openings, so that 200
+# games and more do not repeat one another as 24 openings make them do).
 #
 # Example: the list made anew on 6 searches at a time, to compare with the
 # shipped one:
@@ -21,9 +25,10 @@ plies=4 depth=14 within=2
 weights=data/orv-learned.weights
 while [ $# -gt 0 ]; do
   case $1 in
-    --jobs|--out)
+    --jobs|--out|--plies)
       [ $# -ge 2 ] || { echo "make-openings: $1 needs a value" >&2; exit 2; } ;;&
     --jobs) jobs=$2; shift 2 ;;
+    --plies) plies=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     -h|--help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
     *) echo "make-openings: unknown argument $1" >&2; exit 2 ;;

@@ -3,14 +3,18 @@
 // patterns (edges with their X-squares, corner blocks of 2 x 5 and 3 x 3, the
 // lines two to four squares in from an edge, the diagonals of length 4 to 8,
 // the corner triangles of ten squares, an edge's corners and middle four
-// squares with the four next to those on the second line), a few global
+// squares with the four next to those on the second line, and four more of
+// ten squares: the second line with the corners, an edge's inner six squares
+// with the middle four of the second line, the edge with the second line's
+// middle two, the second line's inner six with the middle four of the
+// third), a few global
 // counts (mobility, potential mobility, parity) and a table of values for each
 // count of moves and potential moves. Extraction, training and evaluation all
 // read this declaration.
 //
 // Every pattern is a list of squares; its images under the eight symmetries of
 // the board share one weight table. An image with the same squares as another
-// is one instance: the 54 instances are the pattern look-ups of one
+// is one instance: the 70 instances are the pattern look-ups of one
 // evaluation. A square's state is a base-3 digit, 0 empty, 1 the side to move,
 // 2 the opponent.
 
@@ -25,7 +29,7 @@
 namespace orv::learned {
 
 constexpr int kMaxPatternSquares = 10;
-constexpr int kInstanceCount = 54;       // the pattern look-ups of one evaluation
+constexpr int kInstanceCount = 70;       // the pattern look-ups of one evaluation
 constexpr int kMaxPatternIndex = 59049;  // 3^10
 
 // A pattern's squares as board offsets, in the order of its digits (digit i
@@ -45,7 +49,7 @@ constexpr PatternShape Shape(const char* name, std::initializer_list<std::pair<i
 }
 
 // The shapes, in the order of their weight tables.
-inline constexpr std::array<PatternShape, 13> kPatternShapes = {
+inline constexpr std::array<PatternShape, 17> kPatternShapes = {
     Shape("edge+2X",
           {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {1, 1}, {6, 1}}),
     Shape("corner2x5",
@@ -63,6 +67,14 @@ inline constexpr std::array<PatternShape, 13> kPatternShapes = {
           {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {0, 3}}),
     Shape("corner-block",
           {{0, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {7, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}),
+    Shape("line2+corners",
+          {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {0, 0}, {7, 0}}),
+    Shape("edge-inner",
+          {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}),
+    Shape("edge+middle2",
+          {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {3, 1}, {4, 1}}),
+    Shape("second-inner",
+          {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}),
 };
 
 // The board's symmetry `s` (0..7) applied to a square.

@@ -326,7 +326,7 @@ const book::Book& SmallBook() {
     book::BookSearch search{2, 0};
     book::Book made = book::NewBook(RandomEval(), search, "test");
     const book::ExpandLimits limits{16 * learned::kEvalScale, 32 * learned::kEvalScale, 5, 40};
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 10; ++round) {
       std::string error;
       EXPECT_TRUE(
           book::MergeBookResults(made,

@@ -51,10 +51,10 @@ uint32_t LiteralIndex(const PatternInstance& inst, Bits own, Bits opp) {
   return best;
 }
 
-TEST(LearnedPatterns, FiftyFourInstancesOfThirteenShapes) {
+TEST(LearnedPatterns, SeventyInstancesOfSeventeenShapes) {
   const PatternSet& set = Patterns();
-  EXPECT_EQ(kPatternShapes.size(), 13u);
-  EXPECT_EQ(set.instances.size(), 54u);
+  EXPECT_EQ(kPatternShapes.size(), 17u);
+  EXPECT_EQ(set.instances.size(), 70u);
   // The evaluation's constant layout is the one the set works out.
   EXPECT_EQ(set.patternWeights, kPhaseTableEntries);
   EXPECT_EQ(set.shapeOffset.back() + PowerOf3(kPatternShapes.back().size),

@@ -31,20 +31,27 @@ BitPosition PositionAfter(const ListedOpening& opening) {
   return ToBits(session.board, session.side);
 }
 
-// The shipped list: fair openings of 4 plies, legal, each a position of its
-// own under the board's symmetries.
-TEST(OpeningList, ShippedListHoldsLegalFairOpenings) {
-  std::vector<ListedOpening> list;
-  std::string error;
-  ASSERT_TRUE(ReadOpeningList(ORV_FAIR_OPENINGS, list, error)) << error;
-  EXPECT_GE(list.size(), 10u);
-  std::set<std::pair<Bits, Bits>> positions;
-  for (const ListedOpening& o : list) {
-    EXPECT_EQ(o.moves.size(), 4u) << o.transcript;
-    EXPECT_LE(std::abs(o.value), 2.0) << o.transcript;
-    const BitPosition p = PositionAfter(o);
-    const BitPosition c = CanonicalPosition(p.own, p.opp);
-    EXPECT_TRUE(positions.insert({c.own, c.opp}).second) << o.transcript << " twice";
+// The shipped lists: fair openings of 4 plies (the matches' default) and of
+// 6 (the matches between weights), legal, each a position of its own under
+// the board's symmetries.
+TEST(OpeningList, ShippedListsHoldLegalFairOpenings) {
+  const struct {
+    const char* path;
+    size_t plies, least;
+  } lists[] = {{ORV_FAIR_OPENINGS, 4, 10}, {ORV_FAIR_OPENINGS_6, 6, 200}};
+  for (const auto& shipped : lists) {
+    std::vector<ListedOpening> list;
+    std::string error;
+    ASSERT_TRUE(ReadOpeningList(shipped.path, list, error)) << error;
+    EXPECT_GE(list.size(), shipped.least) << shipped.path;
+    std::set<std::pair<Bits, Bits>> positions;
+    for (const ListedOpening& o : list) {
+      EXPECT_EQ(o.moves.size(), shipped.plies) << o.transcript;
+      EXPECT_LE(std::abs(o.value), 2.0) << o.transcript;
+      const BitPosition p = PositionAfter(o);
+      const BitPosition c = CanonicalPosition(p.own, p.opp);
+      EXPECT_TRUE(positions.insert({c.own, c.opp}).second) << o.transcript << " twice";
+    }
   }
 }
 
