@@ -14,14 +14,6 @@
 #include "platform/cpu.h"
 #include "platform/thread_pool.h"
 
-// Whether the second build of the search nodes (below) exists: on x86-64 with
-// GCC or clang (which defines __GNUC__ too), at any -march level.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ORV_SEARCH_V3 1
-#else
-#define ORV_SEARCH_V3 0
-#endif
-
 namespace orv::analysis_engine {
 namespace {
 
@@ -228,28 +220,19 @@ namespace portable {
 #include "analysis_engine/search_nodes.inc"
 }  // namespace portable
 
-#if ORV_SEARCH_V3
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("arch=x86-64-v3"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("arch=x86-64-v3")
-#endif
+#if ORV_V3_BUILD
+ORV_V3_BEGIN
 namespace v3 {
 #include "analysis_engine/search_nodes.inc"
 }  // namespace v3
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+ORV_V3_END
 #endif
 
 // Set by UseBaselineSearchNodes: the baseline build whatever the processor.
 std::atomic<bool> baselineNodes{false};
 
 PvsFn PickPvs() {
-#if ORV_SEARCH_V3
+#if ORV_V3_BUILD
   static const bool v3Cpu = CpuHasX86_64V3();
   if (v3Cpu && !baselineNodes.load(std::memory_order_relaxed)) return v3::Pvs;
 #endif

@@ -10,14 +10,6 @@
 #include "platform/random.h"
 #include "platform/search_log.h"
 
-// Whether the second build of the nodes (below) exists: on x86-64 with GCC or
-// clang (which defines __GNUC__ too), at any -march level.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ORV_ENDGAME_V3 1
-#else
-#define ORV_ENDGAME_V3 0
-#endif
-
 namespace orv {
 namespace {
 
@@ -83,27 +75,18 @@ namespace portable {
 #undef ORV_ENDGAME_BMI2
 }  // namespace portable
 
-#if ORV_ENDGAME_V3
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("arch=x86-64-v3"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("arch=x86-64-v3")
-#endif
+#if ORV_V3_BUILD
+ORV_V3_BEGIN
 namespace v3 {
 #define ORV_ENDGAME_BMI2 1
 #include "engine_orvex/endgame_nodes.inc"
 #undef ORV_ENDGAME_BMI2
 }  // namespace v3
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+ORV_V3_END
 #endif
 
 NodeFn PickNode() {
-#if ORV_ENDGAME_V3
+#if ORV_V3_BUILD
   if (CpuHasX86_64V3()) return v3::Node;
 #endif
   return portable::Node;

@@ -190,14 +190,10 @@ TEST(LearnedDatagen, TheOtherProgramPlaysItsSideOfEachGame) {
   EXPECT_NE(game(1, 8), game(4, 0.01));
 }
 
-// Labels of play: every position from the exact phase on carries its exact
-// value (the solver's best line is the game), the earlier ones the result
-// of the game the players went on to: the same size throughout a game. No
-// position comes from the random opening, and the data is the same on any
-// number of threads.
-TEST(LearnedDatagen, LabelsOfPlayAreTheGamesResultExactFromTheSolvedPhase) {
+// Labels of play of every position of the games, by the engine's best moves
+// at depth 3, exact from 12 empty squares.
+DatagenOptions PlayLabelsRun() {
   DatagenOptions o = SmallRun();
-  o.games = 12;
   o.lowEmpties = 4;
   o.highEmpties = 60;
   o.perGame = 60;
@@ -207,6 +203,17 @@ TEST(LearnedDatagen, LabelsOfPlayAreTheGamesResultExactFromTheSolvedPhase) {
   o.players = DatagenPlayers::kEngine;
   o.playDepth = 3;
   o.temperature = 0;
+  return o;
+}
+
+// Labels of play: every position from the exact phase on carries its exact
+// value (the solver's best line is the game), the earlier ones the result
+// of the game the players went on to: the same size throughout a game. No
+// position comes from the random opening, and the data is the same on any
+// number of threads.
+TEST(LearnedDatagen, LabelsOfPlayAreTheGamesResultExactFromTheSolvedPhase) {
+  DatagenOptions o = PlayLabelsRun();
+  o.games = 12;
   o.randomPliesLow = o.randomPliesHigh = 20;
   analysis::ExactSolver solver, check;
   analysis::InitExactSolver(solver, size_t{4} << 20);
@@ -243,17 +250,8 @@ TEST(LearnedDatagen, LabelsOfPlayAreTheGamesResultExactFromTheSolvedPhase) {
 // game), where random plies of the same length give each game its own. The
 // shallow players, who need no engine of their own, get one for the opening.
 TEST(LearnedDatagen, WeakerOpeningPliesComeBeforeThePlayers) {
-  DatagenOptions o = SmallRun();
+  DatagenOptions o = PlayLabelsRun();
   o.games = 8;
-  o.lowEmpties = 4;
-  o.highEmpties = 60;
-  o.perGame = 60;
-  o.exact = false;
-  o.playLabels = true;
-  o.playExactEmpties = 12;
-  o.players = DatagenPlayers::kEngine;
-  o.playDepth = 3;
-  o.temperature = 0;
   o.randomPliesLow = o.randomPliesHigh = 4;
   o.openingPliesLow = o.openingPliesHigh = 16;
   o.openingDepth = 2;
