@@ -10,15 +10,16 @@
 #else
 #define ORV_V3_BUILD 0
 #endif
+// A _Pragma takes one string literal, which the formatter must not split.
+// clang-format off
 #if defined(__clang__)
-#define ORV_V3_BEGIN                                                                      \
-  _Pragma("clang attribute push(__attribute__((target(\"arch=x86-64-v3\"))), apply_to = " \
-          "function)")
+#define ORV_V3_BEGIN _Pragma("clang attribute push(__attribute__((target(\"arch=x86-64-v3\"))), apply_to = function)")
 #define ORV_V3_END _Pragma("clang attribute pop")
 #else
 #define ORV_V3_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"arch=x86-64-v3\")")
 #define ORV_V3_END _Pragma("GCC pop_options")
 #endif
+// clang-format on
 
 namespace orv {
 
