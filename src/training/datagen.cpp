@@ -213,11 +213,12 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
       o.randomPliesLow + static_cast<int>(rng.Below(o.randomPliesHigh - o.randomPliesLow + 1));
   // The weaker plies after them, drawn only when asked for: the runs made
   // without them draw what they always drew.
-  const int openingEnd =
-      randomPlies + (o.openingPliesHigh > 0
-                         ? o.openingPliesLow + static_cast<int>(rng.Below(o.openingPliesHigh -
-                                                                          o.openingPliesLow + 1))
-                         : 0);
+  const int weakerPlies =
+      o.openingPliesHigh > 0
+          ? o.openingPliesLow +
+                static_cast<int>(rng.Below(o.openingPliesHigh - o.openingPliesLow + 1))
+          : 0;
+  const int openingEnd = randomPlies + weakerPlies;
   struct Sample {
     Bits own, opp;
     Side side;

@@ -69,11 +69,13 @@ struct DatagenOptions {
   // sampled, for measurements on positions no fit trains on.
   int heldOutEvery = 0;
   int randomPliesLow = 2, randomPliesHigh = 10;  // random moves that open a game
-  // Weaker plies after the random ones, with any players: the analysis engine at openingDepth and
-  // openingTemperature plays both sides for so many plies, drawn from this range, before the game's
-  // own players take over. With labels of play these plies are the opening too, so that the kept
-  // positions are strong play out of a weaker player's positions. A range of 0:0 draws nothing: the
-  // games are those of the random opening alone, as before the option.
+  // Weaker plies after the random ones, with any players: the analysis
+  // engine at openingDepth and openingTemperature plays both sides for so
+  // many plies, drawn from this range, before the game's own players take
+  // over. With labels of play these plies are the opening too, so that the
+  // kept positions are strong play out of a weaker player's positions. A
+  // range of 0:0 draws nothing: the games are those of the random opening
+  // alone, as before the option.
   int openingPliesLow = 0, openingPliesHigh = 0;
   int openingDepth = 1;
   double openingTemperature = 4;
