@@ -4,10 +4,13 @@
 // a shallow search over it). The work itself is in src/learned.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "board/bitboard.h"
@@ -70,10 +73,36 @@ void ReportRun(const char* command, size_t positions, Seconds elapsed, int jobs)
                command, positions, elapsed, jobs, positions ? elapsed * jobs / positions : 0.0);
 }
 
-// Writes the positions to `out` (whole), or to standard output.
-void WriteData(const std::string& out, const std::vector<LabelledPosition>& data) {
+// The positions in the order of their values' bits, for comparing two lists
+// as sets with labels.
+std::vector<LabelledPosition> Sorted(std::vector<LabelledPosition> data) {
+  const auto key = [](const LabelledPosition& p) {
+    return std::tuple(p.own, p.opp, std::bit_cast<uint32_t>(p.value));
+  };
+  std::sort(data.begin(), data.end(),
+            [&](const LabelledPosition& a, const LabelledPosition& b) { return key(a) < key(b); });
+  return data;
+}
+
+// Writes the positions to `out` (whole), or to standard output; `pack`: in
+// game lines, written only once they are read back to the same positions.
+void WriteData(const std::string& out, const std::vector<LabelledPosition>& data, bool pack) {
   std::string text;
-  for (const LabelledPosition& p : data) text += learned::FormatLabelled(p);
+  if (pack) {
+    text = learned::PackData(data);
+    std::vector<LabelledPosition> back;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      learned::ParseDataLine(std::string_view(text).substr(start, end - start), back);
+    const std::vector<LabelledPosition> a = Sorted(data), b = Sorted(back);
+    const auto same = [](const LabelledPosition& x, const LabelledPosition& y) {
+      return x.own == y.own && x.opp == y.opp && x.value == y.value;
+    };
+    if (!std::equal(a.begin(), a.end(), b.begin(), b.end(), same))
+      BadArguments("--pack: the game lines do not give the positions back; nothing written");
+  } else {
+    for (const LabelledPosition& p : data) text += learned::FormatLabelled(p);
+  }
   if (out.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
   } else if (!WriteFileWhole(out, text)) {
@@ -136,6 +165,7 @@ int RunDatagen(int argc, char** argv) {
     BadArguments("--label play: the games of --players engine or program");
   const int jobs = TakeJobsOption(argc, argv);
   const std::string out = TakeFileOption(argc, argv, "out");
+  const bool pack = TakeFlag(argc, argv, "pack");
 
   // The players: the hand-set weights, --play-weights, else --weights. With
   // the hand-set ones, the fitted weights are only those --weights names.
@@ -169,7 +199,7 @@ int RunDatagen(int argc, char** argv) {
   const std::vector<LabelledPosition> data = learned::GenerateData(o, pool, &progress);
   FinishProgress(progress);
   const Seconds elapsed = RealSeconds() - start;
-  WriteData(out, data);
+  WriteData(out, data, pack);
   ReportRun("datagen", data.size(), elapsed, jobs);
   return 0;
 }
@@ -205,7 +235,7 @@ int RunRelabel(int argc, char** argv) {
   FinishProgress(progress);
   const Seconds elapsed = RealSeconds() - start;
   for (size_t k = 0; k < chosen.size(); ++k) data[chosen[k]] = work[k];
-  WriteData(out, data);
+  WriteData(out, data, false);
   ReportRun("relabel", work.size(), elapsed, jobs);
   return 0;
 }
@@ -238,6 +268,7 @@ int RunDatamerge(int argc, char** argv) {
   const std::vector<std::string> dataFiles = TakeDataFiles(argc, argv);
   const std::string out = TakeFileOption(argc, argv, "out");
   const bool unique = TakeFlag(argc, argv, "unique");
+  const bool pack = TakeFlag(argc, argv, "pack");
   std::vector<std::string> excludeFiles;
   for (std::string f; !(f = TakeFileOption(argc, argv, "exclude")).empty();)
     excludeFiles.push_back(f);
@@ -247,9 +278,7 @@ int RunDatamerge(int argc, char** argv) {
   std::vector<LabelledPosition> all = ReadData(dataFiles);
   if (unique) learned::KeepUniquePositions(all);
   if (!excludeFiles.empty()) learned::DropPositionsOf(all, ReadData(excludeFiles));
-  std::string text;
-  for (const LabelledPosition& p : all) text += learned::FormatLabelled(p);
-  if (!WriteFileWhole(out, text)) BadArguments(out + ": cannot be written");
+  WriteData(out, all, pack);
   return 0;
 }
 
@@ -416,7 +445,7 @@ const ToolRegistrar datagenCommand(
      "[--random-plies LO:HI] [--opening-plies LO:HI] [--opening-depth D] "
      "[--opening-temperature DISCS] [--players shallow|engine|program] [--temperature DISCS] "
      "[--opponent orvex|orvan|both|none] [--opponent-depth D] [--held-out H] [--jobs J] "
-     "[--starting-weights] [--play-weights FILE] [--weights FILE] [--out FILE]",
+     "[--starting-weights] [--play-weights FILE] [--weights FILE] [--out FILE] [--pack]",
      "plays games from random openings with a noisy shallow search over the learned evaluation "
      "(--play-weights, else --weights; --starting-weights: hand-set weights, and no fitted "
      "weights but --weights FILE) and prints K labelled positions of each with LO..HI empty "
@@ -434,7 +463,8 @@ const ToolRegistrar datagenCommand(
      "solver's best line from there, the positions only those after the opening; "
      "--opening-plies: after the random plies, LO..HI plies of the analysis engine at "
      "--opening-depth (1) and --opening-temperature (4) open the game too, before its players; "
-     "--temperature 0: the engine plays its best move",
+     "--temperature 0: the engine plays its best move; --pack: the positions as game lines "
+     "(see datamerge)",
      RunDatagen});
 const ToolRegistrar relabelCommand(
     {"relabel",
@@ -450,10 +480,12 @@ const ToolRegistrar datastatsCommand({"datastats", "datastats --data FILE [--dat
                                       RunDatastats});
 const ToolRegistrar datamergeCommand(
     {"datamerge",
-     "datamerge --data FILE [--data FILE...] --out FILE [--unique] [--exclude FILE...]",
+     "datamerge --data FILE [--data FILE...] --out FILE [--unique] [--exclude FILE...] [--pack]",
      "writes the files' positions in order into one file (written whole); --unique keeps the "
      "first of positions that are images of one another under the board's symmetries; "
-     "--exclude drops those that are images of a position of the excluded files",
+     "--exclude drops those that are images of a position of the excluded files; --pack: as "
+     "game lines, a position and the plies after it standing for the later positions too "
+     "(labels of play take a sixth of the space)",
      RunDatamerge});
 const ToolRegistrar trainCommand(
     {"train",

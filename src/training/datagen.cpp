@@ -1,9 +1,7 @@
 #include "training/datagen.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -361,56 +359,6 @@ void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPositio
     }
     if (progress) AdvanceProgress(*progress, end - b * block);
   });
-}
-
-std::string FormatLabelled(const LabelledPosition& p) {
-  char line[64];
-  std::snprintf(line, sizeof line, "%016" PRIx64 " %016" PRIx64 " %.2f\n", p.own, p.opp,
-                static_cast<double>(p.value));
-  return line;
-}
-
-bool ParseLabelled(std::string_view line, LabelledPosition& p) {
-  char text[128];
-  if (line.size() >= sizeof text) return false;
-  line.copy(text, line.size());
-  text[line.size()] = '\0';
-  unsigned long long own, opp;
-  float value;
-  char rest;
-  if (std::sscanf(text, "%16llx %16llx %f %c", &own, &opp, &value, &rest) != 3 || (own & opp) ||
-      !std::isfinite(value) || std::fabs(value) > 64)
-    return false;
-  p = {own, opp, value};
-  return true;
-}
-
-bool ReadDataFile(const std::string& path, std::vector<LabelledPosition>& out, std::string& error) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "r"), std::fclose);
-  if (!f) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  // A line longer than the buffer is no labelled position: it arrives in
-  // pieces, the first without its line end.
-  char line[128];
-  long number = 0;
-  while (std::fgets(line, sizeof line, f.get())) {
-    ++number;
-    const std::string_view text(line);
-    const bool whole = text.ends_with('\n') || std::feof(f.get());
-    LabelledPosition p;
-    if (!whole || !ParseLabelled(text, p)) {
-      error = path + ":" + std::to_string(number) + ": not a labelled position";
-      return false;
-    }
-    out.push_back(p);
-  }
-  if (std::ferror(f.get())) {
-    error = path + ": read error";
-    return false;
-  }
-  return true;
 }
 
 LabelErrors MeasureErrors(const LearnedEval& eval, const std::vector<LabelledPosition>& positions,

@@ -1,12 +1,9 @@
 #pragma once
 // The learned pipeline's data: games from random openings played by a noisy
 // shallow search, positions sampled from them and labelled (exact values from
-// the analysis solver, or a search over phases already fitted), the text
-// files that hold them, and the errors of an evaluation against such labels.
-//
-// A data file has one labelled position a line: the discs of the side to
-// move and of the opponent as 16 hexadecimal digits each (bit index = board
-// offset), and the value in discs for the side to move with two decimals.
+// the analysis solver, or a search over phases already fitted) and written
+// to data files (data_file.h), and the errors of an evaluation against such
+// labels.
 //
 // Every game draws from its own random stream, seeded by the seed and the
 // game's number, so the data depends on the options only: not on the number
@@ -19,6 +16,7 @@
 
 #include "analysis/exact_solver.h"
 #include "learned/learned_eval.h"
+#include "training/data_file.h"
 #include "training/training.h"
 
 namespace orv {
@@ -153,15 +151,6 @@ void DropPositionsOf(std::vector<LabelledPosition>& positions,
 // perGame a game.
 std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, ThreadPool& pool,
                                            ProgressBar* progress);
-
-// One line of a data file, with its line end.
-std::string FormatLabelled(const LabelledPosition& p);
-// Reads one line (its line end optional). False unless it holds two
-// disjoint disc sets and a finite value within the range of final scores.
-bool ParseLabelled(std::string_view line, LabelledPosition& p);
-// Appends every position of the file to `out`; false with a message naming
-// the file (and the line, for a line that is no labelled position).
-bool ReadDataFile(const std::string& path, std::vector<LabelledPosition>& out, std::string& error);
 
 // The absolute errors in discs, per position, of the evaluation and of a
 // search of `depth` over it against the labels, computed on the pool.

@@ -22,6 +22,7 @@
 #include "learned/learned_eval.h"
 #include "learned/learned_search.h"
 #include "platform/thread_pool.h"
+#include "records/record_text.h"
 #include "training/datagen.h"
 #include "training/training.h"
 
@@ -435,6 +436,8 @@ TEST(LearnedDataFile, LinesRoundTripAndBrokenOnesAreRefused) {
       {"0000000810000000 0000001008000000 inf\n", false},
       {"00000008100000000 0000001008000000 2.00\n", false},  // 17 digits
       {"000000081000000g 0000001008000000 2.00\n", false},
+      {"000000081000000000000010080000002.00\n", false},  // no blanks between the fields
+      {"0000000810000000 0000001008000000 2.00x\n", false},
   };
   for (const Case& c : cases) {
     LabelledPosition p;
@@ -463,7 +466,9 @@ TEST(LearnedDataFile, ReaderNamesTheFileAndTheBrokenLine) {
   };
   const Case cases[] = {
       {good + good + "0000000810000000 zz 1.00\n" + good, path + ":3: not a labelled position"},
-      {good + good + std::string(500, '0') + "\n", path + ":3: not a labelled position"},
+      {good + "0000000810000000 0000001008000000 -2.00 f5f5\n",
+       path + ":2: not a labelled position"},
+      {good + good + std::string(1000, '0') + "\n", path + ":3: not a labelled position"},
       {"\n" + good, path + ":1: not a labelled position"},
   };
   for (const Case& c : cases) {
@@ -474,6 +479,96 @@ TEST(LearnedDataFile, ReaderNamesTheFileAndTheBrokenLine) {
   std::filesystem::remove(path);
   EXPECT_FALSE(ReadDataFile(path, out, error));
   EXPECT_EQ(error, path + ": cannot be read");
+}
+
+// The sorted lines of positions: a data set compared as a set with labels.
+std::vector<std::string> SortedLines(const std::vector<LabelledPosition>& data) {
+  std::vector<std::string> lines = Lines(data);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::vector<LabelledPosition> ReadBack(const std::string& text) {
+  std::vector<LabelledPosition> back;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_TRUE(ParseDataLine(std::string_view(text).substr(start, end - start), back))
+        << text.substr(start, end - start);
+  return back;
+}
+
+// Labels of play packed into game lines come back as the same positions
+// with the same labels, about a line a game; shuffled, with a duplicate and
+// with positions no other follows (search labels), they come back all the
+// same, each once.
+TEST(LearnedDataFile, GameLinesGiveThePositionsBack) {
+  DatagenOptions o = PlayLabelsRun();
+  o.games = 16;
+  ThreadPool pool(3);
+  std::vector<LabelledPosition> data = GenerateData(o, pool, nullptr);
+  ASSERT_GT(data.size(), 16u * 20);
+  const std::string packed = PackData(data);
+  EXPECT_EQ(SortedLines(ReadBack(packed)), SortedLines(data));
+  EXPECT_LE(std::count(packed.begin(), packed.end(), '\n'), 2 * o.games);
+
+  std::mt19937_64 rng(41);
+  std::shuffle(data.begin(), data.end(), rng);
+  data.push_back(data[7]);
+  DatagenOptions search = SmallRun();
+  search.exact = false;
+  search.eval = &StartingEval();
+  for (const LabelledPosition& p : GenerateData(search, pool, nullptr)) data.push_back(p);
+  EXPECT_EQ(SortedLines(ReadBack(PackData(data))), SortedLines(data));
+}
+
+// A game line stands for its position and every later one where the side to
+// move has a move, the label changing sign with the side to move (and so
+// keeping it across a pass); any ply that is not legal refuses the line.
+TEST(LearnedDataFile, GameLinesReplayByTheRules) {
+  const std::string start = "0000000810000000 0000001008000000 ";  // black to move
+  struct Case {
+    std::string line;
+    bool good;
+    std::vector<float> values;  // of the positions it stands for
+  };
+  std::vector<Case> cases = {
+      {start + "2.00 f5d6\n", true, {2, -2, 2}}, {start + "-3.00 d3\n", true, {-3, 3}},
+      {start + "2.00 f5f5\n", false, {}},  // a square taken
+      {start + "2.00 f5a1\n", false, {}},  // no disc turned
+      {start + "2.00 pa\n", false, {}},    // a pass with a move
+      {start + "2.00 f5d\n", false, {}},   // half a ply
+      {start + "2.00 f5 d6\n", false, {}},       {start + "2.00 f5i9\n", false, {}},
+  };
+  // A position whose side to move leaves the other side without a move: the
+  // pass, written out, keeps the label with the side that moves again.
+  std::mt19937_64 rng(9);
+  Bits own = 0, opp = 0;
+  int square = kNoSquare;
+  while (square == kNoSquare) {
+    RandomGamePosition(rng, 30 + static_cast<int>(rng() % 30), own, opp);
+    for (Bits legal = LegalMoves(own, opp); legal && square == kNoSquare; legal &= legal - 1) {
+      const int s = LowestSquare(legal);
+      const Bits f = Flips(own, opp, s);
+      const Bits childOwn = opp ^ f, childOpp = own | f | SquareBit(s);
+      if (!LegalMoves(childOwn, childOpp) && LegalMoves(childOpp, childOwn)) square = s;
+    }
+  }
+  const std::string head = FormatLabelled({own, opp, 5}).substr(0, 34);
+  const std::string move = TranscriptSquare(SquareOf(square));
+  cases.push_back({head + "5.00 " + move + "pa\n", true, {5, 5}});
+  cases.push_back({head + "5.00 " + move + "\n", true, {5}});  // no position to move in
+  cases.push_back({head + "5.00 " + move + "papa\n", false, {}});
+  for (const Case& c : cases) {
+    std::vector<LabelledPosition> out(1);  // a refusal appends nothing
+    EXPECT_EQ(ParseDataLine(c.line, out), c.good) << c.line;
+    ASSERT_EQ(out.size(), c.values.size() + 1) << c.line;
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_EQ(out[i + 1].value, c.values[i]) << c.line;
+      EXPECT_TRUE(LegalMoves(out[i + 1].own, out[i + 1].opp)) << c.line;
+    }
+  }
+  LabelledPosition p;
+  EXPECT_FALSE(ParseLabelled(start + "2.00 f5d6\n", p)) << "a game line is no position's line";
 }
 
 TEST(LearnedHeldOut, TheHashDecidesAndEachPhaseTakesItsEmpties) {
