@@ -190,7 +190,8 @@ int RunDatagen(int argc, char** argv) {
     o.playEval = o.eval;
   }
   ExpectNoMoreArguments(argc, argv, 1);
-  if (!o.exact && !o.eval) BadArguments("--label search needs fitted weights (--weights FILE)");
+  if (!o.exact && !o.playLabels && !o.eval)
+    BadArguments("--label search needs fitted weights (--weights FILE)");
 
   ThreadPool pool(jobs);
   ProgressBar progress;

@@ -138,6 +138,17 @@ out=$("$tool" solve "$many" --budget 0 2>/dev/null | tail -n 2 | head -n 1)
 "$tool" datagen --starting-weights --games 40 --per-game 4 --empties 6:12 --jobs 2 \
   --out "$work/data.txt" 2>/dev/null || fail "datagen failed"
 [ "$(grep -c '' "$work/data.txt")" -eq 160 ] || fail "datagen: want 160 labelled positions"
+# Labels of play as game lines: fewer lines, read back (datamerge) the same
+# positions as datagen writes a line each.
+play=(--starting-weights --players engine --play-depth 2 --temperature 0 --label play
+  --play-exact 8 --games 6 --empties 1:60 --per-game 60 --jobs 2)
+"$tool" datagen "${play[@]}" --out "$work/play.txt" 2>/dev/null || fail "datagen --label play failed"
+"$tool" datagen "${play[@]}" --pack --out "$work/packed.txt" 2>/dev/null || fail "datagen --pack failed"
+"$tool" datamerge --data "$work/packed.txt" --out "$work/unpacked.txt" || fail "datamerge of game lines"
+[ "$(grep -c '' "$work/packed.txt")" -le 12 ] && [ "$(grep -c '' "$work/play.txt")" -gt 60 ] ||
+  fail "datagen --pack: not about a line a game"
+cmp -s <(sed 's/ -0\.00$/ 0.00/' "$work/play.txt" | sort) <(sort "$work/unpacked.txt") ||
+  fail "datagen --pack: the game lines do not read back to datagen's positions"
 # Phase 3 (13-16 empty squares) trains on 11 and 12 from the spread but has
 # nothing held out.
 "$tool" train --data "$work/data.txt" --phases 1:3 --out "$work/w.weights" > "$work/train.txt" ||
