@@ -2,10 +2,12 @@
 
 #include <cinttypes>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "board/bitboard.h"
 #include "records/record_text.h"
@@ -145,8 +147,8 @@ std::string PackData(const std::vector<LabelledPosition>& positions) {
   // links make paths, never cycles.
   constexpr size_t kNone = SIZE_MAX;
   std::vector<size_t> next(n, kNone);
-  std::vector<std::string> link(n);
-  std::vector<char> taken(n, 0);
+  std::vector<int8_t> linkSquare(n);
+  std::vector<char> linkPass(n, 0), taken(n, 0);
   for (size_t i = 0; i < n; ++i) {
     const LabelledPosition& p = positions[i];
     size_t best = kNone;
@@ -169,7 +171,8 @@ std::string PackData(const std::vector<LabelledPosition>& positions) {
       const auto distance = [&](size_t k) { return k > i ? k - i : i - k; };
       if (best == kNone || distance(j) < distance(best)) {
         best = j;
-        link[i] = TranscriptSquare(SquareOf(square)) + (pass ? "pa" : "");
+        linkSquare[i] = static_cast<int8_t>(square);
+        linkPass[i] = pass;
       }
     }
     if (best == kNone) continue;
@@ -183,7 +186,8 @@ std::string PackData(const std::vector<LabelledPosition>& positions) {
     std::string line = FormatLabelled(positions[i]);
     if (next[i] != kNone) {
       line.back() = ' ';
-      for (size_t k = i; next[k] != kNone; k = next[k]) line += link[k];
+      for (size_t k = i; next[k] != kNone; k = next[k])
+        line += TranscriptSquare(SquareOf(linkSquare[k])) + (linkPass[k] ? "pa" : "");
       line += '\n';
     }
     text += line;
