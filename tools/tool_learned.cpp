@@ -54,12 +54,11 @@ void LoadEval(const std::string& path, learned::LearnedEval& eval) {
 
 // ---- datagen, relabel ------------------------------------------------------------
 
-// --label, --label-depth and --exact-empties into the options; `play`: the
-// labels of play may be chosen (datagen, which plays the games).
-void TakeLabelOptions(int& argc, char** argv, learned::DatagenOptions& o, bool play) {
+// --label, --label-depth and --exact-empties into the options.
+void TakeLabelOptions(int& argc, char** argv, learned::DatagenOptions& o) {
   const std::string label = TakeTextOption(argc, argv, "label", "exact");
-  if (label != "exact" && label != "search" && (label != "play" || !play))
-    BadArguments(play ? "--label: exact, search or play" : "--label: exact or search");
+  if (label != "exact" && label != "search" && label != "play")
+    BadArguments("--label: exact, search or play");
   o.exact = label == "exact";
   o.playLabels = label == "play";
   o.labelDepth = static_cast<int>(TakeIntOption(argc, argv, "label-depth", 4, 0, 20));
@@ -159,7 +158,7 @@ int RunDatagen(int argc, char** argv) {
                                   : learned::DatagenPlayers::kEngine);
   o.opponentDepth = static_cast<int>(TakeIntOption(argc, argv, "opponent-depth", 4, 1, 15));
   o.heldOutEvery = static_cast<int>(TakeIntOption(argc, argv, "held-out", 0, 0, 1000));
-  TakeLabelOptions(argc, argv, o, true);
+  TakeLabelOptions(argc, argv, o);
   o.playExactEmpties = static_cast<int>(TakeIntOption(argc, argv, "play-exact", 20, 0, 30));
   if (o.playLabels && o.players == learned::DatagenPlayers::kShallow)
     BadArguments("--label play: the games of --players engine or program");
@@ -208,12 +207,16 @@ int RunDatagen(int argc, char** argv) {
 int RunRelabel(int argc, char** argv) {
   const std::vector<std::string> dataFiles = TakeDataFiles(argc, argv);
   learned::DatagenOptions o;
-  TakeLabelOptions(argc, argv, o, false);
+  TakeLabelOptions(argc, argv, o);
+  // Labels of play: the engine's best moves, deep enough to be strong play.
+  o.playDepth = static_cast<int>(TakeIntOption(argc, argv, "play-depth", 10, 1, 16));
+  o.playExactEmpties = static_cast<int>(TakeIntOption(argc, argv, "play-exact", 20, 0, 30));
+  o.temperature = 0;
   const int jobs = TakeJobsOption(argc, argv);
   const std::string out = TakeFileOption(argc, argv, "out");
   int low = 1, high = 60;
   ParseIntRange(TakeTextOption(argc, argv, "empties", "1:60"), low, high, 1, 60, "--empties");
-  o.eval = &TakeLearnedEval(argc, argv);
+  o.eval = o.playEval = &TakeLearnedEval(argc, argv);
   ExpectNoMoreArguments(argc, argv, 1);
   if (dataFiles.empty()) BadArguments("relabel: at least one --data FILE");
   std::vector<LabelledPosition> data = ReadData(dataFiles);
@@ -469,12 +472,15 @@ const ToolRegistrar datagenCommand(
      RunDatagen});
 const ToolRegistrar relabelCommand(
     {"relabel",
-     "relabel --data FILE [--data FILE...] [--label exact|search] [--label-depth D] "
-     "[--exact-empties E] [--empties LO:HI] [--jobs J] [--weights FILE] [--out FILE]",
+     "relabel --data FILE [--data FILE...] [--label exact|search|play] [--label-depth D] "
+     "[--exact-empties E] [--play-depth D] [--play-exact E] [--empties LO:HI] [--jobs J] "
+     "[--weights FILE] [--out FILE]",
      "labels the files' positions anew, in order: exact values, or a search of depth D over "
      "--weights (exact all the same at E empty squares or fewer); the next round's labels from "
-     "the last round's weights; with --empties, only the positions with LO..HI empty squares "
-     "(the others written as they were)",
+     "the last round's weights; --label play: the game played on from each position by the "
+     "analysis engine's best moves at --play-depth (10) over --weights to --play-exact (20) "
+     "empty squares, then exactly, and its final disc difference; with --empties, only the "
+     "positions with LO..HI empty squares (the others written as they were)",
      RunRelabel});
 const ToolRegistrar datastatsCommand({"datastats", "datastats --data FILE [--data FILE...]",
                                       "the quartiles of the labels' |value| in discs by phase",

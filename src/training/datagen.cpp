@@ -309,6 +309,29 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
   return labelled;
 }
 
+double PlayOnLabel(const DatagenOptions& o, analysis::ExactSolver& solver,
+                   analysis_engine::AnalysisEngine& engine, Bits own, Bits opp) {
+  analysis_engine::ClearAnalysisEngine(engine);
+  RandomStream rng = GameStream(o.seed, 0);  // drawn from only at a temperature above 0
+  int sign = 1;  // of the start's side to move's result, for the side to move now
+  for (;;) {
+    if (!LegalMoves(own, opp)) {
+      if (!LegalMoves(opp, own)) return sign * FinalScoreOfDiscs(own, opp);
+      std::swap(own, opp);
+      sign = -sign;
+      continue;
+    }
+    if (PopCount(~(own | opp)) <= o.playExactEmpties)
+      return sign * analysis::SolveExact(solver, own, opp).value;
+    const int square = EnginePlayerMove(engine, o.playDepth, o.temperature, own, opp, rng);
+    const Bits f = Flips(own, opp, square);
+    const Bits nextOwn = opp ^ f;
+    opp = own | f | SquareBit(square);
+    own = nextOwn;
+    sign = -sign;
+  }
+}
+
 // A worker's solver, its table allocated at its first use when the options
 // label any position exactly.
 static void ReadySolver(const DatagenOptions& options, analysis::ExactSolver& solver) {
@@ -345,6 +368,7 @@ std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, Thread
 void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPosition>& positions,
                       ThreadPool& pool, ProgressBar* progress) {
   std::vector<analysis::ExactSolver> solvers(static_cast<size_t>(PoolThreads(pool)));
+  std::vector<std::unique_ptr<analysis_engine::AnalysisEngine>> engines(solvers.size());
   // Positions in blocks, so that the progress bar is not a point of
   // contention; small files in smaller ones, so that every worker has some.
   const size_t block =
@@ -352,10 +376,17 @@ void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPositio
   ParallelFor(pool, (positions.size() + block - 1) / block, [&](size_t b, int worker) {
     analysis::ExactSolver& solver = solvers[static_cast<size_t>(worker)];
     ReadySolver(options, solver);
+    auto& engine = engines[static_cast<size_t>(worker)];
+    if (options.playLabels && !engine) {
+      engine = std::make_unique<analysis_engine::AnalysisEngine>();
+      analysis_engine::InitAnalysisEngine(*engine, *options.playEval, kPlayerTableBytes);
+    }
     const size_t end = std::min(positions.size(), (b + 1) * block);
     for (size_t i = b * block; i < end; ++i) {
       LabelledPosition& p = positions[i];
-      p.value = static_cast<float>(LabelValue(options, solver, p.own, p.opp));
+      p.value = static_cast<float>(options.playLabels
+                                       ? PlayOnLabel(options, solver, *engine, p.own, p.opp)
+                                       : LabelValue(options, solver, p.own, p.opp));
     }
     if (progress) AdvanceProgress(*progress, end - b * block);
   });

@@ -125,15 +125,24 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& options, long l
 // only for exact labels (its table allocated).
 double LabelValue(const DatagenOptions& options, analysis::ExactSolver& solver, Bits own, Bits opp);
 
+// A label of play for one position: the game goes on from it by the
+// analysis engine over playEval at playDepth and the temperature (its best
+// move at 0) to playExactEmpties empty squares, then exactly, and the label
+// is its final disc difference for the side to move. `engine` is cleared
+// first, so that the label depends on the position and the options alone.
+double PlayOnLabel(const DatagenOptions& options, analysis::ExactSolver& solver,
+                   analysis_engine::AnalysisEngine& engine, Bits own, Bits opp);
+
 // Whether the options label any position exactly (the workers need solvers).
 inline bool NeedsSolver(const DatagenOptions& options) {
   return options.exact || options.exactEmpties > 0 || options.playLabels;
 }
 
 // Every position labelled anew under the options' labels (exact, labelDepth,
-// exactEmpties, eval), in place, on the pool's workers; `progress` (may be
-// null) counts positions. The labels of the next round from the weights of
-// the last one, without playing the games again.
+// exactEmpties, eval; or labels of play, PlayOnLabel), in place, on the
+// pool's workers; `progress` (may be null) counts positions. The labels of
+// the next round from the weights of the last one, without playing the
+// games again; or strong play continued from a weaker player's positions.
 void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPosition>& positions,
                       ThreadPool& pool, ProgressBar* progress);
 

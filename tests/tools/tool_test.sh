@@ -202,6 +202,16 @@ with_empties "$work/data.txt" | paste -d' ' - "$work/all-d1.txt" "$work/part-d1.
          if ($1 >= 9 && $1 <= 12 && $10 != $4) changed++ }
        END { exit !(bad == 0 && changed > 0) }' ||
   fail "relabel --empties 9:12: not the whole relabel's labels there and the old ones elsewhere"
+# relabel --label play: from the exact phase on, the exact values; above it,
+# other labels.
+"$tool" relabel --data "$work/data.txt" --label exact --jobs 2 --out "$work/exact.txt" 2>/dev/null ||
+  fail "relabel --label exact failed"
+"$tool" relabel --data "$work/data.txt" --label play --play-depth 2 --play-exact 12 --jobs 2 \
+  --out "$work/play12.txt" 2>/dev/null || fail "relabel --label play failed"
+cmp -s "$work/exact.txt" "$work/play12.txt" || fail "relabel --label play: not exact in the exact phase"
+"$tool" relabel --data "$work/data.txt" --label play --play-depth 2 --play-exact 4 --jobs 2 \
+  --out "$work/play4.txt" 2>/dev/null || fail "relabel --label play --play-exact 4 failed"
+cmp -s "$work/exact.txt" "$work/play4.txt" && fail "relabel --label play: the play depth is not played"
 expect_bad relabel --data "$work/data.txt" --empties 12:9
 
 # scripts/datagen-hosts.sh: a run in chunks over two hosts gives the bytes of

@@ -250,6 +250,53 @@ TEST(LearnedDatagen, LabelsOfPlayAreTheGamesResultExactFromTheSolvedPhase) {
 // best moves every game opens alike (and, played on by best moves, is one
 // game), where random plies of the same length give each game its own. The
 // shallow players, who need no engine of their own, get one for the opening.
+// A label of play for a position of the file (relabel --label play): from
+// the exact phase on, its exact value; a ply before it, the exact value
+// after the engine's best move, as a cleared engine finds it (the sign kept
+// across a pass). Relabelling gives the same labels on any number of threads.
+TEST(LearnedDatagen, LabelsOfPlayForAPositionGoOnByTheEngineThenExactly) {
+  DatagenOptions o = PlayLabelsRun();
+  o.playEval = &StartingEval();
+  analysis::ExactSolver solver, check;
+  analysis::InitExactSolver(solver, size_t{4} << 20);
+  analysis::InitExactSolver(check, size_t{4} << 20);
+  analysis_engine::AnalysisEngine engine, literal;
+  analysis_engine::InitAnalysisEngine(engine, StartingEval(), size_t{2} << 20);
+  analysis_engine::InitAnalysisEngine(literal, StartingEval(), size_t{2} << 20);
+  std::mt19937_64 rng(29);
+  std::vector<LabelledPosition> positions;
+  while (positions.size() < 24) {
+    LabelledPosition p;
+    RandomGamePosition(rng, 46 + static_cast<int>(rng() % 2), p.own, p.opp);
+    if (LegalMoves(p.own, p.opp) && PopCount(~(p.own | p.opp)) >= 13) positions.push_back(p);
+  }
+  for (const LabelledPosition& p : positions) {
+    const int empties = PopCount(~(p.own | p.opp));
+    o.playExactEmpties = empties;
+    EXPECT_EQ(PlayOnLabel(o, solver, engine, p.own, p.opp),
+              analysis::SolveExact(check, p.own, p.opp).value);
+    o.playExactEmpties = empties - 1;
+    analysis_engine::ClearAnalysisEngine(literal);
+    analysis_engine::SearchLimits limits;
+    limits.maxDepth = o.playDepth;
+    const int move = analysis_engine::SearchPosition(literal, p.own, p.opp, limits).move;
+    const Bits f = Flips(p.own, p.opp, move);
+    const Bits own = p.opp ^ f, opp = p.own | f | SquareBit(move);
+    const double expected = LegalMoves(own, opp)   ? -analysis::SolveExact(check, own, opp).value
+                            : LegalMoves(opp, own) ? analysis::SolveExact(check, opp, own).value
+                                                   : -FinalScoreOfDiscs(own, opp);
+    EXPECT_EQ(PlayOnLabel(o, solver, engine, p.own, p.opp), expected);
+  }
+
+  o.playExactEmpties = 10;
+  std::vector<LabelledPosition> one = positions, three = positions;
+  ThreadPool pool1(1), pool3(3);
+  RelabelPositions(o, one, pool1, nullptr);
+  RelabelPositions(o, three, pool3, nullptr);
+  EXPECT_EQ(Lines(one), Lines(three));
+  EXPECT_EQ(one[5].value, PlayOnLabel(o, solver, engine, positions[5].own, positions[5].opp));
+}
+
 TEST(LearnedDatagen, WeakerOpeningPliesComeBeforeThePlayers) {
   DatagenOptions o = PlayLabelsRun();
   o.games = 8;
