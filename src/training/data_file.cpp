@@ -83,6 +83,23 @@ bool ReplayPlies(std::string_view plies, LabelledPosition p, std::vector<Labelle
   return true;
 }
 
+// A line of either kind: its position and value, and its plies (a view into
+// `line`, empty for a position's line).
+bool SplitLine(std::string_view line, LabelledPosition& start, std::string_view& plies) {
+  if (line.size() >= kMaxLineBytes) return false;
+  char text[kMaxLineBytes];
+  line.copy(text, line.size());
+  text[line.size()] = '\0';
+  const char* rest;
+  if (!ParseStart(text, start, rest)) return false;
+  rest = SkipBlanks(rest);
+  const char* pliesEnd = rest;
+  while (*pliesEnd && !IsBlank(*pliesEnd)) ++pliesEnd;
+  if (*SkipBlanks(pliesEnd)) return false;
+  plies = line.substr(static_cast<size_t>(rest - text), static_cast<size_t>(pliesEnd - rest));
+  return true;
+}
+
 struct PositionKey {
   Bits own, opp;
   bool operator==(const PositionKey&) const = default;
@@ -101,33 +118,20 @@ std::string FormatLabelled(const LabelledPosition& p) {
 }
 
 bool ParseLabelled(std::string_view line, LabelledPosition& p) {
-  if (line.size() >= kMaxLineBytes) return false;
-  char text[kMaxLineBytes];
-  line.copy(text, line.size());
-  text[line.size()] = '\0';
-  const char* rest;
   LabelledPosition parsed;
-  if (!ParseStart(text, parsed, rest)) return false;
-  if (*SkipBlanks(rest)) return false;
+  std::string_view plies;
+  if (!SplitLine(line, parsed, plies) || !plies.empty()) return false;
   p = parsed;
   return true;
 }
 
 bool ParseDataLine(std::string_view line, std::vector<LabelledPosition>& out) {
-  if (line.size() >= kMaxLineBytes) return false;
-  char text[kMaxLineBytes];
-  line.copy(text, line.size());
-  text[line.size()] = '\0';
-  const char* rest;
   LabelledPosition start;
-  if (!ParseStart(text, start, rest)) return false;
-  rest = SkipBlanks(rest);
-  const char* pliesEnd = rest;
-  while (*pliesEnd && !IsBlank(*pliesEnd)) ++pliesEnd;
-  if (*SkipBlanks(pliesEnd)) return false;
+  std::string_view plies;
+  if (!SplitLine(line, start, plies)) return false;
   const size_t before = out.size();
   out.push_back(start);
-  if (!ReplayPlies(std::string_view(rest, static_cast<size_t>(pliesEnd - rest)), start, out)) {
+  if (!ReplayPlies(plies, start, out)) {
     out.resize(before);
     return false;
   }
