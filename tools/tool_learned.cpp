@@ -4,7 +4,6 @@
 // a shallow search over it). The work itself is in src/learned.
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -72,12 +71,10 @@ void ReportRun(const char* command, size_t positions, Seconds elapsed, int jobs)
                command, positions, elapsed, jobs, positions ? elapsed * jobs / positions : 0.0);
 }
 
-// The positions in the order of their values' bits, for comparing two lists
-// as sets with labels.
+// The positions in order of their discs and values, for comparing two lists
+// as sets with labels (a draw's 0 and -0 alike).
 std::vector<LabelledPosition> Sorted(std::vector<LabelledPosition> data) {
-  const auto key = [](const LabelledPosition& p) {
-    return std::tuple(p.own, p.opp, std::bit_cast<uint32_t>(p.value));
-  };
+  const auto key = [](const LabelledPosition& p) { return std::tuple(p.own, p.opp, p.value); };
   std::sort(data.begin(), data.end(),
             [&](const LabelledPosition& a, const LabelledPosition& b) { return key(a) < key(b); });
   return data;
@@ -492,7 +489,7 @@ const ToolRegistrar datamergeCommand(
      "first of positions that are images of one another under the board's symmetries; "
      "--exclude drops those that are images of a position of the excluded files; --pack: as "
      "game lines, a position and the plies after it standing for the later positions too "
-     "(labels of play take a sixth of the space)",
+     "(labels of play take a seventh of the space)",
      RunDatamerge});
 const ToolRegistrar trainCommand(
     {"train",

@@ -15,7 +15,7 @@
 //
 //     00180e2438703000 0020301a440c0800 -12.00 c4e3f6d3
 //
-// Labels of play packed so take about a sixth of the space under xz.
+// Labels of play packed so take about a seventh of the space under xz.
 
 #include <string>
 #include <string_view>
