@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -87,9 +86,7 @@ void WriteData(const std::string& out, const std::vector<LabelledPosition>& data
   if (pack) {
     text = learned::PackData(data);
     std::vector<LabelledPosition> back;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-      learned::ParseDataLine(std::string_view(text).substr(start, end - start), back);
+    learned::ParseDataText(text, back);
     const std::vector<LabelledPosition> a = Sorted(data), b = Sorted(back);
     const auto same = [](const LabelledPosition& x, const LabelledPosition& y) {
       return x.own == y.own && x.opp == y.opp && x.value == y.value;

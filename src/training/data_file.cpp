@@ -138,6 +138,13 @@ bool ParseDataLine(std::string_view line, std::vector<LabelledPosition>& out) {
   return true;
 }
 
+bool ParseDataText(std::string_view text, std::vector<LabelledPosition>& out) {
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string_view::npos;
+       start = end + 1)
+    if (!ParseDataLine(text.substr(start, end - start), out)) return false;
+  return true;
+}
+
 std::string PackData(const std::vector<LabelledPosition>& positions) {
   const size_t n = positions.size();
   std::unordered_map<PositionKey, size_t, PositionKeyHash> where;

@@ -37,6 +37,10 @@ bool ParseLabelled(std::string_view line, LabelledPosition& p);
 // no move and the other side has one).
 bool ParseDataLine(std::string_view line, std::vector<LabelledPosition>& out);
 
+// Appends the positions of every line of `text` (each ending in a line
+// end, as PackData writes them); false at the first line of neither kind.
+bool ParseDataText(std::string_view text, std::vector<LabelledPosition>& out);
+
 // The positions as the lines of a data file, every one of them once (in
 // game lines where one is the position after another, with the label that
 // position's game gives it, else alone); reading the text back gives the

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "fuzz_common.h"
@@ -33,10 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "a position is two disc sets and a final score's value");
   const std::string packed = learned::PackData(read);
   std::vector<LabelledPosition> back;
-  size_t start = 0;
-  for (size_t end; (end = packed.find('\n', start)) != std::string::npos; start = end + 1)
-    fuzz::Check(learned::ParseDataLine(std::string_view(packed).substr(start, end - start), back),
-                "a packed line reads back", packed.substr(start, end - start));
+  fuzz::Check(learned::ParseDataText(packed, back), "packed lines read back", packed);
   // As sets with labels, at the file's two decimals; a draw is a draw
   // whatever its sign.
   const auto lines = [](const std::vector<LabelledPosition>& v) {

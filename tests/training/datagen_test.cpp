@@ -537,10 +537,7 @@ std::vector<std::string> SortedLines(const std::vector<LabelledPosition>& data) 
 
 std::vector<LabelledPosition> ReadBack(const std::string& text) {
   std::vector<LabelledPosition> back;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    EXPECT_TRUE(ParseDataLine(std::string_view(text).substr(start, end - start), back))
-        << text.substr(start, end - start);
+  EXPECT_TRUE(ParseDataText(text, back)) << text;
   return back;
 }
 
