@@ -67,62 +67,9 @@ command -v parallel >/dev/null || { echo "datagen-hosts: GNU parallel is not ins
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 : "${out:=$dir/all.txt}"
-stamp="games $games chunks $chunks options $*"
-if [ -s "$dir/run" ] && [ "$(cat "$dir/run")" != "$stamp" ]; then
-  echo "datagen-hosts: $dir holds another run ($(cat "$dir/run")); give another --dir" >&2
-  exit 2
-fi
-echo "$stamp" > "$dir/run"
-
-# A chunk's lines arrive in DIR/incoming/K.txt; the job log says which jobs
-# ended well, and only those become chunks. A run stopped midway leaves the
-# finished jobs' files to be taken here next time.
-incoming=$dir/incoming
-harvest() {
-  [ -s "$dir/joblog" ] || return 0
-  local k
-  # The job log's columns: Seq Host Starttime JobRuntime Send Receive Exitval
-  # Signal Command; the command ends with the chunk's number.
-  for k in $(awk -F'\t' 'NR > 1 && $7 == 0 { n = split($9, w, " "); print w[n] }' "$dir/joblog"); do
-    [ -e "$incoming/$k.txt" ] && [ ! -e "$dir/chunk-$k.txt" ] && mv "$incoming/$k.txt" "$dir/chunk-$k.txt"
-  done
-  rm -f "$dir/joblog"
-}
-harvest
-rm -rf "$incoming"
-
-missing=()
-for ((k = 0; k < chunks; k++)); do
-  [ -e "$dir/chunk-$k.txt" ] || missing+=("$k")
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-  # One chunk at a time on a host unless its entry says otherwise.
-  logins=()
-  IFS=, read -r -a entries <<< "$hosts"
-  for h in "${entries[@]}"; do
-    [[ $h == */* ]] || h=1/$h
-    logins+=("$h")
-  done
-  extra=()
-  [ -n "$ssh" ] && extra=(--ssh "$ssh")
-  [ -t 2 ] && extra+=(--bar)
-  echo "datagen-hosts: ${#missing[@]} of $chunks chunks to make on $hosts"
-  quoted=$(printf ' %q' "$@")
-  status=0
-  parallel --will-cite "${extra[@]}" --sshlogin "$(IFS=,; echo "${logins[*]}")" -j 100% \
-    --joblog "$dir/joblog" --results "$incoming/{}.txt" \
-    "$(printf '%q' "$tool") datagen$quoted --games $games --chunks $chunks --chunk {}" \
-    ::: "${missing[@]}" || status=$?
-  harvest
-  rm -rf "$incoming"
-  if [ $status -ne 0 ]; then
-    echo "datagen-hosts: $status chunks failed; run again to make them" >&2
-    exit 1
-  fi
-fi
-
-parts=()
-for ((k = 0; k < chunks; k++)); do parts+=(--data "$dir/chunk-$k.txt"); done
-"$tool" datamerge "${parts[@]}" "${unique[@]}" --out "$out"
-echo "datagen-hosts: $(grep -c '' "$out") positions in $out"
+prog=datagen-hosts
+. "$root/scripts/hosts-lib.sh"
+hosts_stamp "$dir" "games $games chunks $chunks options $*"
+hosts_make "$dir" "$chunks" "$hosts" "$ssh" \
+  "$(printf '%q' "$tool") datagen$(printf ' %q' "$@") --games $games --chunks $chunks --chunk"
+hosts_merge "$tool" "$dir" "$chunks" "$out" "${unique[@]}"

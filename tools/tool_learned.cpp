@@ -210,10 +210,26 @@ int RunRelabel(int argc, char** argv) {
   const std::string out = TakeFileOption(argc, argv, "out");
   int low = 1, high = 60;
   ParseIntRange(TakeTextOption(argc, argv, "empties", "1:60"), low, high, 1, 60, "--empties");
+  // One chunk of the positions, the files' S*K+1st to S*K+Sth in order: the
+  // other chunks may be relabelled anywhere, and the chunks in order are the
+  // lines of one relabel of the whole.
+  const long long chunkSize = TakeIntOption(argc, argv, "chunk-size", 0, 1, 1LL << 40);
+  const long long chunk = TakeIntOption(argc, argv, "chunk", -1, 0, 1LL << 40);
+  if ((chunk < 0) != (chunkSize == 0))
+    BadArguments("relabel: --chunk K and --chunk-size S go together");
   o.eval = o.playEval = &TakeLearnedEval(argc, argv);
   ExpectNoMoreArguments(argc, argv, 1);
   if (dataFiles.empty()) BadArguments("relabel: at least one --data FILE");
   std::vector<LabelledPosition> data = ReadData(dataFiles);
+  if (chunk >= 0) {
+    const auto first =
+        static_cast<unsigned long long>(chunk) * static_cast<unsigned long long>(chunkSize);
+    if (first >= data.size())
+      BadArguments("relabel: --chunk " + std::to_string(chunk) + ": the files hold only " +
+                   std::to_string(data.size()) + " positions");
+    const size_t last = std::min<unsigned long long>(data.size(), first + chunkSize);
+    data = std::vector<LabelledPosition>(data.begin() + first, data.begin() + last);
+  }
 
   // Only the positions with low..high empty squares get new labels; the
   // others keep theirs, and every position keeps its place.
@@ -246,19 +262,27 @@ int RunDatastats(int argc, char** argv) {
   ExpectNoMoreArguments(argc, argv, 1);
   if (dataFiles.empty()) BadArguments("datastats: at least one --data FILE");
   std::vector<std::vector<double>> byPhase(learned::kPhaseCount);
+  std::vector<double> all;
   for (const LabelledPosition& p : ReadData(dataFiles)) {
     const int e = PopCount(~(p.own | p.opp));
     if (e > 0) byPhase[learned::PhaseOf(e)].push_back(std::fabs(p.value));
+    all.push_back(std::fabs(p.value));
   }
-  std::printf("empties  positions  |value| quartiles: 25%%   median    75%%\n");
-  for (int phase = 0; phase < learned::kPhaseCount; ++phase) {
-    std::vector<double>& v = byPhase[phase];
-    if (v.empty()) continue;
+  const auto row = [](const char* name, std::vector<double>& v) {
     std::sort(v.begin(), v.end());
     const auto at = [&](double q) { return v[static_cast<size_t>(q * (v.size() - 1) + 0.5)]; };
-    std::printf("  %2d-%2d %10zu %24.2f %8.2f %6.2f\n", learned::PhaseFirstEmpties(phase),
-                learned::PhaseLastEmpties(phase), v.size(), at(0.25), at(0.5), at(0.75));
+    std::printf("  %5s %10zu %24.2f %8.2f %6.2f\n", name, v.size(), at(0.25), at(0.5), at(0.75));
+  };
+  std::printf("empties  positions  |value| quartiles: 25%%   median    75%%\n");
+  for (int phase = 0; phase < learned::kPhaseCount; ++phase) {
+    if (byPhase[phase].empty()) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "%2d-%2d", learned::PhaseFirstEmpties(phase),
+                  learned::PhaseLastEmpties(phase));
+    row(name, byPhase[phase]);
   }
+  // Every position, those of a full board too.
+  if (!all.empty()) row("all", all);
   return 0;
 }
 
@@ -467,18 +491,21 @@ const ToolRegistrar datagenCommand(
 const ToolRegistrar relabelCommand(
     {"relabel",
      "relabel --data FILE [--data FILE...] [--label exact|search|play] [--label-depth D] "
-     "[--exact-empties E] [--play-depth D] [--play-exact E] [--empties LO:HI] [--jobs J] "
-     "[--weights FILE] [--out FILE]",
+     "[--exact-empties E] [--play-depth D] [--play-exact E] [--empties LO:HI] "
+     "[--chunk K --chunk-size S] [--jobs J] [--weights FILE] [--out FILE]",
      "labels the files' positions anew, in order: exact values, or a search of depth D over "
      "--weights (exact all the same at E empty squares or fewer); the next round's labels from "
      "the last round's weights; --label play: the game played on from each position by the "
      "analysis engine's best moves at --play-depth (10) over --weights to --play-exact (20) "
      "empty squares, then exactly, and its final disc difference; with --empties, only the "
-     "positions with LO..HI empty squares (the others written as they were)",
+     "positions with LO..HI empty squares (the others written as they were); --chunk K "
+     "--chunk-size S: only the files' positions S*K+1 to S*K+S, the chunks in order the lines of "
+     "the whole",
      RunRelabel});
-const ToolRegistrar datastatsCommand({"datastats", "datastats --data FILE [--data FILE...]",
-                                      "the quartiles of the labels' |value| in discs by phase",
-                                      RunDatastats});
+const ToolRegistrar datastatsCommand(
+    {"datastats", "datastats --data FILE [--data FILE...]",
+     "the quartiles of the labels' |value| in discs by phase, and over all the positions",
+     RunDatastats});
 const ToolRegistrar datamergeCommand(
     {"datamerge",
      "datamerge --data FILE [--data FILE...] --out FILE [--unique] [--exclude FILE...] [--pack]",

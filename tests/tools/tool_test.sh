@@ -213,6 +213,8 @@ cmp -s "$work/exact.txt" "$work/play12.txt" || fail "relabel --label play: not e
   --out "$work/play4.txt" 2>/dev/null || fail "relabel --label play --play-exact 4 failed"
 cmp -s "$work/exact.txt" "$work/play4.txt" && fail "relabel --label play: the play depth is not played"
 expect_bad relabel --data "$work/data.txt" --empties 12:9
+expect_bad relabel --data "$work/data.txt" --chunk 1
+expect_bad relabel --data "$work/data.txt" --chunk 4 --chunk-size 40
 
 # scripts/datagen-hosts.sh: a run in chunks over two hosts gives the bytes of
 # one datagen run; a lost chunk is made again alone. The hosts are this
@@ -237,6 +239,21 @@ if command -v parallel >/dev/null; then
   cmp -s "$work/whole.txt" "$work/hosts/all.txt" || fail "datagen-hosts resumed differs"
   out=$("$hostsScript" "${remote[@]}" -- "${gen[@]}" --seed 2 2>&1); status=$?
   [ "$status" -eq 2 ] || fail "datagen-hosts over another run's chunks: exit $status, '$out'"
+
+  # scripts/relabel-hosts.sh: a relabel in chunks of 50 (the last one of 10)
+  # over two hosts gives the bytes of one relabel; a lost chunk is made again
+  # alone.
+  relabelScript="$(dirname "$0")/../../scripts/relabel-hosts.sh"
+  relabelRun=(--hosts hostA,hostB --ssh "$localSsh" --dir "$work/relabel-hosts"
+              --data "$work/data.txt" --chunk-size 50 --tool "$tool")
+  play4=(--label play --play-depth 2 --play-exact 4 --jobs 1)
+  "$relabelScript" "${relabelRun[@]}" -- "${play4[@]}" >/dev/null 2>&1 || fail "relabel-hosts failed"
+  cmp -s "$work/play4.txt" "$work/relabel-hosts/all.txt" || fail "relabel-hosts differs"
+  rm "$work/relabel-hosts/chunk-3.txt"
+  again=$("$relabelScript" "${relabelRun[@]}" -- "${play4[@]}" 2>/dev/null | head -n 1)
+  [ "$again" = "relabel-hosts: 1 of 4 chunks to make on hostA,hostB" ] ||
+    fail "relabel-hosts resumed with '$again'"
+  cmp -s "$work/play4.txt" "$work/relabel-hosts/all.txt" || fail "relabel-hosts resumed differs"
 
   # scripts/make-book.sh: rounds of a book over two hosts (through the
   # stand-in for ssh) in pieces of two jobs give the bytes of book expand on
