@@ -96,10 +96,7 @@ bool PlaySelfGame(const SelfPlayOptions& o, long long game, std::vector<BitPosit
       }
       square = Offset(move.column, move.row);
     }
-    const Bits f = Flips(own, opp, square);
-    const Bits nextOwn = opp ^ f, nextOpp = own | f | SquareBit(square);
-    own = nextOwn;
-    opp = nextOpp;
+    PlayOnBits(own, opp, square);
     side = Opponent(side);
   }
   if (ok) ask("quit");

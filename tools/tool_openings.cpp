@@ -54,9 +54,8 @@ void Enumerate(BitPosition p, const std::string& line, int plies,
   }
   for (Bits moves = legal; moves; moves &= moves - 1) {
     const int x = LowestSquare(moves);
-    const Bits flips = Flips(p.own, p.opp, x);
-    const BitPosition next{p.opp & ~flips, p.own | flips | SquareBit(x)};
-    Enumerate(next, line + TranscriptSquare(SquareOf(x)), plies - 1, seen, openings);
+    Enumerate(AfterMove(p.own, p.opp, x), line + TranscriptSquare(SquareOf(x)), plies - 1, seen,
+              openings);
   }
 }
 
@@ -75,11 +74,9 @@ int RunOpenings(int argc, char** argv) {
   StandardPosition(board, side);
   const BitPosition start = ToBits(board, side);
   const int f5 = Offset(6, 5);
-  const Bits flips = Flips(start.own, start.opp, f5);
   std::set<std::pair<Bits, Bits>> seen;
   std::vector<Opening> openings;
-  Enumerate({start.opp & ~flips, start.own | flips | SquareBit(f5)}, "f5", plies - 1, seen,
-            openings);
+  Enumerate(AfterMove(start.own, start.opp, f5), "f5", plies - 1, seen, openings);
 
   // Each position on one thread from an empty table: the values do not
   // depend on the jobs.

@@ -35,16 +35,15 @@ uint64_t Perft(Bits own, Bits opp, int depth) {
       moves &= moves - 1;
       const int b = LowestSquare(moves);
       moves &= moves - 1;
-      const Bits fa = Flips(own, opp, a), fb = Flips(own, opp, b);
-      const Bits ra = LegalMoves(opp ^ fa, own | fa | SquareBit(a));
-      const Bits rb = LegalMoves(opp ^ fb, own | fb | SquareBit(b));
+      const BitPosition pa = AfterMove(own, opp, a), pb = AfterMove(own, opp, b);
+      const Bits ra = LegalMoves(pa.own, pa.opp), rb = LegalMoves(pb.own, pb.opp);
       leaves += (ra ? static_cast<uint64_t>(PopCount(ra)) : 1) +
                 (rb ? static_cast<uint64_t>(PopCount(rb)) : 1);
     }
     for (; moves; moves &= moves - 1) {
       const int sq = LowestSquare(moves);
-      const Bits flips = Flips(own, opp, sq);
-      const Bits replies = LegalMoves(opp ^ flips, own | flips | SquareBit(sq));
+      const BitPosition next = AfterMove(own, opp, sq);
+      const Bits replies = LegalMoves(next.own, next.opp);
       leaves +=
           replies ? static_cast<uint64_t>(PopCount(replies)) : 1;  // a pass or the end: one leaf
     }
@@ -52,8 +51,8 @@ uint64_t Perft(Bits own, Bits opp, int depth) {
   }
   for (; moves; moves &= moves - 1) {
     const int sq = LowestSquare(moves);
-    const Bits flips = Flips(own, opp, sq);
-    leaves += Perft(opp ^ flips, own | flips | SquareBit(sq), depth - 1);
+    const BitPosition next = AfterMove(own, opp, sq);
+    leaves += Perft(next.own, next.opp, depth - 1);
   }
   return leaves;
 }

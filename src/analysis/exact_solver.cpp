@@ -729,8 +729,8 @@ ExactResult SolveExact(ExactSolver& solver, const Board& board, Side side) {
 int ExactMoveValue(ExactSolver& solver, const Board& board, Side side, Square move) {
   BitPosition p = ToBits(board, side);
   const int x = Offset(move.column, move.row);
-  const Bits f = Flips(p.own, p.opp, x);
-  return -SolveExact(solver, p.opp ^ f, p.own | f | SquareBit(x)).value;
+  const BitPosition next = AfterMove(p.own, p.opp, x);
+  return -SolveExact(solver, next.own, next.opp).value;
 }
 
 std::vector<int> ExactLine(ExactSolver& solver, Bits own, Bits opp, int value, int first,
@@ -741,10 +741,7 @@ std::vector<int> ExactLine(ExactSolver& solver, Bits own, Bits opp, int value, i
     if (x == kNoSquare) {
       std::swap(own, opp);
     } else {
-      const Bits f = Flips(own, opp, x);
-      const Bits mover = own | f | SquareBit(x);
-      own = opp ^ f;
-      opp = mover;
+      PlayOnBits(own, opp, x);
     }
     value = -value;
     if (LegalMoves(own, opp)) {

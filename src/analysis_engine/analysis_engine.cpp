@@ -168,9 +168,9 @@ struct Child {
 }
 
 [[gnu::always_inline]] inline void PlayChild(Bits own, Bits opp, int x, Child& c) {
-  const Bits f = Flips(own, opp, x);
-  c.own = opp ^ f;
-  c.opp = own | f | SquareBit(x);
+  const BitPosition next = AfterMove(own, opp, x);
+  c.own = next.own;
+  c.opp = next.opp;
   c.square = x;
   c.moves = kMovesUnknown;
 }

@@ -264,6 +264,21 @@ struct BitPosition {
   Bits opp = 0;
 };
 
+// The position after the side to move plays its legal move at `offset`,
+// for the opponent to move: the opponent's discs less the flipped ones, and
+// the mover's with them and the new disc.
+[[gnu::always_inline]] inline BitPosition AfterMove(Bits own, Bits opp, int offset) {
+  const Bits flips = Flips(own, opp, offset);
+  return BitPosition{opp ^ flips, own | flips | SquareBit(offset)};
+}
+
+// AfterMove in place: own and opp become the opponent's position.
+[[gnu::always_inline]] inline void PlayOnBits(Bits& own, Bits& opp, int offset) {
+  const BitPosition next = AfterMove(own, opp, offset);
+  own = next.own;
+  opp = next.opp;
+}
+
 // The board's eight symmetries as operations on a set: symmetry `s` (0..7)
 // first swaps columns and rows (s & 4), then mirrors the columns (s & 1,
 // column c to 9 - c) and the rows (s & 2, row r to 9 - r). Symmetry 0 is the

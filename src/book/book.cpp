@@ -29,11 +29,10 @@ int StepValue(const BookStep& step, const BookEntry& child) {
 }  // namespace
 
 BookStep PlayBookStep(Bits own, Bits opp, int square) {
-  const Bits flips = Flips(own, opp, square);
-  const Bits mover = own | flips | SquareBit(square);
-  const Bits other = opp & ~flips;
-  if (!LegalMoves(other, mover) && LegalMoves(mover, other)) return BookStep{mover, other, true};
-  return BookStep{other, mover, false};
+  const BitPosition next = AfterMove(own, opp, square);
+  if (!LegalMoves(next.own, next.opp) && LegalMoves(next.opp, next.own))
+    return BookStep{next.opp, next.own, true};
+  return BookStep{next.own, next.opp, false};
 }
 
 const BookEntry* FindBookEntry(const Book& book, Bits own, Bits opp) {

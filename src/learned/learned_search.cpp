@@ -27,10 +27,10 @@ int Children(const LearnedEval& eval, const PatternState& state, Bits own, Bits 
   int n = 0;
   for (; legal; legal &= legal - 1) {
     const int x = LowestSquare(legal);
-    const Bits f = Flips(own, opp, x);
+    const BitPosition next = AfterMove(own, opp, x);
     Child& c = out[n++];
-    c.own = opp ^ f;
-    c.opp = own | f | SquareBit(x);
+    c.own = next.own;
+    c.opp = next.opp;
     c.square = x;
     c.order = 0;
     if (depth >= kOrderDepth) {

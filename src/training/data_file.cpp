@@ -72,10 +72,7 @@ bool ReplayPlies(std::string_view plies, LabelledPosition p, std::vector<Labelle
       if (kind != VertexKind::kSquare) return false;
       const int offset = Offset(square.column, square.row);
       if (!(legal & SquareBit(offset))) return false;
-      const Bits f = Flips(p.own, p.opp, offset);
-      const Bits own = p.opp ^ f;
-      p.opp = p.own | f | SquareBit(offset);
-      p.own = own;
+      PlayOnBits(p.own, p.opp, offset);
     }
     p.value = 0.0f - p.value;  // not -0: a draw reads back as "0.00"
     if (LegalMoves(p.own, p.opp)) out.push_back(p);
@@ -165,8 +162,8 @@ std::string PackData(const std::vector<LabelledPosition>& positions) {
     size_t best = kNone;
     for (Bits legal = LegalMoves(p.own, p.opp); legal; legal &= legal - 1) {
       const int square = LowestSquare(legal);
-      const Bits f = Flips(p.own, p.opp, square);
-      PositionKey child{p.opp ^ f, p.own | f | SquareBit(square)};
+      const BitPosition next = AfterMove(p.own, p.opp, square);
+      PositionKey child{next.own, next.opp};
       float value = -p.value;
       bool pass = false;
       if (!LegalMoves(child.own, child.opp)) {

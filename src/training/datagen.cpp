@@ -58,10 +58,10 @@ int ShallowPlayerMove(const DatagenOptions& o, Bits own, Bits opp, Bits legal, R
   int square = LowestSquare(legal);
   for (; legal; legal &= legal - 1) {
     const int x = LowestSquare(legal);
-    const Bits f = Flips(own, opp, x);
+    const BitPosition child = AfterMove(own, opp, x);
     uint64_t nodes = 0;
-    const int v = -SearchValue(*o.playEval, opp ^ f, own | f | SquareBit(x), o.playDepth - 1,
-                               -kEvalLimit - 1, kEvalLimit + 1, nodes);
+    const int v = -SearchValue(*o.playEval, child.own, child.opp, o.playDepth - 1, -kEvalLimit - 1,
+                               kEvalLimit + 1, nodes);
     const double noisy = ToDiscs(v) + o.noise * (2 * rng.Unit() - 1);
     if (noisy > best) {
       best = noisy;
@@ -257,10 +257,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
     } else {
       square = ShallowPlayerMove(o, own, opp, legal, rng);
     }
-    const Bits f = Flips(own, opp, square);
-    const Bits nextOwn = opp ^ f, nextOpp = own | f | SquareBit(square);
-    own = nextOwn;
-    opp = nextOpp;
+    PlayOnBits(own, opp, square);
     side = Opponent(side);
   }
 
@@ -281,10 +278,7 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
         if (square == kNoSquare) {
           std::swap(own, opp);
         } else {
-          const Bits f = Flips(own, opp, square);
-          const Bits nextOwn = opp ^ f;
-          opp = own | f | SquareBit(square);
-          own = nextOwn;
+          PlayOnBits(own, opp, square);
         }
         side = Opponent(side);
         const int empties = PopCount(~(own | opp));
@@ -324,10 +318,7 @@ double PlayOnLabel(const DatagenOptions& o, analysis::ExactSolver& solver,
     if (PopCount(~(own | opp)) <= o.playExactEmpties)
       return sign * analysis::SolveExact(solver, own, opp).value;
     const int square = EnginePlayerMove(engine, o.playDepth, o.temperature, own, opp, rng);
-    const Bits f = Flips(own, opp, square);
-    const Bits nextOwn = opp ^ f;
-    opp = own | f | SquareBit(square);
-    own = nextOwn;
+    PlayOnBits(own, opp, square);
     sign = -sign;
   }
 }
