@@ -81,6 +81,15 @@ std::vector<LabelledPosition> Sorted(std::vector<LabelledPosition> data) {
 
 // Writes the positions to `out` (whole), or to standard output; `pack`: in
 // game lines, written only once they are read back to the same positions.
+// Writes the text to `out` (whole), or to standard output.
+void WriteText(const std::string& out, const std::string& text) {
+  if (out.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  } else if (!WriteFileWhole(out, text)) {
+    BadArguments(out + ": cannot be written");
+  }
+}
+
 void WriteData(const std::string& out, const std::vector<LabelledPosition>& data, bool pack) {
   std::string text;
   if (pack) {
@@ -96,11 +105,7 @@ void WriteData(const std::string& out, const std::vector<LabelledPosition>& data
   } else {
     for (const LabelledPosition& p : data) text += learned::FormatLabelled(p);
   }
-  if (out.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  } else if (!WriteFileWhole(out, text)) {
-    BadArguments(out + ": cannot be written");
-  }
+  WriteText(out, text);
 }
 
 int RunDatagen(int argc, char** argv) {
@@ -217,6 +222,10 @@ int RunRelabel(int argc, char** argv) {
   const long long chunk = TakeIntOption(argc, argv, "chunk", -1, 0, 1LL << 40);
   if ((chunk < 0) != (chunkSize == 0))
     BadArguments("relabel: --chunk K and --chunk-size S go together");
+  // Each position relabelled by play as the game line of the plies played
+  // from it: its label, and as many more positions of strong play.
+  const bool gameLines = TakeFlag(argc, argv, "game-lines");
+  if (gameLines && !o.playLabels) BadArguments("relabel: --game-lines goes with --label play");
   o.eval = o.playEval = &TakeLearnedEval(argc, argv);
   ExpectNoMoreArguments(argc, argv, 1);
   if (dataFiles.empty()) BadArguments("relabel: at least one --data FILE");
@@ -245,11 +254,20 @@ int RunRelabel(int argc, char** argv) {
   ProgressBar progress;
   const Seconds start = RealSeconds();
   StartProgress(progress, work.size(), "positions");
-  learned::RelabelPositions(o, work, pool, &progress);
+  std::vector<std::vector<int>> plies;
+  learned::RelabelPositions(o, work, pool, &progress, gameLines ? &plies : nullptr);
   FinishProgress(progress);
   const Seconds elapsed = RealSeconds() - start;
   for (size_t k = 0; k < chosen.size(); ++k) data[chosen[k]] = work[k];
-  WriteData(out, data, false);
+  if (gameLines) {
+    std::vector<std::vector<int>> byLine(data.size());
+    for (size_t k = 0; k < chosen.size(); ++k) byLine[chosen[k]] = std::move(plies[k]);
+    std::string text;
+    for (size_t i = 0; i < data.size(); ++i) text += learned::FormatGameLine(data[i], byLine[i]);
+    WriteText(out, text);
+  } else {
+    WriteData(out, data, false);
+  }
   ReportRun("relabel", work.size(), elapsed, jobs);
   return 0;
 }
@@ -492,13 +510,15 @@ const ToolRegistrar relabelCommand(
     {"relabel",
      "relabel --data FILE [--data FILE...] [--label exact|search|play] [--label-depth D] "
      "[--exact-empties E] [--play-depth D] [--play-exact E] [--empties LO:HI] "
-     "[--chunk K --chunk-size S] [--jobs J] [--weights FILE] [--out FILE]",
+     "[--game-lines] [--chunk K --chunk-size S] [--jobs J] [--weights FILE] [--out FILE]",
      "labels the files' positions anew, in order: exact values, or a search of depth D over "
      "--weights (exact all the same at E empty squares or fewer); the next round's labels from "
      "the last round's weights; --label play: the game played on from each position by the "
      "analysis engine's best moves at --play-depth (10) over --weights to --play-exact (20) "
      "empty squares, then exactly, and its final disc difference; with --empties, only the "
-     "positions with LO..HI empty squares (the others written as they were); --chunk K "
+     "positions with LO..HI empty squares (the others written as they were); --game-lines: "
+     "each position labelled by play written with the plies played from it to the exact "
+     "phase, a game line of as many more positions of strong play; --chunk K "
      "--chunk-size S: only the files' positions S*K+1 to S*K+S, the chunks in order the lines of "
      "the whole",
      RunRelabel});

@@ -114,6 +114,16 @@ std::string FormatLabelled(const LabelledPosition& p) {
   return line;
 }
 
+std::string FormatGameLine(const LabelledPosition& start, const std::vector<int>& plies) {
+  std::string line = FormatLabelled(start);
+  if (plies.empty()) return line;
+  line.back() = ' ';
+  for (const int square : plies)
+    line += square == kNoSquare ? "pa" : TranscriptSquare(SquareOf(square));
+  line += '\n';
+  return line;
+}
+
 bool ParseLabelled(std::string_view line, LabelledPosition& p) {
   LabelledPosition parsed;
   std::string_view plies;
@@ -189,16 +199,15 @@ std::string PackData(const std::vector<LabelledPosition>& positions) {
   }
 
   std::string text;
+  std::vector<int> plies;
   for (size_t i = 0; i < n; ++i) {
     if (taken[i]) continue;
-    std::string line = FormatLabelled(positions[i]);
-    if (next[i] != kNone) {
-      line.back() = ' ';
-      for (size_t k = i; next[k] != kNone; k = next[k])
-        line += TranscriptSquare(SquareOf(linkSquare[k])) + (linkPass[k] ? "pa" : "");
-      line += '\n';
+    plies.clear();
+    for (size_t k = i; next[k] != kNone; k = next[k]) {
+      plies.push_back(linkSquare[k]);
+      if (linkPass[k]) plies.push_back(kNoSquare);
     }
-    text += line;
+    text += FormatGameLine(positions[i], plies);
   }
   return text;
 }

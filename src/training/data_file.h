@@ -27,6 +27,9 @@ namespace orv::learned {
 
 // One position's line, with its line end.
 std::string FormatLabelled(const LabelledPosition& p);
+// The game line of `start` and the plies after it (the square of each move,
+// kNoSquare for a pass), with its line end; without plies, start's line.
+std::string FormatGameLine(const LabelledPosition& start, const std::vector<int>& plies);
 // Reads one position's line (its line end optional). False unless it holds
 // two disjoint disc sets and a finite value within the range of final scores.
 bool ParseLabelled(std::string_view line, LabelledPosition& p);

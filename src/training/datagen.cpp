@@ -304,8 +304,10 @@ std::vector<LabelledPosition> PlayAndLabel(const DatagenOptions& o, long long ga
 }
 
 double PlayOnLabel(const DatagenOptions& o, analysis::ExactSolver& solver,
-                   analysis_engine::AnalysisEngine& engine, Bits own, Bits opp) {
+                   analysis_engine::AnalysisEngine& engine, Bits own, Bits opp,
+                   std::vector<int>* plies) {
   analysis_engine::ClearAnalysisEngine(engine);
+  if (plies) plies->clear();
   RandomStream rng = GameStream(o.seed, 0);  // drawn from only at a temperature above 0
   int sign = 1;  // of the start's side to move's result, for the side to move now
   for (;;) {
@@ -313,6 +315,7 @@ double PlayOnLabel(const DatagenOptions& o, analysis::ExactSolver& solver,
       if (!LegalMoves(opp, own)) return sign * FinalScoreOfDiscs(own, opp);
       std::swap(own, opp);
       sign = -sign;
+      if (plies) plies->push_back(kNoSquare);
       continue;
     }
     if (PopCount(~(own | opp)) <= o.playExactEmpties)
@@ -320,6 +323,7 @@ double PlayOnLabel(const DatagenOptions& o, analysis::ExactSolver& solver,
     const int square = EnginePlayerMove(engine, o.playDepth, o.temperature, own, opp, rng);
     PlayOnBits(own, opp, square);
     sign = -sign;
+    if (plies) plies->push_back(square);
   }
 }
 
@@ -357,7 +361,9 @@ std::vector<LabelledPosition> GenerateData(const DatagenOptions& options, Thread
 }
 
 void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPosition>& positions,
-                      ThreadPool& pool, ProgressBar* progress) {
+                      ThreadPool& pool, ProgressBar* progress,
+                      std::vector<std::vector<int>>* plies) {
+  if (plies) plies->assign(options.playLabels ? positions.size() : 0, {});
   std::vector<analysis::ExactSolver> solvers(static_cast<size_t>(PoolThreads(pool)));
   std::vector<std::unique_ptr<analysis_engine::AnalysisEngine>> engines(solvers.size());
   // Positions in blocks, so that the progress bar is not a point of
@@ -375,9 +381,10 @@ void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPositio
     const size_t end = std::min(positions.size(), (b + 1) * block);
     for (size_t i = b * block; i < end; ++i) {
       LabelledPosition& p = positions[i];
-      p.value = static_cast<float>(options.playLabels
-                                       ? PlayOnLabel(options, solver, *engine, p.own, p.opp)
-                                       : LabelValue(options, solver, p.own, p.opp));
+      p.value =
+          static_cast<float>(options.playLabels ? PlayOnLabel(options, solver, *engine, p.own,
+                                                              p.opp, plies ? &(*plies)[i] : nullptr)
+                                                : LabelValue(options, solver, p.own, p.opp));
     }
     if (progress) AdvanceProgress(*progress, end - b * block);
   });

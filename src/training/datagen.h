@@ -130,8 +130,12 @@ double LabelValue(const DatagenOptions& options, analysis::ExactSolver& solver, 
 // move at 0) to playExactEmpties empty squares, then exactly, and the label
 // is its final disc difference for the side to move. `engine` is cleared
 // first, so that the label depends on the position and the options alone.
+// `plies` (may be null) gets the plies played before the exact phase, the
+// square of each move or kNoSquare for a pass: with the position and its
+// label, a game line (FormatGameLine) of strong play's positions.
 double PlayOnLabel(const DatagenOptions& options, analysis::ExactSolver& solver,
-                   analysis_engine::AnalysisEngine& engine, Bits own, Bits opp);
+                   analysis_engine::AnalysisEngine& engine, Bits own, Bits opp,
+                   std::vector<int>* plies = nullptr);
 
 // Whether the options label any position exactly (the workers need solvers).
 inline bool NeedsSolver(const DatagenOptions& options) {
@@ -142,9 +146,11 @@ inline bool NeedsSolver(const DatagenOptions& options) {
 // exactEmpties, eval; or labels of play, PlayOnLabel), in place, on the
 // pool's workers; `progress` (may be null) counts positions. The labels of
 // the next round from the weights of the last one, without playing the
-// games again; or strong play continued from a weaker player's positions.
+// games again; or strong play continued from a weaker player's positions,
+// with `plies` (may be null; labels of play only) position k's plies played.
 void RelabelPositions(const DatagenOptions& options, std::vector<LabelledPosition>& positions,
-                      ThreadPool& pool, ProgressBar* progress);
+                      ThreadPool& pool, ProgressBar* progress,
+                      std::vector<std::vector<int>>* plies = nullptr);
 
 // Keeps the first of the positions that are images of one another under the
 // board's symmetries, in order.

@@ -212,6 +212,17 @@ cmp -s "$work/exact.txt" "$work/play12.txt" || fail "relabel --label play: not e
 "$tool" relabel --data "$work/data.txt" --label play --play-depth 2 --play-exact 4 --jobs 2 \
   --out "$work/play4.txt" 2>/dev/null || fail "relabel --label play --play-exact 4 failed"
 cmp -s "$work/exact.txt" "$work/play4.txt" && fail "relabel --label play: the play depth is not played"
+# --game-lines: the same labels, each line carrying the plies played, whose
+# positions read back as more data.
+"$tool" relabel --data "$work/data.txt" --label play --play-depth 2 --play-exact 4 --jobs 2 \
+  --game-lines --out "$work/play4-lines.txt" 2>/dev/null || fail "relabel --game-lines failed"
+cut -d' ' -f1-3 "$work/play4-lines.txt" | cmp -s - "$work/play4.txt" ||
+  fail "relabel --game-lines: not the labels of relabel --label play"
+"$tool" datamerge --data "$work/play4-lines.txt" --out "$work/play4-all.txt" ||
+  fail "relabel --game-lines: its lines do not read back"
+[ "$(grep -c '' "$work/play4-all.txt")" -gt 320 ] ||
+  fail "relabel --game-lines: too few positions of play ($(grep -c '' "$work/play4-all.txt"))"
+expect_bad relabel --data "$work/data.txt" --game-lines
 expect_bad relabel --data "$work/data.txt" --empties 12:9
 expect_bad relabel --data "$work/data.txt" --chunk 1
 expect_bad relabel --data "$work/data.txt" --chunk 4 --chunk-size 40

@@ -23,6 +23,7 @@
 #include "learned/learned_search.h"
 #include "platform/thread_pool.h"
 #include "records/record_text.h"
+#include "training/data_file.h"
 #include "training/datagen.h"
 #include "training/training.h"
 
@@ -295,6 +296,64 @@ TEST(LearnedDatagen, LabelsOfPlayForAPositionGoOnByTheEngineThenExactly) {
   RelabelPositions(o, three, pool3, nullptr);
   EXPECT_EQ(Lines(one), Lines(three));
   EXPECT_EQ(one[5].value, PlayOnLabel(o, solver, engine, positions[5].own, positions[5].opp));
+}
+
+// The plies played for a label of play make a game line of strong play's
+// positions: the start with the label it has without them, the last one at
+// the exact phase with its exact value (or, where the game ended first, the
+// final result of its last move), the signs right across passes.
+TEST(LearnedDatagen, LabelsOfPlayWithTheirPliesAreGameLines) {
+  DatagenOptions o = PlayLabelsRun();
+  o.playEval = &StartingEval();
+  o.playExactEmpties = 6;
+  analysis::ExactSolver solver, check;
+  analysis::InitExactSolver(solver, size_t{4} << 20);
+  analysis::InitExactSolver(check, size_t{4} << 20);
+  analysis_engine::AnalysisEngine engine;
+  analysis_engine::InitAnalysisEngine(engine, StartingEval(), size_t{2} << 20);
+  // Positions of 12 to 16 empty squares, enough of them with a pass on the
+  // way to the exact phase.
+  std::mt19937_64 rng(31);
+  std::vector<LabelledPosition> positions;
+  int withPass = 0;
+  std::vector<int> plies;
+  for (int tries = 0; tries < 4000 && (positions.size() < 40 || withPass < 3); ++tries) {
+    LabelledPosition p;
+    RandomGamePosition(rng, 44 + static_cast<int>(rng() % 5), p.own, p.opp);
+    if (!LegalMoves(p.own, p.opp)) continue;
+    PlayOnLabel(o, solver, engine, p.own, p.opp, &plies);
+    const bool pass = std::count(plies.begin(), plies.end(), kNoSquare) > 0;
+    if (positions.size() >= 40 && !pass) continue;
+    withPass += pass;
+    positions.push_back(p);
+  }
+  ASSERT_GE(withPass, 3);
+
+  std::vector<LabelledPosition> plain = positions, lined = positions;
+  ThreadPool pool(3);
+  RelabelPositions(o, plain, pool, nullptr);
+  std::vector<std::vector<int>> played;
+  RelabelPositions(o, lined, pool, nullptr, &played);
+  EXPECT_EQ(Lines(plain), Lines(lined));
+  ASSERT_EQ(played.size(), positions.size());
+  for (size_t k = 0; k < positions.size(); ++k) {
+    const std::string line = FormatGameLine(lined[k], played[k]);
+    std::vector<LabelledPosition> game;
+    ASSERT_TRUE(ParseDataLine(line, game)) << line;
+    EXPECT_EQ(FormatLabelled(game.front()), FormatLabelled(lined[k]));
+    for (size_t i = 0; i + 1 < game.size(); ++i)
+      EXPECT_GT(PopCount(~(game[i].own | game[i].opp)), o.playExactEmpties) << line;
+    const LabelledPosition& last = game.back();
+    if (PopCount(~(last.own | last.opp)) <= o.playExactEmpties) {
+      EXPECT_EQ(last.value, analysis::SolveExact(check, last.own, last.opp).value) << line;
+    } else {
+      ASSERT_FALSE(played[k].empty()) << line;
+      ASSERT_NE(played[k].back(), kNoSquare) << line;
+      const BitPosition end = AfterMove(last.own, last.opp, played[k].back());
+      ASSERT_FALSE(LegalMoves(end.own, end.opp) || LegalMoves(end.opp, end.own)) << line;
+      EXPECT_EQ(last.value, -FinalScoreOfDiscs(end.own, end.opp)) << line;
+    }
+  }
 }
 
 TEST(LearnedDatagen, WeakerOpeningPliesComeBeforeThePlayers) {
