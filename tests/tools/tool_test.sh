@@ -239,15 +239,23 @@ if command -v parallel >/dev/null; then
   "$hostsScript" --hosts :,: --dir "$work/hosts-local" --games 30 --chunks 4 --tool "$tool" \
     -- "${gen[@]}" >/dev/null 2>&1 || fail "datagen-hosts on :,: failed"
   cmp -s "$work/whole.txt" "$work/hosts-local/all.txt" || fail "datagen-hosts on :,: differs"
+  # over_hosts SCRIPT WANT DIR LOST ARGS...: SCRIPT ARGS (4 chunks over hostA
+  # and hostB into DIR) gives WANT's bytes, and again with chunk LOST lost,
+  # making only that one.
+  over_hosts() {
+    local script=$1 want=$2 dir=$3 lost=$4 name again
+    name=$(basename "$script" .sh)
+    shift 4
+    "$script" "$@" >/dev/null 2>&1 || fail "$name failed"
+    cmp -s "$want" "$dir/all.txt" || fail "$name over ssh differs"
+    rm "$dir/chunk-$lost.txt"
+    again=$("$script" "$@" 2>/dev/null | head -n 1)
+    [ "$again" = "$name: 1 of 4 chunks to make on hostA,hostB" ] || fail "$name resumed with '$again'"
+    cmp -s "$want" "$dir/all.txt" || fail "$name resumed differs"
+  }
   remote=(--hosts hostA,hostB --ssh "$localSsh" --dir "$work/hosts" --games 30 --chunks 4
           --tool "$tool")
-  "$hostsScript" "${remote[@]}" -- "${gen[@]}" >/dev/null 2>&1 || fail "datagen-hosts failed"
-  cmp -s "$work/whole.txt" "$work/hosts/all.txt" || fail "datagen-hosts over ssh differs"
-  rm "$work/hosts/chunk-2.txt"
-  again=$("$hostsScript" "${remote[@]}" -- "${gen[@]}" 2>/dev/null | head -n 1)
-  [ "$again" = "datagen-hosts: 1 of 4 chunks to make on hostA,hostB" ] ||
-    fail "datagen-hosts resumed with '$again'"
-  cmp -s "$work/whole.txt" "$work/hosts/all.txt" || fail "datagen-hosts resumed differs"
+  over_hosts "$hostsScript" "$work/whole.txt" "$work/hosts" 2 "${remote[@]}" -- "${gen[@]}"
   out=$("$hostsScript" "${remote[@]}" -- "${gen[@]}" --seed 2 2>&1); status=$?
   [ "$status" -eq 2 ] || fail "datagen-hosts over another run's chunks: exit $status, '$out'"
 
@@ -258,13 +266,8 @@ if command -v parallel >/dev/null; then
   relabelRun=(--hosts hostA,hostB --ssh "$localSsh" --dir "$work/relabel-hosts"
               --data "$work/data.txt" --chunk-size 50 --tool "$tool")
   play4=(--label play --play-depth 2 --play-exact 4 --jobs 1)
-  "$relabelScript" "${relabelRun[@]}" -- "${play4[@]}" >/dev/null 2>&1 || fail "relabel-hosts failed"
-  cmp -s "$work/play4.txt" "$work/relabel-hosts/all.txt" || fail "relabel-hosts differs"
-  rm "$work/relabel-hosts/chunk-3.txt"
-  again=$("$relabelScript" "${relabelRun[@]}" -- "${play4[@]}" 2>/dev/null | head -n 1)
-  [ "$again" = "relabel-hosts: 1 of 4 chunks to make on hostA,hostB" ] ||
-    fail "relabel-hosts resumed with '$again'"
-  cmp -s "$work/play4.txt" "$work/relabel-hosts/all.txt" || fail "relabel-hosts resumed differs"
+  over_hosts "$relabelScript" "$work/play4.txt" "$work/relabel-hosts" 3 "${relabelRun[@]}" -- \
+    "${play4[@]}"
 
   # scripts/make-book.sh: rounds of a book over two hosts (through the
   # stand-in for ssh) in pieces of two jobs give the bytes of book expand on
