@@ -258,16 +258,16 @@ int RunRelabel(int argc, char** argv) {
   learned::RelabelPositions(o, work, pool, &progress, gameLines ? &plies : nullptr);
   FinishProgress(progress);
   const Seconds elapsed = RealSeconds() - start;
-  for (size_t k = 0; k < chosen.size(); ++k) data[chosen[k]] = work[k];
-  if (gameLines) {
-    std::vector<std::vector<int>> byLine(data.size());
-    for (size_t k = 0; k < chosen.size(); ++k) byLine[chosen[k]] = std::move(plies[k]);
-    std::string text;
-    for (size_t i = 0; i < data.size(); ++i) text += learned::FormatGameLine(data[i], byLine[i]);
-    WriteText(out, text);
-  } else {
-    WriteData(out, data, false);
+  // A position without plies (all of them without --game-lines) is written
+  // as a position's line.
+  std::vector<std::vector<int>> byLine(data.size());
+  for (size_t k = 0; k < chosen.size(); ++k) {
+    data[chosen[k]] = work[k];
+    if (gameLines) byLine[chosen[k]] = std::move(plies[k]);
   }
+  std::string text;
+  for (size_t i = 0; i < data.size(); ++i) text += learned::FormatGameLine(data[i], byLine[i]);
+  WriteText(out, text);
   ReportRun("relabel", work.size(), elapsed, jobs);
   return 0;
 }
